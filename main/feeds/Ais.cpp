@@ -1,10 +1,10 @@
 #include "feeds/Ais.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "feeds/AisTarget.h"
 #include "feeds/AisTargetCollection.h"
 #include "utilities/EngineContext.h"
@@ -428,7 +428,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     target->speedOverGround = speed == 1023 ? NAN : static_cast<float>(speed) * 0.1f;
     target->courseOverGround = course >= 3600 ? NAN : static_cast<float>(course) * 0.1f;
     target->rateOfTurn = rateOfTurnOf(convertAisSigned(packet.number(4), 8));
-    const double now = TimeControl::getKYTime();
+    const double now = SceneClock::getKYTime();
     target->reportTime = now;
     if (!replayingText)
         if (SceneClock* clock = SceneClock::current()) clock->liveSampleAt(now);

@@ -607,7 +607,7 @@ void Scene3D::SetTide(TimeVaryingObject* t)
     tide = t;
 }
 
-void Scene3D::SetNavPath(NavigationPath* path)
+void Scene3D::SetNavPath(PlannedRoute* path)
 {
     if (navigationPath)
         ReportLine(Severity::Warning) << "Uh-oh! A navigation path is already present, but the new ones will replace it...\n";

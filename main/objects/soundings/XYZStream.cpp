@@ -1,10 +1,10 @@
 #include "objects/soundings/XYZStream.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/window/TimeControl.h"
 #include "kyrx/io/SonarPacket.h"
 #include "objects/soundings/FishSchool.h"
 #include "objects/soundings/KeywordLine.h"
@@ -27,7 +27,11 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool timePaused() { return Scene3D::timeControl && Scene3D::timeControl->isPaused(); }
+bool timePaused()
+{
+    const SceneClock* clock = SceneClock::current();
+    return clock && clock->isPaused();
+}
 
 bool finitePosition(double x, double y, double z)
 {
