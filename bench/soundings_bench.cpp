@@ -208,14 +208,17 @@ proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
     return [string range [lindex $items end] 3 end]
 }
+# The count is read from the stream's information, kept in a variable
+# rather than laid out in the panel: the panel's text widget measures its
+# text through the X server, a cost of the measurement, not of the load.
+proc quietInfo {} {
+    proc ::clearObjectInfo {} {set ::infoText ""}
+    proc ::appendObjectInfo {text} {append ::infoText $text}
+}
 proc soundings {id} {
-    set t .pane.side.info.text
-    $t configure -state normal
-    $t delete 1.0 end
+    set ::infoText ""
     ky tellObject $id info
-    set text [$t get 1.0 end]
-    $t configure -state disabled
-    if {[regexp {Sounding count: (\d+)} $text -> n]} {return $n}
+    if {[regexp {Sounding count: (\d+)} $::infoText -> n]} {return $n}
     return -1
 }
 set ::cycles 0
@@ -265,6 +268,7 @@ proc measure {} {
         }
         after 5 [list after idle kyIdle]
     }
+    quietInfo
     set ::t0 [clock microseconds]
     ky loadobject s.sss
     set ::id [lastId]
@@ -414,6 +418,7 @@ proc measure {} {
         if {$::phase eq "idle" && $t - $::t0 >= $::span} phaseEnds
         after 5 [list after idle kyIdle]
     }
+    quietInfo
     ky loadobject s.sss
     set ::id [lastId]
     set ::k 0
@@ -578,9 +583,12 @@ void programRows(const std::string& dir, const std::vector<long>& counts, int ru
             continue;
         }
         const double a = median(ours), b = theirs.empty() ? 0 : median(theirs);
-        std::printf("| %ld | %.3f s | %.0f | %.0f | %s | %s |\n", n, a, median(cycles), median(frames),
-                    b > 0 ? (std::to_string(b).substr(0, 5) + " s").c_str() : "-",
-                    b > 0 ? (std::to_string(a / b).substr(0, 4) + "×").c_str() : "-");
+        char blockmean[32] = "-", ratio[32] = "-";
+        if (b > 0) {
+            std::snprintf(blockmean, sizeof blockmean, "%.3f s", b);
+            std::snprintf(ratio, sizeof ratio, "%.2f×", a / b);
+        }
+        std::printf("| %ld | %.3f s | %.0f | %.0f | %s | %s |\n", n, a, median(cycles), median(frames), blockmean, ratio);
     }
 
     const long n = *std::max_element(counts.begin(), counts.end());
@@ -592,7 +600,7 @@ void programRows(const std::string& dir, const std::vector<long>& counts, int ru
                 "the same view for as long (at least 2 s), with the file read; the console pinged all along; medians of "
                 "%d runs.\n\n",
                 n, runs);
-    std::printf("| scene | frames/s | frame interval | 99th percentile | spread of the view's steps | view speed | console "
+    std::printf("| scene | frames/s | frame interval | 99th percentile | spread of the view's steps | view speed (units/s) | console "
                 "round trip | 99th percentile | round trips |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const char* name : {"reading", "idle"}) {
         const auto found = all.find(name);
@@ -604,7 +612,7 @@ void programRows(const std::string& dir, const std::vector<long>& counts, int ru
         };
         std::vector<double> tripCounts;
         for (const Phase& p : found->second) tripCounts.push_back(static_cast<double>(p.trips));
-        std::printf("| %s | %.1f | %.1f ms | %.1f ms | %.1f %% | %.3g /s | %.1f ms | %.1f ms | %.0f |\n",
+        std::printf("| %s | %.1f | %.1f ms | %.1f ms | %.1f %% | %.3g | %.1f ms | %.1f ms | %.0f |\n",
                     std::string(name) == "reading" ? "file being read" : "file read", med(&Phase::fps),
                     1e3 * med(&Phase::interval), 1e3 * med(&Phase::interval99), 100 * med(&Phase::stepSpread),
                     med(&Phase::speed), 1e3 * med(&Phase::trip), 1e3 * med(&Phase::trip99), median(tripCounts));
