@@ -37,7 +37,8 @@ bool pointLine(const std::string& line, double* p)
 } // namespace
 
 Reson::Reson()
-    : Object(true, 513), quadtree(new QPN_Quadtree(0.5)), pointFile(nullptr), done(0), origin(0, 0, 0), pointCount(0), readSinceIdle(false)
+    : Object(true, 513), quadtree(new QPN_Quadtree(0.5)), pointFile(nullptr), done(0), origin(0, 0, 0), pointCount(0),
+      readSinceIdle(false)
 {
 }
 
