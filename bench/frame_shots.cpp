@@ -102,13 +102,33 @@ std::string commandOutput(const std::string& command, int& status)
     return text;
 }
 
-// The pixels that differ between two pictures by compare -metric AE: the
-// count, or -1 with what compare said when it could not compare them.
-long differingPixels(const fs::path& a, const fs::path& b, std::string& said)
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// A picture's width and height as ImageMagick reads them ("WxH").
+std::string pictureSize(const fs::path& picture)
 {
     int status = 0;
-    said = commandOutput("compare -metric AE " + quoted(a.string()) + " " + quoted(b.string()) + " null:", status);
-    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    const std::string size = trimmed(commandOutput("identify -format %wx%h " + quoted(picture.string()), status));
+    return status == 0 ? size : "unreadable";
+}
+
+// The pixels that differ between two pictures by compare -metric AE: the
+// count, or -1 with what went wrong when they could not be compared (two
+// sizes, or what compare said).
+long differingPixels(const fs::path& a, const fs::path& b, std::string& said)
+{
+    const std::string sizeA = pictureSize(a), sizeB = pictureSize(b);
+    if (sizeA != sizeB) {
+        said = "sizes differ: " + sizeA + " and " + sizeB;
+        return -1;
+    }
+    int status = 0;
+    said = trimmed(
+        commandOutput("compare -metric AE " + quoted(a.string()) + " " + quoted(b.string()) + " null:", status));
     // compare exits with 0 for equal pictures, 1 for different ones and 2
     // when it cannot compare them.
     if (status != 0 && status != 1) return -1;
@@ -144,9 +164,9 @@ proc pausedFrames {render} {
 # Draws the windows afresh and drives the idle cycles until the pictures
 # are finished: the refinement of every transparency level, then, for
 # scenes that redraw at every cycle, low-resolution frames after pauses.
-proc finish {} {
+proc finish {cycles} {
     pausedFrames 1
-    idles $::toglPath(main) 240
+    idles $::toglPath(main) $cycles
     pausedFrames 0
 }
 proc picture {w file} {
@@ -156,11 +176,14 @@ proc picture {w file} {
     kyShot write [file join [pwd] $file] -format png
     image delete kyShot
 }
+# Each view twice: the second time drawn afresh and refined twice as long,
+# so that a picture still refining shows as well as one that is not
+# repeatable.
 proc takeViews {} {
     foreach round {1 2} {
         foreach {name window framing} $::views {
             uplevel #0 $framing
-            finish
+            finish [expr {$round * 240}]
             puts "view $name [winfo width $window]x[winfo height $window]"
             picture $window shot-$name-$round.png
         }
@@ -542,12 +565,13 @@ int take(const std::string& program, const fs::path& folder, const std::vector<s
             std::string said;
             const long differ = differingPixels(first, second, said);
             fs::copy_file(first, folder / picture, fs::copy_option::overwrite_if_exists);
+            const fs::path again = folder / (picture.substr(0, picture.size() - 4) + ".again.png");
             if (differ == 0) {
+                fs::remove(again);
                 std::cout << picture << ": taken" << std::endl;
                 continue;
             }
             failed = true;
-            const fs::path again = folder / (picture.substr(0, picture.size() - 4) + ".again.png");
             if (fs::exists(second)) fs::copy_file(second, again, fs::copy_option::overwrite_if_exists);
             std::cout << picture << ": not repeatable, "
                       << (differ > 0 ? std::to_string(differ) + " pixels differ from " : said + "; see ")
