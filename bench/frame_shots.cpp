@@ -189,14 +189,11 @@ proc takeViews {} {
         }
     }
 }
-proc answerOf {script} {
-    set code [catch {uplevel #0 $script} result]
-    return "$code {$result}"
-}
 whenReady {
     # The toplevel's size, the same in every run, so that the view's is too.
     wm geometry . 1046x600+0+0
-    # The pointer out of every view: nothing follows it.
+    # The pointer out of every view, so that neither the 3-D cursor nor the
+    # names shown near the mouse depend on where it happens to be.
     event generate . <Motion> -warp 1 -x 1279 -y 1023
     update
     idles $toglPath(main) 1
