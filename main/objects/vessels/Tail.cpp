@@ -140,7 +140,10 @@ void Tail::newPosition(const kyrx::Point<double>& p)
         r.side = unit(cross(r.up, r.direction));
         // The slots fill from 0 until the buffer wraps: the frames grow
         // with the wake.
-        if (head >= static_cast<int>(r.frames.size())) r.frames.resize(static_cast<std::size_t>(head) + 1);
+        if (head >= static_cast<int>(r.frames.size())) {
+            if (r.frames.empty()) r.frames.reserve(static_cast<std::size_t>(std::min(capacity, 8)));
+            r.frames.resize(static_cast<std::size_t>(head) + 1);
+        }
         Frame& frame = r.frames[static_cast<std::size_t>(head)];
         frame.position = p;
         for (int i = 0; i < 3; ++i) {
