@@ -98,7 +98,8 @@ public:
     virtual int DrawObjectHighRes(Object* child, int pass, Window3D* window);
     /// Appends a child: 0 done, 1 refused (no child).
     virtual int AddObject(Object* child, int publish);
-    /// Appends a child as AddObject(child, 1) does, its announcement
+    /// Appends a child as this class's AddObject(child, 1) does (a kind of
+    /// collection that adds otherwise is not asked), its announcement
     /// joining those of this collection's children that wait in siblings
     /// (made for this collection), so that children added one at a time
     /// reach the interface together.
