@@ -207,6 +207,7 @@ void Vessel::preload(const std::string& type, DataSource& record)
         int percent = lastPercent;
         {
             RelationshipManager::Batch batch;
+            const Ais::AnnouncedTogether together;
             while (source->isConnected() && percent == lastPercent) {
                 source->Idle(0);
                 if (gps) takeFix(*gps);

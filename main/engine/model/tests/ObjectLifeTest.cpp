@@ -132,6 +132,10 @@ TEST_F(ObjectLife, GeographicPointsBecomeOffsetsFromTheFirst)
     EXPECT_TRUE(b.setUTMProjection(20, true));
     EXPECT_FALSE(b.setUTMProjection(19, true));
     EXPECT_TRUE(scene.getSpatialReference().IsSame(utm(20)));
+    // The reference the points gave both objects stays geographic for the
+    // one when the other takes another.
+    EXPECT_TRUE(a.getSpatialReference().IsGeographic());
+    EXPECT_TRUE(b.getSpatialReference().IsSame(utm(19)));
 }
 
 TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
