@@ -55,7 +55,7 @@ void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSiz
 {
     if (!replayFiles.empty() && !replayStream) {
         replayStream.reset(new std::ifstream());
-        ReportLine(Severity::Warning) << replayFiles.front().string();
+        ReportLine(Severity::Info) << replayFiles.front().string();
         replayStream->open(replayFiles.front().string(), std::ios::binary);
         replayFiles.pop_front();
     }

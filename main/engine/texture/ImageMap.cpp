@@ -816,7 +816,7 @@ void ImageMap::placeByOwnTags()
 bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
 {
     if (chatty())
-        reportWarning("Loading " + file.string());
+        report(Severity::Info, "Loading " + file.string());
     if (!rgbaImage && !rgba5551Image) {
         try {
             // The header tells whether the picture can become a texture at
@@ -884,7 +884,7 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
         }
     }
     if (chatty())
-        ReportLine(Severity::Warning) << width << "x" << height;
+        ReportLine(Severity::Info) << width << "x" << height;
     return true;
 }
 
@@ -1098,7 +1098,7 @@ float ImageMap::unload(float, int)
         return 0.0f;
     if (image && !GetFilename().empty())
         deleteImage();
-    reportWarning("Unloading " + GetFilename().string());
+    report(Severity::Info, "Unloading " + GetFilename().string());
     loaded = 0;
     built = 0;
     needsRemake = true;
@@ -1168,10 +1168,10 @@ void ImageMap::deleteImage()
 void ImageMap::Build()
 {
     if (chatty())
-        reportWarning("Build");
+        report(Severity::Info, "Build");
     textureSizeOf(width, height, internalFormat, pixelType(), textureWidth, textureHeight);
     if (chatty())
-        ReportLine(Severity::Warning) << "Texture size:" << textureWidth << "x" << textureHeight;
+        ReportLine(Severity::Info) << "Texture size:" << textureWidth << "x" << textureHeight;
     // The repeats cover the whole texture once its size is known; a
     // repeating picture fills its texture.
     if (width > 0 && height > 0) {
@@ -1206,7 +1206,7 @@ void ImageMap::Build()
     if (!keepPixels)
         deleteImage();
     if (chatty())
-        reportWarning("Done Build");
+        report(Severity::Info, "Done Build");
 }
 
 void ImageMap::upload()

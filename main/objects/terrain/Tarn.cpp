@@ -316,7 +316,7 @@ Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
 void Tarn::Initialize(int r, int c, double size, bool alternate)
 {
     Placement at = placement();
-    ReportLine(Severity::Warning) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
+    ReportLine(Severity::Info) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
                                   << at.y;
     cols = c;
     rows = r;

@@ -600,6 +600,36 @@ TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
     square.Disable(); // a second one changes nothing
 }
 
+// A picture tells what it loads, builds and unloads on the error stream as
+// information, as the names of loaded files are told: none of it is a
+// warning.
+TEST_F(ImageBuild, APictureTellsItsProgressAsInformation)
+{
+    if (!need("convert"))
+        return;
+    picture(folder, "told.png", 30, 20);
+    std::vector<std::pair<Severity, std::string>> said;
+    const ReportSink previous =
+        setReportSink([&said](Severity severity, const std::string& text) { said.emplace_back(severity, text); });
+    ImageMap map;
+    map.SetFilename(folder / "told.png");
+    EXPECT_EQ(map.Load(), 0);
+    EXPECT_TRUE(map.Enable());
+    map.Disable();
+    map.allowCacheing(true);
+    map.unload(1, 0);
+    setReportSink(previous);
+    const std::string name = (folder / "told.png").string();
+    const std::vector<std::string> expected = {"Loading " + name, "30x20", "Build", "Texture size:32x32", "Done Build",
+                                               "Unloading " + name};
+    std::vector<std::string> texts;
+    for (const auto& s : said) {
+        texts.push_back(s.second);
+        EXPECT_EQ(s.first, Severity::Info) << s.second;
+    }
+    EXPECT_EQ(texts, expected);
+}
+
 // A TIFF or JPEG loaded with a current context has its texture's chain laid
 // out while it is decoded; the build fills that chain with what a picture
 // built without it (a PNG of the same pixels) gets, level by level. A
