@@ -3,6 +3,7 @@
 
 #include "engine/model/Object.h"
 #include "kyrx/math/Point.h"
+#include "utilities/StreamLineReader.h"
 
 #include <cstdio>
 #include <memory>
@@ -22,9 +23,10 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
-    /// Opens the file and takes the position of its first survey-line
-    /// header; 1, reported, when the file does not open or has no point
-    /// line after that header.
+    /// Opens the file (a named pipe without waiting for its writer) and
+    /// takes the position of its first survey-line header; 1, reported,
+    /// when the file does not open, has no point line after that header,
+    /// or has none within a bound no real header comes near.
     int Load() override;
     int readFrom(std::FILE* file) override;
     /// Read only: there is no writer for its files.
@@ -44,6 +46,14 @@ public:
 
 private:
     void finish();
+    /// Reads on to the next line (reads counts the reads of this cycle);
+    /// false at the end of the file. point tells whether it was a point
+    /// line, read into p; the cycle's reads may end before a line comes.
+    bool nextLine(double* p, bool& point, int& reads);
+    StreamLineReader lines;
+    /// The first point line, which Load read, for the first cycle.
+    double firstPoint[3] = {0, 0, 0};
+    bool havePoint = false;
     long pointCount;
 };
 
