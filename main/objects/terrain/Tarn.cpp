@@ -405,7 +405,7 @@ void Tarn::beginColours()
     // Colouring by the alternate values or by the tide needs a colour
     // height per vertex.
     stripMode = (useAlternateData || prepareTides().on) ? 3 : 0;
-    if (!enableDrape()) EnableTexture(stripMode);
+    EnableTexture(stripMode);
     stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
     float exaggeration = 1;
     if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
@@ -414,25 +414,10 @@ void Tarn::beginColours()
     coloursOn = true;
 }
 
-bool Tarn::enableDrape()
-{
-    // Coloured by height with coordinates from the world, as a drape is
-    // laid; the default texture is what the grid shows without one.
-    if (!useTextures || stripMode != 0 || clutMode != 1 || !customTexture || !defaulttextureptr) return false;
-    const boost::shared_ptr<TextureMap>& own = *defaulttextureptr;
-    if (!own || own == customTexture) return false;
-    double xyz[3];
-    GetPosition(xyz);
-    stripGround = own;
-    customTexture->EnableOverGround(xyz, stripGround.get());
-    return true;
-}
-
 void Tarn::endColours()
 {
     DisableTexture();
     stripTexture.reset();
-    stripGround.reset();
     coloursOn = false;
 }
 
