@@ -35,22 +35,30 @@ double sceneTimeScale()
 
 int Object::autoProjection(double longitude, double latitude)
 {
-    ObjectScene& scene = ObjectScene::installed();
-    if (scene.present() && !scene.spatialReference()) {
-        kyrx::ogr::SpatialReference reference;
-        if (spatialReference) {
-            reference = spatialReference.clone();
-        } else {
-            reference.init();
-            reference.SetUTM(kyrx::geo::UTMZone(longitude), latitude >= 0.0);
-        }
-        scene.setSpatialReference(reference, false);
-    }
-    if (!spatialReference) {
-        spatialReference.init();
-        spatialReference.SetWellKnownGeogCS("WGS84");
-    }
+    autoSceneProjection(longitude, latitude, spatialReference);
+    autoOwnProjection();
     return 0;
+}
+
+void Object::autoSceneProjection(double longitude, double latitude, const kyrx::ogr::SpatialReference& own)
+{
+    ObjectScene& scene = ObjectScene::installed();
+    if (!scene.present() || scene.spatialReference()) return;
+    kyrx::ogr::SpatialReference reference;
+    if (own) {
+        reference = own.clone();
+    } else {
+        reference.init();
+        reference.SetUTM(kyrx::geo::UTMZone(longitude), latitude >= 0.0);
+    }
+    scene.setSpatialReference(reference, false);
+}
+
+void Object::autoOwnProjection()
+{
+    if (spatialReference) return;
+    spatialReference.init();
+    spatialReference.SetWellKnownGeogCS("WGS84");
 }
 
 bool Object::setUTMProjection(int zone, bool north)
