@@ -1,6 +1,6 @@
 #include "feeds/NmeaSource.h"
 
-#include "engine/window/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "utilities/CLocale.h"
 
 #include "kyrx/io/IPSocket.h"
@@ -476,7 +476,7 @@ void NmeaSource::replay(int paced)
     if (replayTime == noReplayTime) paced = 0;
     std::string& line = replayText;
     while (inputFile) {
-        if (paced && TimeControl::getKYTime() < replayTime) return;
+        if (paced && SceneClock::getKYTime() < replayTime) return;
         bool read = readReplayLine(line);
         if (read) {
             std::size_t n = std::strlen(line.c_str());
@@ -681,7 +681,7 @@ void NmeaSource::changeLogfile(const boost::filesystem::path& path)
         reportError("Cannot open NMEA log file " + path.string() + ": " + std::strerror(errno));
         return;
     }
-    timeOffset = TimeControl::getKYTime();
+    timeOffset = SceneClock::getKYTime();
     std::string line = formatC("@KYTOF,%f\n", timeOffset);
     std::fwrite(line.data(), 1, line.size(), logFile);
     std::fflush(logFile);
@@ -703,7 +703,7 @@ void NmeaSource::log(const char* text, std::size_t length)
     std::FILE* file = owner->logFile;
     if (!file) return;
     std::string line;
-    if (owner->writeTimeStamps) line = formatC("@KYTIM,%.3f\n", TimeControl::getKYTime() - owner->timeOffset);
+    if (owner->writeTimeStamps) line = formatC("@KYTIM,%.3f\n", SceneClock::getKYTime() - owner->timeOffset);
     line.append(text, length);
     line += '\n';
     if (std::fwrite(line.data(), 1, line.size(), file) != line.size())

@@ -28,6 +28,21 @@ double sceneTimeScale()
     return clock ? clock->getScale() : 1.0;
 }
 
+// Geographic WGS84, one definition for every object that is given it: the
+// objects share it, as nothing changes an object's reference in place (a
+// new one replaces it). Never destroyed, so that no object outlives it at
+// exit.
+const kyrx::ogr::SpatialReference& geographicWgs84()
+{
+    static const kyrx::ogr::SpatialReference& shared = *[] {
+        kyrx::ogr::SpatialReference* made = new kyrx::ogr::SpatialReference;
+        made->init();
+        made->SetWellKnownGeogCS("WGS84");
+        return made;
+    }();
+    return shared;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -56,9 +71,7 @@ void Object::autoSceneProjection(double longitude, double latitude, const kyrx::
 
 void Object::autoOwnProjection()
 {
-    if (spatialReference) return;
-    spatialReference.init();
-    spatialReference.SetWellKnownGeogCS("WGS84");
+    if (!spatialReference) spatialReference = geographicWgs84();
 }
 
 bool Object::setUTMProjection(int zone, bool north)

@@ -37,12 +37,14 @@ bool pointLine(const std::string& line, double* p)
 } // namespace
 
 Reson::Reson()
-    : Object(true, 513), quadtree(new QPN_Quadtree(0.5)), pointFile(nullptr), done(0), origin(0, 0, 0), pointCount(0)
+    : Object(true, 513), quadtree(new QPN_Quadtree(0.5)), pointFile(nullptr), done(0), origin(0, 0, 0), pointCount(0),
+      readSinceIdle(false)
 {
 }
 
 Reson::~Reson()
 {
+    withdraw();
     if (pointFile) std::fclose(pointFile);
 }
 
@@ -81,19 +83,30 @@ int Reson::Load()
         return 1;
     }
     done = 0;
+    enlist();
     registerLabel();
     return 0;
 }
 
-void Reson::finish()
-{
-    done = 1;
-    PoseChanged(nullptr, 0);
-}
-
 void Reson::LoadNext()
 {
-    if (done || !pointFile) return;
+    if (readRun()) PoseChanged(nullptr, 0);
+}
+
+bool Reson::progress()
+{
+    if (!readRun()) return false;
+    readSinceIdle = true;
+    return true;
+}
+
+bool Reson::readRun()
+{
+    if (done || !pointFile) return false;
+    const auto finish = [this] {
+        done = 1;
+        return true;
+    };
     std::string line;
     bool tooLong = false;
     double p[3];
@@ -110,17 +123,16 @@ void Reson::LoadNext()
         XYZPoint sample(x, y, z, std::numeric_limits<float>::quiet_NaN());
         if (quadtree->AddNode(sample, x, y)) ++pointCount;
         if (!TextLineReader::read(pointFile, lineLimit, line, tooLong)) return finish();
-        if (tooLong || !pointLine(line, p)) {
-            PoseChanged(nullptr, 0);
-            return;
-        }
+        if (tooLong || !pointLine(line, p)) return true;
     }
 }
 
 void Reson::Idle(double t)
 {
     Object::Idle(t);
-    LoadNext();
+    const bool read = readSinceIdle;
+    readSinceIdle = false;
+    if (readRun() || read) PoseChanged(nullptr, 0);
 }
 
 void Reson::DrawLowRes(float, Window3D*)

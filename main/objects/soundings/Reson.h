@@ -2,6 +2,7 @@
 #define KYRX_SOUNDINGS_RESON_H
 
 #include "engine/model/Object.h"
+#include "engine/model/ProgressiveWork.h"
 #include "kyrx/math/Point.h"
 
 #include <cstdio>
@@ -13,7 +14,9 @@ class QPN_Quadtree;
 /// of point lines per idle cycle into a sounding quadtree of its own
 /// (method "s", cells of 0.5) and drawn from it. The object stands at the
 /// first survey-line header's position; points are held relative to it.
-class Reson : public Object {
+/// The file is also read on, a run per call, in the time a cycle has to
+/// spare.
+class Reson : public Object, public ProgressiveWork {
 public:
     Reson();
     ~Reson() override;
@@ -30,6 +33,9 @@ public:
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
     void LoadNext();
+    /// The next run in a cycle's spare time, announced by the next idle
+    /// cycle; false when the file is done.
+    bool progress() override;
     void Idle(double t) override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
@@ -43,8 +49,12 @@ public:
     kyrx::Point<double> origin;
 
 private:
-    void finish();
+    /// Reads the next run (or reaches the end of the file); false when the
+    /// file was done already.
+    bool readRun();
     long pointCount;
+    /// A run was read in spare time since the last idle cycle.
+    bool readSinceIdle;
 };
 
 #endif

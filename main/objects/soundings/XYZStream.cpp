@@ -1,10 +1,10 @@
 #include "objects/soundings/XYZStream.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/window/TimeControl.h"
 #include "kyrx/io/SonarPacket.h"
 #include "objects/soundings/FishSchool.h"
 #include "objects/soundings/KeywordLine.h"
@@ -27,7 +27,11 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool timePaused() { return Scene3D::timeControl && Scene3D::timeControl->isPaused(); }
+bool timePaused()
+{
+    const SceneClock* clock = SceneClock::current();
+    return clock && clock->isPaused();
+}
 
 bool finitePosition(double x, double y, double z)
 {
@@ -53,12 +57,13 @@ const char* const XYZStream::contextMenu =
 XYZStream::XYZStream()
     : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), dataFile(nullptr), positiveDepth(false),
       useAlternateData(false), paused(0), soundingCount(0), showQuadtree(0), degradation(0), maxDegrade(0),
-      lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false)
+      lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false), addedSinceIdle(false)
 {
 }
 
 XYZStream::~XYZStream()
 {
+    withdraw();
     if (dataFile) std::fclose(dataFile);
 }
 
@@ -143,6 +148,7 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     }
     if (dataFile) std::fclose(dataFile);
     dataFile = f;
+    enlist();
     dataName = path.filename().string();
     lineNumber = 0;
     placed = false;
@@ -278,7 +284,20 @@ bool XYZStream::readDataLine(std::string& line, bool& tooLong)
 
 void XYZStream::LoadNext()
 {
-    if (!dataFile) return;
+    if (readLines() && !timePaused()) changed();
+}
+
+bool XYZStream::progress()
+{
+    if (!dataFile || paused) return false;
+    const long before = lineNumber;
+    if (readLines()) addedSinceIdle = true;
+    return lineNumber != before;
+}
+
+bool XYZStream::readLines()
+{
+    if (!dataFile) return false;
     const int limit = fileType == "Remus" ? 1 : linesPerIdle;
     bool added = false;
     std::string line;
@@ -308,7 +327,7 @@ void XYZStream::LoadNext()
         if (!placed && fileType != "Remus") placeAt(p);
         if (addToGrid(p, radius, NaN, std::numeric_limits<float>::quiet_NaN())) added = true;
     }
-    if (added && !timePaused()) changed();
+    return added;
 }
 
 // ---------------------------------------------------------------- soundings
@@ -369,8 +388,14 @@ void XYZStream::addTargetFile(const boost::filesystem::path& path, double r)
 
 void XYZStream::Idle(double t)
 {
+    // The cycle's lines are read before the tiles take their cells, so
+    // that the frame of this cycle shows every sounding read so far, those
+    // of the last cycle's spare time too; they are announced once.
+    bool added = addedSinceIdle;
+    addedSinceIdle = false;
+    if (dataFile && readLines()) added = true;
+    if (added && !timePaused()) changed();
     ObjectCollection::Idle(t);
-    if (dataFile) LoadNext();
 }
 
 void XYZStream::ShowInfo(unsigned* names, int count)

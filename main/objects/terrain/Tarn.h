@@ -9,8 +9,8 @@
 #include <vector>
 
 class DynamicTides;
+class PlannedRoute;
 class RubberBandObject;
-class NavigationPath;
 class TimeVaryingObject;
 struct CommandWords;
 
@@ -161,7 +161,7 @@ public:
         Placement at{0, 0, 0, 1};
         DynamicTides* tides = nullptr;
         TimeVaryingObject* tide = nullptr;
-        NavigationPath* path = nullptr;
+        const PlannedRoute* path = nullptr;
     };
     /// The strip's preparation: tide mode with the scene's tide or an
     /// attached model (whose tables are built first), path mode with the

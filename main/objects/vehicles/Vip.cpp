@@ -3,12 +3,12 @@
 // source, its wake, Tcl words and information lines.
 #include "objects/vehicles/Vip.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
@@ -35,7 +35,7 @@ void objectChanged()
 // The clock follows the source in real time.
 void driveClock(RTSource* source)
 {
-    if (TimeControl* clock = Scene3D::timeControl) {
+    if (SceneClock* clock = SceneClock::current()) {
         clock->setRTsource(source);
         clock->useRT();
     }
