@@ -4,6 +4,7 @@
 #include "engine/model/Object.h"
 #include "engine/model/ProgressiveWork.h"
 #include "kyrx/math/Point.h"
+#include "utilities/StreamLineReader.h"
 
 #include <cstdio>
 #include <memory>
@@ -25,9 +26,10 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
-    /// Opens the file and takes the position of its first survey-line
-    /// header; 1, reported, when the file does not open or has no point
-    /// line after that header.
+    /// Opens the file (a named pipe without waiting for its writer) and
+    /// takes the position of its first survey-line header; 1, reported,
+    /// when the file does not open, has no point line after that header,
+    /// or has none within a bound no real header comes near.
     int Load() override;
     int readFrom(std::FILE* file) override;
     /// Read only: there is no writer for its files.
@@ -49,9 +51,20 @@ public:
     kyrx::Point<double> origin;
 
 private:
-    /// Reads the next run (or reaches the end of the file); false when the
-    /// file was done already.
+    /// Reads on in the file, at most a cycle's reads: to the end of the next
+    /// run of points, or of as much of it as the reads take, or to the end
+    /// of the file; false when the file was done already.
     bool readRun();
+    /// The file is done: answers true, as a read that reached the end.
+    bool finish();
+    /// Reads on to the next line (reads counts the reads of this call);
+    /// false at the end of the file. point tells whether it was a point
+    /// line, read into p; the call's reads may end before a line comes.
+    bool nextLine(double* p, bool& point, int& reads);
+    StreamLineReader lines;
+    /// The first point line, which Load read, for the first call.
+    double firstPoint[3] = {0, 0, 0};
+    bool havePoint = false;
     long pointCount;
     /// A run was read in spare time since the last idle cycle.
     bool readSinceIdle;

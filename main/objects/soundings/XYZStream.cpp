@@ -14,6 +14,8 @@
 #include "utilities/Report.h"
 #include "utilities/TextLineReader.h"
 
+#include "kyrx/StreamFile.h"
+
 #include <tcl.h>
 
 #include <sys/stat.h>
@@ -26,6 +28,11 @@
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// A read of the data file takes at most this many characters: a longer
+// line (an input that never ends one, as a device does) is passed over by
+// several reads, one a line of the cycle's.
+const std::size_t dataReadMost = 4096;
 
 bool timePaused()
 {
@@ -57,7 +64,8 @@ const char* const XYZStream::contextMenu =
 XYZStream::XYZStream()
     : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), dataFile(nullptr), positiveDepth(false),
       useAlternateData(false), paused(0), soundingCount(0), showQuadtree(0), degradation(0), maxDegrade(0),
-      lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false), addedSinceIdle(false)
+      dataLines(199, dataReadMost), lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false),
+      addedSinceIdle(false)
 {
 }
 
@@ -137,7 +145,8 @@ int XYZStream::SaveAs(const boost::filesystem::path& path)
 
 bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string& handler, double res, double rad)
 {
-    std::FILE* f = std::fopen(path.string().c_str(), "r");
+    // A named pipe is opened without waiting for its writer.
+    std::FILE* f = kyrx::StreamFile::Open(path, "r");
     if (!f) {
         reportError("Error opening file: " + path.string());
         return false;
@@ -150,6 +159,7 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     dataFile = f;
     enlist();
     dataName = path.filename().string();
+    dataLines.reset();
     lineNumber = 0;
     placed = false;
     lineFeedAwaited = false;
@@ -165,9 +175,13 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     std::string line, reason;
     bool tooLong = false;
     double p[3];
-    for (int n = 0; n < linesPerIdle && !placed && readDataLine(line, tooLong); ++n)
-        if (!tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
+    for (int n = 0; n < linesPerIdle && !placed; ++n) {
+        const StreamLineReader::Result got = readDataLine(line, tooLong);
+        if (got == StreamLineReader::End) break;
+        if (got == StreamLineReader::Line && !tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
+    }
     std::rewind(f);
+    dataLines.reset();
     lineFeedAwaited = false;
     return true;
 }
@@ -256,30 +270,32 @@ bool XYZStream::dataFileSettled() const
     return fstat(fileno(dataFile), &info) == 0 && std::time(nullptr) - info.st_mtime >= unfinishedLineWait;
 }
 
-bool XYZStream::readDataLine(std::string& line, bool& tooLong)
+StreamLineReader::Result XYZStream::readDataLine(std::string& line, bool& tooLong)
 {
     // A line whose CR was the file's last byte ended there; an LF written
     // after it is the rest of that line end, no line of its own.
     if (lineFeedAwaited) {
         const int c = std::fgetc(dataFile);
-        if (c == EOF) return false;
+        if (c == EOF) return StreamLineReader::End;
         lineFeedAwaited = false;
         if (c != '\n') std::ungetc(c, dataFile);
     }
     const long start = std::ftell(dataFile);
     bool ended = false;
-    if (!TextLineReader::read(dataFile, 199, line, tooLong, &ended)) return false;
+    const StreamLineReader::Result got = dataLines.read(dataFile, line, tooLong, &ended);
+    if (got != StreamLineReader::Line) return got;
     // Half a line, whose writer has not written its end yet, is no
-    // sounding: it is read again once its end has come.
-    if (!ended && start >= 0 && !dataFileSettled()) {
+    // sounding: it is read again once its end has come. A line cut by the
+    // reader's bound is no such line: it is too long.
+    if (!ended && std::feof(dataFile) && start >= 0 && !dataFileSettled()) {
         std::clearerr(dataFile);
         std::fseek(dataFile, start, SEEK_SET);
         line.clear();
-        return false;
+        return StreamLineReader::End;
     }
     // Only a CR line end looks past the line for its LF.
     lineFeedAwaited = ended && std::feof(dataFile);
-    return true;
+    return StreamLineReader::Line;
 }
 
 void XYZStream::LoadNext()
@@ -304,12 +320,14 @@ bool XYZStream::readLines()
     bool tooLong = false;
     CLocaleScope c;
     for (int n = 0; n < limit && !paused; ++n) {
-        if (!readDataLine(line, tooLong)) {
+        const StreamLineReader::Result got = readDataLine(line, tooLong);
+        if (got == StreamLineReader::End) {
             // At the end nothing is read; a file still being written is
             // read on from here on later cycles.
             std::clearerr(dataFile);
             break;
         }
+        if (got == StreamLineReader::Passing) continue;
         ++lineNumber;
         if (tooLong) {
             badLine("longer than 199 characters");

@@ -5,6 +5,7 @@
 #include "engine/model/ProgressiveWork.h"
 #include "kyrx/math/Point.h"
 #include "objects/soundings/SceneProjector.h"
+#include "utilities/StreamLineReader.h"
 
 #include <cstdio>
 #include <string>
@@ -126,10 +127,12 @@ private:
     /// Whether a line read without its line end is to be read as it is:
     /// the open data file has not changed for unfinishedLineWait seconds.
     bool dataFileSettled() const;
-    /// Reads the next line of the data file; false at its end, and for a
-    /// last line without its end that still waits (the file is then left
-    /// where that line starts).
-    bool readDataLine(std::string& line, bool& tooLong);
+    /// Reads the next line of the data file, a bounded amount at a time:
+    /// Passing while it reads past a line too long; End at the end of the
+    /// file, and for a last line without its end that still waits (the
+    /// file is then left where that line starts).
+    StreamLineReader::Result readDataLine(std::string& line, bool& tooLong);
+    StreamLineReader dataLines;
     long lineNumber;
     long badLines;
     /// Whether the stream stands at its data file's first sounding.

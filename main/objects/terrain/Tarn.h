@@ -194,6 +194,10 @@ private:
     /// The strips' colouring, enabled once around a pass's strips.
     void beginColours();
     void endColours();
+    /// Enables a picture draped on the grid by world coordinates over the
+    /// grid's own colours (those of the default texture), which show
+    /// around it; false when the strips are coloured otherwise.
+    bool enableDrape();
 
     kyrx::Point<double> center;
     TarnFootprint footprint;
@@ -205,6 +209,8 @@ private:
     int stripMode;
     float stripZScale;
     boost::shared_ptr<TextureMap> stripTexture;
+    /// The texture of the grid's own colours while a drape shows them.
+    boost::shared_ptr<TextureMap> stripGround;
     DynamicTides* dynamicTides;
     DynamicTides* tideTableTides;
     std::vector<float> tideTimeOffsets;

@@ -15,6 +15,8 @@
 #include "utilities/XmlElement.h"
 #include "engine/scene/SceneFile.h"
 
+#include "kyrx/StreamFile.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -128,7 +130,8 @@ Object* Vip::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
         const boost::filesystem::path path = SceneFile::ResolvePart(dir, dataFile.string());
         // The vehicle keeps the name of the file it replays.
         dataFile = path;
-        dataStream = std::fopen(path.string().c_str(), "r");
+        // A named pipe is opened without waiting for its writer.
+        dataStream = kyrx::StreamFile::Open(path, "r");
         if (!dataStream) {
             reportError("Vip: error opening datafile: " + path.string());
         } else if (dataType == 1) {

@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class SoundingObjects : public ObjectFixture {
@@ -631,6 +635,45 @@ TEST_F(SoundingObjects, ResonPointsLoadOneRunPerCycleRelativeToTheFirstHeader)
     ReportCatcher messages;
     EXPECT_EQ(missing.Load(), 1);
     EXPECT_NE(messages.all().find("Cannot open"), std::string::npos);
+}
+
+// A point file may come through a named pipe, read as it comes and never
+// read again from its start; a file whose first survey line with points
+// lies past any header's length is refused, by name.
+TEST_F(SoundingObjects, ResonPointsComeThroughAPipeAndLongHeadersAreRefused)
+{
+    // The writer has written and gone when the points are read; a reader
+    // of the test's own holds what it wrote in the pipe until then.
+    const boost::filesystem::path pipe = dir / "live.pts";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    const int holder = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string points = "SOL E: 10 N: 20\n11 21 -5 1\n12 21 -6 1\n";
+    ASSERT_EQ(static_cast<ssize_t>(points.size()), ::write(writer, points.data(), points.size()));
+    ::close(writer);
+    Reson live;
+    live.SetFilename(pipe);
+    const int loaded = live.Load();
+    ::close(holder);
+    ASSERT_EQ(loaded, 0);
+    EXPECT_DOUBLE_EQ(live.GetPosition(0), 10);
+    live.Idle(0);
+    EXPECT_EQ(live.getPointCount(), 2);
+    live.Idle(1);
+    EXPECT_EQ(live.done, 1);
+
+    std::string header;
+    while (header.size() <= (1u << 20)) header += "a line of a header that goes on and on\n";
+    Reson longer;
+    longer.SetFilename(write("long.pts", header + "SOL E: 10 N: 20\n11 21 -5 1\n"));
+    ReportCatcher messages;
+    EXPECT_EQ(longer.Load(), 1);
+    EXPECT_NE(messages.errors.find("Reson point file " + (dir / "long.pts").string() +
+                                   " holds no survey line with points in its first 1048576 bytes"),
+              std::string::npos)
+        << messages.errors;
 }
 
 } // namespace
