@@ -183,10 +183,6 @@ public:
     long verticesSent;
 
 private:
-    /// Whether a COLS_ROWS or LOCAL_ORIGIN line holds a number that does not
-    /// read as what it stands for; such a line is reported with its line
-    /// number and fails the load.
-    bool refusesHeaderWords(int keyword, char** fields);
     RubberBandObject* rubberband = nullptr;
     /// Whether the header read last ended at its LOCAL_ORIGIN line.
     bool originRead = false;

@@ -229,19 +229,14 @@ TEST(SceneProgram, DeletedObjectsGiveTheMemoryOfTheirDrawingBack)
               << i / 100 * 10 << " 0\"/>\n";
     scene << "</KY>\n";
     run.write("work/vessels.kyx", scene.str());
-    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
-proc mem {} {
-    set f [open /proc/self/status]; set s [read $f]; close $f
-    regexp {VmRSS:\s+(\d+)} $s -> k
-    return [expr {$k * 1024}]
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + peakMemoryScript() + R"(
 whenReady {
     set w $::toglPath(main)
-    set m0 [mem]
+    set m0 [residentKilobytes]
     ky loadobject vessels.kyx
     update idletasks
     $w render
-    set m1 [mem]
+    set m1 [residentKilobytes]
     ky clearScene
     # The objects leave in the first idle cycle that draws no refining pass,
     # which a loaded machine may put off by a cycle or two.
@@ -249,7 +244,7 @@ whenReady {
         $w idleCallBack
         update idletasks
     }
-    set m2 [mem]
+    set m2 [residentKilobytes]
     puts "left=[llength [$::objframe.objects.listframe.objTree children {}]]"
     puts "added=[expr {$m1 - $m0}] freed=[expr {$m1 - $m2}]"
     ky exit
@@ -357,16 +352,11 @@ TEST(SceneProgram, ScenesThatIncludeEachOtherTwiceStopAtTheLimitOfOneLoad)
                   "<KY><Object filename=\"" + next + "\"/><Object filename=\"" + next + "\"/></KY>\n");
     }
     run.write("work/s" + std::to_string(levels) + ".kyx", "<KY><Object type=\"Text\">a</Object></KY>\n");
-    run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
-proc peak {} {
-    set f [open /proc/self/status]; set s [read $f]; close $f
-    regexp {VmHWM:\s+(\d+)} $s -> k
-    return [expr {$k * 1024}]
-}
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + peakMemoryScript() + R"(
 whenReady {
     puts "load=[catch {ky loadobject s0.kyx} m] $m"
     puts "made=[llength [$objframe.objects.listframe.objTree children {}]]"
-    puts "peak=[peak]"
+    puts "peak=[peakKilobytes]"
     puts "ping=[ky ping]"
     ky exit
 }
@@ -380,7 +370,7 @@ whenReady {
     const long made = std::stol(lines.at("made"));
     EXPECT_GT(made, 50000);
     EXPECT_LE(made, 200000);
-    EXPECT_LT(std::stol(lines.at("peak")), 1L << 30);
+    EXPECT_LT(std::stol(lines.at("peak")), 1L << 20) << "kilobytes";
     EXPECT_EQ("pong", lines.at("ping"));
 }
 

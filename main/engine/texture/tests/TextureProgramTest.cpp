@@ -125,15 +125,7 @@ whenReady {
 // channel.
 long differingPixels(const Shot& a, const Shot& b)
 {
-    long n = 0;
-    for (unsigned y = 0; y < a.GetRaster().GetRows() && y < b.GetRaster().GetRows(); ++y)
-        for (unsigned x = 0; x < a.GetRaster().GetColumns() && x < b.GetRaster().GetColumns(); ++x)
-            for (int k = 0; k < 3; ++k)
-                if (std::abs(int(a.GetRaster().GetRow(y)[x][k]) - int(b.GetRaster().GetRow(y)[x][k])) > 6) {
-                    ++n;
-                    break;
-                }
-    return n;
+    return PictureTools::differingPixels(a.GetRaster(), b.GetRaster(), 6);
 }
 
 // The pixels of a shot in the bands along the four sides of where a
