@@ -68,6 +68,29 @@ int UTMZone(double longitude)
     return static_cast<int>(zone);
 }
 
+int WGS84UTMZoneOf(const std::string& text, bool& north)
+{
+    static const std::string start = "+proj=utm +zone=";
+    static const std::string end = " +datum=WGS84 +units=m +no_defs";
+    if (text.compare(0, start.size(), start) != 0) return 0;
+    std::size_t at = start.size();
+    int zone = 0;
+    std::size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 2) {
+        zone = zone * 10 + (text[at++] - '0');
+        ++digits;
+    }
+    if (digits == 0 || zone < 1 || zone > 60) return 0;
+    north = true;
+    static const std::string south = " +south";
+    if (text.compare(at, south.size(), south) == 0) {
+        north = false;
+        at += south.size();
+    }
+    if (text.size() - at != end.size() || text.compare(at, end.size(), end) != 0) return 0;
+    return zone;
+}
+
 Projection UTMProjection(int zone, bool north)
 {
     std::string text = "+proj=utm +ellps=WGS84 +zone=" + std::to_string(zone);

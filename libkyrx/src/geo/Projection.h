@@ -56,6 +56,12 @@ private:
 /// boundary belongs to the zone west of it.
 int UTMZone(double longitude);
 
+/// The UTM zone and hemisphere of a reference whose PROJ.4 text is exactly
+/// that of a WGS84 UTM zone as GDAL writes it ("+proj=utm +zone=19 +datum=
+/// WGS84 +units=m +no_defs", " +south" after the zone in the south); 0 for
+/// any other text.
+int WGS84UTMZoneOf(const std::string& proj4, bool& north);
+
 /// The WGS84 UTM projection of a zone, southern when north is false.
 Projection UTMProjection(int zone, bool north);
 

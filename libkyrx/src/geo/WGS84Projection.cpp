@@ -9,35 +9,6 @@
 namespace kyrx {
 namespace geo {
 
-namespace {
-
-// The UTM zone and hemisphere of a target whose PROJ.4 text is exactly
-// that of a WGS84 UTM zone as GDAL writes it; zone 0 for any other.
-int utmZoneOf(const std::string& text, bool& north)
-{
-    static const std::string start = "+proj=utm +zone=";
-    static const std::string end = " +datum=WGS84 +units=m +no_defs";
-    if (text.compare(0, start.size(), start) != 0) return 0;
-    std::size_t at = start.size();
-    int zone = 0;
-    std::size_t digits = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 2) {
-        zone = zone * 10 + (text[at++] - '0');
-        ++digits;
-    }
-    if (digits == 0 || zone < 1 || zone > 60) return 0;
-    north = true;
-    static const std::string south = " +south";
-    if (text.compare(at, south.size(), south) == 0) {
-        north = false;
-        at += south.size();
-    }
-    if (text.size() - at != end.size() || text.compare(at, end.size(), end) != 0) return 0;
-    return zone;
-}
-
-} // namespace
-
 /// A PROJ context of its own and the pipeline made in it.
 struct WGS84Projection::Pipeline {
     PJ_CONTEXT* context = nullptr;
@@ -53,7 +24,7 @@ WGS84Projection::WGS84Projection(const ogr::SpatialReference& target) : target_(
 {
     if (!target_) return;
     bool north = true;
-    const int zone = utmZoneOf(target_.exportToProj4(), north);
+    const int zone = WGS84UTMZoneOf(target_.exportToProj4(), north);
     if (zone == 0) return;
     // What GDAL's transformation runs for such a target: degrees to
     // radians, then the zone's transverse Mercator on the WGS84 ellipsoid.
@@ -94,6 +65,21 @@ Point<double> WGS84Projection::operator()(double latitude, double longitude) con
 Point<double> WGS84Projection::quietly(double latitude, double longitude) const
 {
     return convert(latitude, longitude, true);
+}
+
+Position<double> WGS84Projection::inverse(double x, double y) const
+{
+    if (pipeline_) {
+        PJ_COORD c = proj_coord(x, y, 0.0, 0.0);
+        c = proj_trans(pipeline_->pj, PJ_INV, c);
+        // The pipeline's inverse ends in degrees: longitude, latitude.
+        if (std::isfinite(c.xy.x) && std::isfinite(c.xy.y))
+            return Position<double>(c.xy.y, c.xy.x);
+        proj_errno_reset(pipeline_->pj);
+    }
+    if (!target_)
+        return Position<double>();
+    return general().inverse(x, y);
 }
 
 Point<double> WGS84Projection::convert(double latitude, double longitude, bool quiet) const

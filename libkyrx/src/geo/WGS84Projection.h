@@ -28,6 +28,9 @@ public:
     Point<double> operator()(double latitude, double longitude) const;
     /// The same, with nothing said of a point that cannot be converted.
     Point<double> quietly(double latitude, double longitude) const;
+    /// The latitude and longitude of a target point (easting, northing),
+    /// invalid where it has none or when there is no target.
+    Position<double> inverse(double x, double y) const;
 
     /// Whether points take the pipeline of a UTM zone.
     bool direct() const { return static_cast<bool>(pipeline_); }

@@ -17,13 +17,7 @@ void MeridianWatch::watch(const kyrx::ogr::SpatialReference& scene)
     reference = scene;
     told = false;
     projected = centralMeridian(scene, meridian);
-    fromGeographic = kyrx::geo::Projection();
-    if (projected) {
-        kyrx::ogr::SpatialReference wgs84;
-        wgs84.init();
-        wgs84.SetWellKnownGeogCS("WGS84");
-        fromGeographic = kyrx::geo::Projection(wgs84, scene);
-    }
+    fromGeographic = projected ? kyrx::geo::WGS84Projection(scene) : kyrx::geo::WGS84Projection();
 }
 
 bool MeridianWatch::centralMeridian(const kyrx::ogr::SpatialReference& reference, double& meridian)
@@ -31,6 +25,16 @@ bool MeridianWatch::centralMeridian(const kyrx::ogr::SpatialReference& reference
     const OGRSpatialReference* ogr = reference.get();
     if (!ogr || !ogr->IsProjected())
         return false;
+    // A WGS84 UTM zone, the projection of a scene whose first object is
+    // geographic, has its meridian in the middle of the zone. GDAL answers
+    // a parameter only after writing the whole reference out as WKT, which
+    // looks its names up in PROJ's database: longer than the rest of a
+    // first AIS report.
+    bool north = true;
+    if (const int zone = kyrx::geo::WGS84UTMZoneOf(reference.exportToProj4(), north)) {
+        meridian = zone * 6.0 - 183.0;
+        return true;
+    }
     OGRErr error = OGRERR_NONE;
     const double value = ogr->GetNormProjParm(SRS_PP_CENTRAL_MERIDIAN, kyrx::Nan<double>(), &error);
     if (error != OGRERR_NONE || !std::isfinite(value))

@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_SCENE_MERIDIANWATCH_H
 #define KYRX_ENGINE_SCENE_MERIDIANWATCH_H
 
-#include "kyrx/geo/Projection.h"
+#include "kyrx/geo/WGS84Projection.h"
 #include "kyrx/ogr/SpatialReference.h"
 
 class Object;
@@ -39,7 +39,9 @@ private:
     void tell(Object& object, double longitude);
 
     kyrx::ogr::SpatialReference reference;
-    kyrx::geo::Projection fromGeographic;
+    /// The scene's points back to longitudes: straight through PROJ for a
+    /// WGS84 UTM zone, through GDAL (made when first asked) otherwise.
+    kyrx::geo::WGS84Projection fromGeographic;
     double meridian = 0;
     bool projected = false;
     bool told = false;

@@ -368,10 +368,13 @@ void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
     if (pose && pose == posable && (mask & PoseMask::Position)) {
         const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
         tail.newPosition(cogPitch ? p : kyrx::Point<double>(p[0], p[1], 0));
-        const float v = tail.getAverageCourse(3, nullptr);
-        if (!cmgPose && !(v > 0.0f) && (cmgFromWake || speedFromWake) && !cmgChangesSeen()) {
+        // The wake's speed is asked for here only while the pose waits; a
+        // pose that exists is turned and scaled by the branches below.
+        if (!cmgPose && (cmgFromWake || speedFromWake) && !cmgChangesSeen() &&
+            !(tail.getAverageCourse(3, nullptr) > 0.0f)) {
             // A wake without motion turns nothing: the waiting pose keeps
             // the scale, and the vessel hears of the change as it would.
+            const float v = tail.getAverageCourse(3, nullptr);
             const double s = posable->getScale(PoseMask::CurrentScale);
             cmgScale = cmgFromWake ? v * s * s : v;
             cmgScaleTaken = true;

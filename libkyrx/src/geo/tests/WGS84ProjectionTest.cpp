@@ -166,3 +166,35 @@ TEST(WGS84Projection, WithoutATargetEveryPointIsInvalid)
     EXPECT_FALSE(empty.direct());
     EXPECT_FALSE(empty(45, 3).IsValid());
 }
+
+// Back from the target, through PROJ's pipeline of a zone and through
+// GDAL's transformation: the longitudes and latitudes GDAL gives, and none
+// without a target.
+TEST(WGS84Projection, TakesTargetPointsBackAsGdalDoes)
+{
+    const struct {
+        const char* name;
+        SpatialReference target;
+        bool direct;
+    } cases[] = {
+        {"UTM 19N", utm(19, true), true},
+        {"UTM 31S", utm(31, false), true},
+        {"Web Mercator", fromUserInput("EPSG:3857"), false},
+    };
+    SpatialReference wgs84;
+    wgs84.SetWellKnownGeogCS("WGS84");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WGS84Projection ours(c.target);
+        ASSERT_EQ(c.direct, ours.direct());
+        Projection gdal(wgs84, c.target);
+        for (const double x : {166021.44, 500000.0, 833978.56})
+            for (const double y : {100000.0, 4763000.0, 9000000.0}) {
+                const kyrx::geo::Position<double> back = ours.inverse(x, y), theirs = gdal.inverse(x, y);
+                ASSERT_TRUE(theirs.IsValid()) << x << " " << y;
+                EXPECT_NEAR(theirs.latitude(), back.latitude(), 1e-9) << x << " " << y;
+                EXPECT_NEAR(theirs.longitude(), back.longitude(), 1e-9) << x << " " << y;
+            }
+    }
+    EXPECT_FALSE(WGS84Projection().inverse(500000, 4763000).IsValid());
+}

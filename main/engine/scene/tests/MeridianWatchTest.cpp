@@ -27,6 +27,9 @@ TEST(MeridianWatch, AProjectedReferenceHasItsCentralMeridianAndAGeographicOneNon
     };
     for (const Case& c : {Case{"+proj=utm +zone=20 +datum=WGS84", true, -63},
                           Case{"+proj=utm +zone=30 +south +datum=WGS84", true, -3},
+                          Case{"EPSG:32601", true, -177},
+                          Case{"EPSG:32760", true, 177},
+                          Case{"+proj=utm +zone=20 +ellps=intl", true, -63},
                           Case{"EPSG:2154", true, 3}, // Lambert-93
                           Case{"+proj=longlat +datum=WGS84", false, 0}}) {
         double meridian = 0;
