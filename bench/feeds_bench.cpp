@@ -2,16 +2,20 @@
 // beside the reference decoder gpsdecode on the same files in the same run:
 // a real AIS receiver log (repeated to 50 000 sentences) turned into
 // targets in the running program's scene (made and moved), and through
-// the bare decoder with no scene; NMEA sentences parsed into fixes; and AIS
-// sentences offered to the running program over loopback at steady rates
-// against the sentences it handled. Prints Markdown tables, each with the
+// the bare decoder with no scene; the NMEA sentences of real GPS logs
+// through the running program's GPS source into a vessel's track, and
+// through the bare receiver; and AIS sentences offered to the running
+// program over loopback at steady rates against the sentences it handled.
+// gpsdecode's start-up is left out, as the program's is (its run on an
+// empty input is taken off). Prints Markdown tables, each with the
 // machine's load (/proc/loadavg) before and after.
 //
 //     feeds_bench [--data tests/data] [--ais-sentences 50000] [--passes 5]
-//                 [--repeat-nmea 2000] [--rates 50,200,1000] [--seconds 5]
+//                 [--ships 10000] [--repeat-nmea 2000] [--rates 50,200,1000]
+//                 [--seconds 5] [--parts ais,ships,nmea,loopback]
 //
-// Each AIS row is the median of the passes; the sides take turns within
-// each pass.
+// Each row is the median of the passes; the sides take turns within each
+// pass.
 //
 // The program parts need an X display (Xvfb is fine).
 
@@ -121,37 +125,83 @@ std::string rate(double perSecond)
     return text;
 }
 
-// The program loads a vessel whose AIS source preloads the corpus file,
-// as a scene file asks: every report of the file makes or moves a target
-// in the scene before the load returns, and the object list then takes in
-// the new targets' entries. The seconds that took, and
-// the targets it made; a negative time when the program could not run.
-double programReplay(const fs::path& corpus, long& targets)
+// The program loads a vessel whose source of the type ("ais" or "gps")
+// preloads the corpus file, as a scene file asks: every report of an AIS
+// file makes or moves a target in the scene, and every fix of a GPS file
+// goes into the vessel's track, before the load returns; the object list
+// then takes in the new entries. The seconds that took, and the AIS
+// targets it made; a negative time when the program could not run.
+double programReplay(const fs::path& corpus, const std::string& type, long& targets, double* bytesGrown = nullptr,
+                     double* peakGrown = nullptr)
 {
     ProgramRun run;
     std::ifstream in(corpus.string(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    run.write("work/corpus.aivdm", bytes.str());
+    run.write("work/corpus.log", bytes.str());
     run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
-                                "<Source type=\"ais\" filename=\"corpus.aivdm\" preload=\"1\"/></Object></KY>");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+                                "<Source type=\"" + type + "\" filename=\"corpus.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + peakMemoryScript() + R"(
+proc resident {} {
+    set f [open /proc/self/status]; set s [read $f]; close $f
+    regexp {VmRSS:\s+(\d+)} $s -> k
+    return [expr {$k * 1024}]
+}
 whenReady {
+    set before [resident]
+    markPeak
     set start [clock microseconds]
     ky loadobject scene.kyx
-    # The targets' entries in the object list, which the next idle cycle
-    # would make, are part of making them.
+    # The entries in the object list, which the next idle cycle would
+    # make, are part of the load.
     kyObjectListUpdate
     set seconds [expr {([clock microseconds] - $start) / 1e6}]
     puts "seconds $seconds"
-    puts "targets [llength [ky posable list Object.AIS_Targets]]"
+    puts "grown [expr {[resident] - $before}]"
+    puts "peak [expr {[peakGrowth] * 1024}]"
+    if {[catch {llength [ky posable list Object.AIS_Targets]} targets]} { set targets 0 }
+    puts "targets $targets"
     ky exit
 }
 )");
     if (run.run({}, 300) != 0) return -1;
     std::map<std::string, std::string> lines = namedLines(run.out, ' ');
     targets = std::atol(lines["targets"].c_str());
+    if (bytesGrown) *bytesGrown = std::atof(lines["grown"].c_str());
+    if (peakGrown) *peakGrown = std::atof(lines["peak"].c_str());
     return lines.count("seconds") ? std::atof(lines["seconds"].c_str()) : -1;
+}
+
+// gpsdecode's work on the file, its start-up left out as the program's
+// is: the run on the file less a run on an empty input, both through the
+// same shell; negative when it cannot run.
+double gpsdecodeWork(const std::string& options, const fs::path& file, double& startUp)
+{
+    startUp = gpsdecode(options, "/dev/null");
+    const double whole = gpsdecode(options, file);
+    return (startUp < 0 || whole < 0) ? -1 : whole - startUp;
+}
+
+// One table of a corpus: the program's own path (the running program
+// preloading the file into a vessel's source), the bare receiver of the
+// benchmark's process, and gpsdecode on the same file.
+void printTable(const char* what, long count, const std::vector<std::pair<std::string, std::vector<double>>>& rows,
+                const std::vector<double>& theirs)
+{
+    const double reference = theirs.empty() ? -1 : median(theirs);
+    std::printf("| path | %s | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n", what);
+    for (const auto& r : rows) {
+        const double a = r.second.empty() ? -1 : median(r.second);
+        if (a <= 0) {
+            std::printf("| %s | %ld | did not run | | | | |\n", r.first.c_str(), count);
+            continue;
+        }
+        std::printf("| %s | %ld | %.3f s | %s |", r.first.c_str(), count, a, rate(count / a).c_str());
+        if (reference <= 0)
+            std::printf(" not installed | | |\n");
+        else
+            std::printf(" %.3f s | %s | %.2f× |\n", reference, rate(count / reference).c_str(), reference / a);
+    }
 }
 
 // A real receiver log, its AIS sentences repeated to at least the count:
@@ -176,44 +226,85 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast, int passe
     std::printf("AIS: %zu sentences of ais-nmea.log repeated %d times; load before: %s\n\n", ais.size(), repeat,
                 bench::loadAverages().c_str());
 
-    std::vector<double> scene, sceneOnce, bare, theirs;
+    std::vector<double> scene, sceneOnce, bare, theirs, theirStart;
     long targets = 0, targetsOnce = 0, decoded = 0;
     ReportSink previous = setReportSink([](Severity, const std::string&) {});
     for (int pass = 0; pass < passes; ++pass) {
-        if (program) scene.push_back(programReplay(file, targets));
-        if (program) sceneOnce.push_back(programReplay(once, targetsOnce));
+        if (program) scene.push_back(programReplay(file, "ais", targets));
+        if (program) sceneOnce.push_back(programReplay(once, "ais", targetsOnce));
         Ais receiver{fs::path()};
         bare.push_back(feed(receiver, file));
         decoded = receiver.getMessagesDecoded();
-        if (reference) theirs.push_back(gpsdecode("-c", file));
+        double startUp = 0;
+        if (reference) theirs.push_back(gpsdecodeWork("-c", file, startUp));
+        theirStart.push_back(startUp);
     }
     setReportSink(previous);
 
-    const double reference_s = reference ? median(theirs) : -1;
-    std::printf("| path | sentences | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n");
-    auto row = [&](const char* name, const std::vector<double>& ours) {
-        const double a = ours.empty() ? -1 : median(ours);
-        if (a <= 0) {
-            std::printf("| %s | %ld | did not run | | | | |\n", name, count);
-            return;
-        }
-        std::printf("| %s | %ld | %.3f s | %s |", name, count, a, rate(count / a).c_str());
-        if (reference_s < 0)
-            std::printf(" not installed | | |\n");
-        else
-            std::printf(" %.3f s | %s | %.2f× |\n", reference_s, rate(count / reference_s).c_str(), reference_s / a);
-    };
-    row("targets made and moved in the program's scene", scene);
-    row("bare decoder, no scene", bare);
-    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; load after: %s\n", targets, decoded,
-                bench::loadAverages().c_str());
+    printTable("sentences", count,
+               {{"targets made and moved in the program's scene (preloaded AIS source)", scene},
+                {"bare AIS receiver in the benchmark's process, no scene", bare}},
+               theirs);
+    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; gpsdecode's start-up, left out: %.3f s; "
+                "load after: %s\n",
+                targets, decoded, median(theirStart), bench::loadAverages().c_str());
     if (!sceneOnce.empty() && median(sceneOnce) > 0)
         std::printf("The program's load of the log once (%zu sentences, %ld targets): %.3f s.\n", ais.size(),
                     targetsOnce, median(sceneOnce));
     std::printf("\n");
 }
 
-void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
+// A generated log of many distinct ships, each reporting its position in
+// turn a few times as it moves: every ship's first report makes its
+// target, the later ones move it. Through the running program (with the
+// resident memory it grew by, per target) and through gpsdecode.
+void manyShips(const fs::path& dir, int ships, int reports, int passes)
+{
+    const fs::path file = dir / "ais-ships.txt";
+    {
+        std::ofstream out(file.string(), std::ios::binary);
+        for (int r = 0; r < reports; ++r)
+            for (int i = 0; i < ships; ++i) {
+                // A grid of ships a kilometre or so apart, each going
+                // north-east at ten knots.
+                const double longitude = -70.5 + 0.012 * (i % 100) + 0.0004 * r;
+                const double latitude = 43.0 + 0.009 * (i / 100) + 0.0003 * r;
+                out << nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(201000000 + i, longitude, latitude, 100, 450, 45) +
+                                    ",0");
+            }
+    }
+    const long count = static_cast<long>(ships) * reports;
+    const bool reference = haveGpsdecode();
+    const bool program = ProgramRun::available();
+    std::printf("AIS: %d ships of a generated log, %d position reports each, every ship in turn; load before: %s\n\n",
+                ships, reports, bench::loadAverages().c_str());
+    std::vector<double> scene, grown, peak, theirs, theirStart;
+    long targets = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        double g = 0, p = 0;
+        if (program) {
+            scene.push_back(programReplay(file, "ais", targets, &g, &p));
+            grown.push_back(g);
+            peak.push_back(p);
+        }
+        double startUp = 0;
+        if (reference) theirs.push_back(gpsdecodeWork("-c", file, startUp));
+        theirStart.push_back(startUp);
+    }
+    printTable("reports", count, {{"targets made and moved in the program's scene (preloaded AIS source)", scene}}, theirs);
+    const double perTarget = targets > 0 && !grown.empty() ? median(grown) / targets : 0;
+    const double peakPerTarget = targets > 0 && !peak.empty() ? median(peak) / targets : 0;
+    const double seconds = scene.empty() ? 0 : median(scene);
+    std::printf("\n%ld targets in the scene; resident memory grown by the load: %.1f MB (%.0f B a target), its peak "
+                "%.1f MB (%.0f B a target); %.1f µs a report; gpsdecode's start-up, left out: %.3f s; load after: %s\n\n",
+                targets, grown.empty() ? 0 : median(grown) / 1e6, perTarget, peak.empty() ? 0 : median(peak) / 1e6,
+                peakPerTarget, count > 0 ? seconds * 1e6 / count : 0, median(theirStart), bench::loadAverages().c_str());
+}
+
+// The three gpsd receiver logs, repeated: through the running program's
+// GPS source into a vessel's track, through the bare receiver, and
+// through gpsdecode.
+void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea, int passes)
 {
     std::vector<std::string> nmea;
     for (const char* log : {"bt451.log", "gp-320fw-2019-03-28.log", "gr8013-w.log"}) {
@@ -223,31 +314,32 @@ void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
     const fs::path nmeaFile = dir / "nmea-corpus.txt";
     const long nmeaCount = writeCorpus(nmea, repeatNmea, nmeaFile);
     const bool reference = haveGpsdecode();
-    std::printf("NMEA: load before: %s\n\n", bench::loadAverages().c_str());
+    const bool program = ProgramRun::available();
+    std::printf("NMEA: the sentences of the three gpsd logs repeated %d times; load before: %s\n\n", repeatNmea,
+                bench::loadAverages().c_str());
 
-    std::vector<double> ours, theirs;
-    long parsed = 0;
+    std::vector<double> scene, bare, theirs, theirStart;
+    long parsed = 0, unused = 0;
     // Messages are caught, not printed: the corpora hold sentences the
     // receivers refuse on purpose.
     ReportSink previous = setReportSink([](Severity, const std::string&) {});
-    for (int run = 0; run < 3; ++run) {
+    for (int pass = 0; pass < passes; ++pass) {
+        if (program) scene.push_back(programReplay(nmeaFile, "gps", unused));
         Gps gps{fs::path()};
-        ours.push_back(feed(gps, nmeaFile));
+        bare.push_back(feed(gps, nmeaFile));
         parsed = gps.getFixCount();
-        if (reference) theirs.push_back(gpsdecode("-m", nmeaFile));
+        double startUp = 0;
+        if (reference) theirs.push_back(gpsdecodeWork("-m", nmeaFile, startUp));
+        theirStart.push_back(startUp);
     }
     setReportSink(previous);
 
-    std::printf("| corpus | sentences | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n");
-    const double a = median(ours);
-    std::printf("| NMEA gpsd logs | %ld | %.3f s | %s |", nmeaCount, a, rate(nmeaCount / a).c_str());
-    if (theirs.empty() || median(theirs) < 0) {
-        std::printf(" not installed | | |\n");
-    } else {
-        const double b = median(theirs);
-        std::printf(" %.3f s | %s | %.1f× |\n", b, rate(nmeaCount / b).c_str(), b / a);
-    }
-    std::printf("\n%ld GPS fixes a pass; load after: %s\n\n", parsed, bench::loadAverages().c_str());
+    printTable("sentences", nmeaCount,
+               {{"fixes into a vessel's track in the program's scene (preloaded GPS source)", scene},
+                {"bare GPS receiver in the benchmark's process, no scene", bare}},
+               theirs);
+    std::printf("\n%ld GPS fixes a pass; gpsdecode's start-up, left out: %.3f s; load after: %s\n\n", parsed,
+                median(theirStart), bench::loadAverages().c_str());
 }
 
 // Offers AIS sentences at a steady rate to a running program whose vessel
@@ -324,6 +416,8 @@ int main(int argc, char** argv)
     int repeatNmea = 2000;
     std::vector<int> rates = {50, 200, 1000};
     double seconds = 5;
+    int ships = 10000;
+    std::string parts;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--data")
@@ -334,6 +428,10 @@ int main(int argc, char** argv)
             passes = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--repeat-nmea")
             repeatNmea = std::atoi(argv[i + 1]);
+        else if (option == "--parts")
+            parts = argv[i + 1];
+        else if (option == "--ships")
+            ships = std::atoi(argv[i + 1]);
         else if (option == "--seconds")
             seconds = std::atof(argv[i + 1]);
         else if (option == "--rates") {
@@ -344,11 +442,15 @@ int main(int argc, char** argv)
     }
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("kyronax-feeds-%%%%%%");
     fs::create_directories(dir);
-    aisRates(data, dir, aisSentences, passes);
-    nmeaRates(data, dir, repeatNmea);
-    std::printf("Loopback: load before: %s\n\n", bench::loadAverages().c_str());
-    loopbackRates(rates, seconds);
-    std::printf("\nLoad after: %s\n", bench::loadAverages().c_str());
+    auto wanted = [&parts](const char* part) { return parts.empty() || parts.find(part) != std::string::npos; };
+    if (wanted("ais")) aisRates(data, dir, aisSentences, passes);
+    if (wanted("ships") && ships > 0) manyShips(dir, ships, 5, passes);
+    if (wanted("nmea")) nmeaRates(data, dir, repeatNmea, passes);
+    if (wanted("loopback")) {
+        std::printf("Loopback: load before: %s\n\n", bench::loadAverages().c_str());
+        loopbackRates(rates, seconds);
+        std::printf("\nLoad after: %s\n", bench::loadAverages().c_str());
+    }
     fs::remove_all(dir);
     return 0;
 }

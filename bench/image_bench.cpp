@@ -2,8 +2,10 @@
 // takes from its start to its first drawn frame with a 4096 x 4096 JPEG (or
 // LZW TIFF) texture draped on a grid than with the grid alone, beside the
 // tool that decodes the same file (libjpeg-turbo's djpeg, libtiff's tiffcp)
-// and one glTexImage2D of the decoded pixels into a texture of the same
-// internal format, in the same run. Prints a Markdown table. With
+// and the decoded pixels put into a texture of the same internal format
+// with its whole mipmap chain (glTexImage2D and glGenerateMipmap), in the
+// same run. The picture's cost is the median of the differences of the
+// two start-ups taken one after the other. Prints a Markdown table. With
 // --before, an earlier build of the program (a kyronax beside a lib folder
 // with its scripts, as in a build folder) takes turns with this one, run
 // for run, and gets rows of its own.
@@ -68,8 +70,10 @@ double timeCommand(const std::string& command)
     return now() - t;
 }
 
-// One glTexImage2D of the pixels into a texture of the image texture's
-// internal format (GL_RGBA16 for its default colour format), finished.
+// The pixels put into a texture of the image texture's internal format
+// (GL_RGBA16 for its default colour format) with its whole mipmap chain,
+// as the program's texture has it: one glTexImage2D and the GL's own
+// glGenerateMipmap, finished.
 double upload(const std::vector<unsigned char>& rgba, int n)
 {
     GLuint name = 0;
@@ -79,6 +83,7 @@ double upload(const std::vector<unsigned char>& rgba, int n)
     glFinish();
     const double t = now();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
     glFinish();
     const double elapsed = now() - t;
     glDeleteTextures(1, &name);
@@ -168,6 +173,10 @@ int main(int argc, char** argv)
         std::cerr << "no OpenGL context: " << context.error() << std::endl;
         return 1;
     }
+    if (!glGenerateMipmap) {
+        std::cerr << "no glGenerateMipmap in this OpenGL" << std::endl;
+        return 1;
+    }
 
     // The program's run folder holds the pictures, the grid and the scenes:
     // the picture's world file lays it over the whole grid.
@@ -203,12 +212,12 @@ int main(int argc, char** argv)
         builds.push_back({"before", before});
     builds.push_back({before.empty() ? "" : "this build", ""});
     std::cout << "| picture | " << (before.empty() ? "" : "build | ")
-              << "file | decode (tool) | one glTexImage2D | decode + upload | start-up without | "
+              << "file | decode (tool) | upload with mipmaps | decode + upload | start-up without | "
                  "start-up with | with − without | ratio | load |\n"
               << (before.empty() ? "" : "|---") << "|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
         std::vector<double> decode, up;
-        std::vector<std::vector<double>> without(builds.size()), with(builds.size());
+        std::vector<std::vector<double>> without(builds.size()), with(builds.size()), cost(builds.size());
         const std::string loadBefore = load();
         for (int i = 0; i < runs; ++i) {
             decode.push_back(timeCommand(r.decode));
@@ -225,24 +234,26 @@ int main(int argc, char** argv)
                     without[b].push_back(startUp(run, "none.kyx"));
                     with[b].push_back(startUp(run, r.scene));
                 }
+                cost[b].push_back(with[b].back() - without[b].back());
             }
         }
         const double d = median(decode), u = median(up);
         const std::string loadAfter = load();
         for (std::size_t b = 0; b < builds.size(); ++b) {
-            const double a = median(without[b]), w = median(with[b]);
+            const double a = median(without[b]), w = median(with[b]), c = median(cost[b]);
             const std::string build = before.empty() ? std::string() : builds[b].first + " | ";
             char line[512];
             std::snprintf(line, sizeof line,
                           "| %s %d² | %s%.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | "
                           "%s–%s |\n",
                           r.kind, n, build.c_str(), fs::file_size(work + r.file) / 1e6, d * 1e3, u * 1e3,
-                          (d + u) * 1e3, a * 1e3, w * 1e3, (w - a) * 1e3, (w - a) / (d + u), loadBefore.c_str(),
+                          (d + u) * 1e3, a * 1e3, w * 1e3, c * 1e3, c / (d + u), loadBefore.c_str(),
                           loadAfter.c_str());
             std::cout << line << std::flush;
         }
     }
-    std::cout << "\nMedians of " << runs << " runs; load: the one-minute load average before and after the row."
+    std::cout << "\nMedians of " << runs << " runs (with − without: the median of each run's difference); "
+                 "load: the one-minute load average before and after the row."
               << std::endl;
     return 0;
 }

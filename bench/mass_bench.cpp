@@ -2,7 +2,10 @@
 // `ky loadobject` in the running program (the object list filled), its
 // memory per object, its frames and its deletion with `ky clearScene`,
 // beside the same count of Tk canvas text items made, drawn and deleted
-// by a plain Tcl loop in the same program. Prints a Markdown table, then
+// by a plain Tcl loop in the same program. Both sides stop the load's
+// clock before anything is drawn and time the first frame after it, and
+// both take their memory at the same two points: loaded, and shown once.
+// Prints a Markdown table, then
 // a second one of single operations in the loaded scene, each the mean
 // of a run of them: an object told something by its index and by its
 // address, hidden and shown again, added with `ky newobject`, and deleted
@@ -232,7 +235,9 @@ proc measure {} {
         close $out
         ky exit
     }
-    # The program: load (the object list filled), frames, deletion.
+    # The program: load (the objects made and the object list filled, no
+    # frame drawn yet), the first frame, more frames, deletion; the memory
+    # after the load and after the first frame.
     set m0 [mem]
     set t [clock microseconds]
     loadScene $scene
@@ -242,6 +247,7 @@ proc measure {} {
     set t [clock microseconds]
     $w render
     puts $out "first [since $t]"
+    puts $out "memoryShown [expr {[mem] - $m0}]"
     set l {}
     for {set i 0} {$i < $frames} {incr i} {
         set t [clock microseconds]
@@ -330,24 +336,28 @@ proc canvasSide {out} {
     set f [open $places]
     set rows [split [string trim [read $f]] \n]
     close $f
+    # The items made, not yet drawn: the canvas draws them when the event
+    # loop is next idle, as the program draws its scene in its next frame.
     set m0 [mem]
     set t [clock microseconds]
     foreach row $rows {
         lassign $row x y text
         .bench.c create text $x $y -text $text -fill yellow
     }
-    update idletasks
     puts $out "canvasLoad [since $t]"
     puts $out "canvasMemory [expr {[mem] - $m0}]"
+    set t [clock microseconds]
+    update idletasks
+    puts $out "canvasFirst [since $t]"
+    puts $out "canvasMemoryShown [expr {[mem] - $m0}]"
     set l {}
-    for {set i 0} {$i <= $frames} {incr i} {
-        .bench.c configure -background [expr {$i % 2 ? "black" : "#000001"}]
+    for {set i 0} {$i < $frames} {incr i} {
+        .bench.c configure -background [expr {$i % 2 ? "#000001" : "black"}]
         set t [clock microseconds]
         update idletasks
         lappend l [since $t]
     }
-    puts $out "canvasFirst [lindex $l 0]"
-    puts $out "canvasFrame [median [lrange $l 1 end]]"
+    puts $out "canvasFrame [median $l]"
     set t [clock microseconds]
     .bench.c delete all
     update idletasks
@@ -469,14 +479,21 @@ int main(int argc, char** argv)
         return 1;
     }
     auto m = [&](const char* name) { return all[name].empty() ? 0.0 : bench::median(all[name]); };
-    std::printf("| %d texts | load | memory per object | first frame | frame | delete |\n|---|---|---|---|---|---|\n",
+    std::printf("| %d texts | load | load and first frame | memory per object, loaded | memory per object, shown "
+                "| frame | delete |\n|---|---|---|---|---|---|---|\n",
                 objects);
-    std::printf("| scene file, `ky loadobject` | %.0f ms (%.1f µs each) | %.0f B | %.0f ms | %.0f ms | %.0f ms |\n",
-                m("load") / 1e3, m("load") / objects, m("memory") / objects, m("first") / 1e3, m("frame") / 1e3,
-                m("delete") / 1e3);
-    std::printf("| Tk canvas items, plain Tcl loop | %.0f ms (%.1f µs each) | %.0f B | %.0f ms | %.0f ms | %.0f ms |\n",
-                m("canvasLoad") / 1e3, m("canvasLoad") / objects, m("canvasMemory") / objects,
-                m("canvasFirst") / 1e3, m("canvasFrame") / 1e3, m("canvasDelete") / 1e3);
+    auto row = [&](const char* side, const char* load, const char* first, const char* memory, const char* shown,
+                   const char* frame, const char* erase) {
+        std::printf("| %s | %.0f ms (%.1f µs each) | %.0f ms | %.0f B | %.0f B | %.1f ms | %.0f ms |\n", side,
+                    m(load) / 1e3, m(load) / objects, (m(load) + m(first)) / 1e3, m(memory) / objects,
+                    m(shown) / objects, m(frame) / 1e3, m(erase) / 1e3);
+    };
+    row("scene file, `ky loadobject`", "load", "first", "memory", "memoryShown", "frame", "delete");
+    row("Tk canvas items, plain Tcl loop", "canvasLoad", "canvasFirst", "canvasMemory", "canvasMemoryShown",
+        "canvasFrame", "canvasDelete");
+    if (m("canvasLoad") > 0 && m("canvasFirst") > 0)
+        std::printf("\nprogram / canvas: load %.2f×, load and first frame %.2f×\n", m("load") / m("canvasLoad"),
+                    (m("load") + m("first")) / (m("canvasLoad") + m("canvasFirst")));
     std::printf("\nmedians of %d runs, %d frames each; objects left in the list after the deletion: %.0f; "
                 "load average %s before, %s after\n",
                 runs, frames, m("left"), before.c_str(), bench::loadAverages().c_str());

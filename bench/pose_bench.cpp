@@ -7,6 +7,7 @@
 //     pose_bench [--benchmark_...]   (Google Benchmark's options)
 
 #include "engine/model/ObjectHistory.h"
+#include "objects/ObjectTypes.h"
 #include "engine/pose/InverseCubicSpline.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateLock.h"
@@ -129,4 +130,14 @@ BENCHMARK(InverseSplineForward)->Arg(1000)->Arg(100000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // A history's time line draws as a line object made through the
+    // registry, so the object types go in first, as at the program's start.
+    installObjectTypes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -47,6 +47,30 @@ proc kyErrorWindow {text} {
     return
 }
 
+# Quits the program from its window's close and File > Exit; while notes or
+# edits of objects are not saved, asks first. (ky exit, which scripts and
+# other programs use, never asks.)
+proc kyQuit {} {
+    # A label typed but not yet given counts as given.
+    Notes::commitLabel
+    set unsaved {}
+    if {[llength [info commands kynotes]] && [kynotes unsaved]} {
+        lappend unsaved "The notes have changes that are not saved."
+    }
+    set edited [expr {[info exists ::numEditedObjects] ? $::numEditedObjects : 0}]
+    if {$edited == 1} {
+        lappend unsaved "1 object has edits that are not saved."
+    } elseif {$edited > 1} {
+        lappend unsaved "$edited objects have edits that are not saved."
+    }
+    if {[llength $unsaved] &&
+        [tk_messageBox -parent . -title "Quit KyronaX" -icon warning -type yesno -default no \
+             -message "Quit without saving?" -detail [join $unsaved "\n"]] ne "yes"} {
+        return
+    }
+    ky exit
+}
+
 # The load progress dialog: ProgressDlg path -maximum n -variable var
 # -title text -parent window; Dialog::configure path -title text.
 proc ProgressDlg {path args} {

@@ -12,7 +12,7 @@ if {![info exists globalVariables]} { set globalVariables {} }
 set outfile stdout
 
 wm title . "KyronaX"
-wm protocol . WM_DELETE_WINDOW { ky exit }
+wm protocol . WM_DELETE_WINDOW kyQuit
 
 # Menu bar: File, Options, View.
 menu .menubar
@@ -23,7 +23,7 @@ menu .menubar.file -tearoff 0
 .menubar.file add command -label "Save Scene..." -underline 0 -command kySaveScene
 .menubar.file add command -label "Notes..." -underline 0 -command Notes::show
 .menubar.file add separator
-.menubar.file add command -label Exit -underline 1 -command { ky exit }
+.menubar.file add command -label Exit -underline 1 -command kyQuit
 menu .menubar.options -tearoff 0
 .menubar add cascade -label Options -underline 0 -menu .menubar.options
 menu .menubar.textures -tearoff 0

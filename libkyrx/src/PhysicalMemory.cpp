@@ -14,4 +14,11 @@ std::uint64_t PhysicalMemory()
     return std::uint64_t(pages) * std::uint64_t(pageSize);
 }
 
+std::uint64_t QuarterOfPhysicalMemory()
+{
+    const std::uint64_t memory = PhysicalMemory();
+    if (memory == std::numeric_limits<std::uint64_t>::max()) return std::uint64_t(1) << 30;
+    return memory / 4;
+}
+
 } // namespace kyrx

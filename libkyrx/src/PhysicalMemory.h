@@ -10,6 +10,10 @@ namespace kyrx {
 /// tell, the largest number (no bound).
 std::uint64_t PhysicalMemory();
 
+/// A quarter of the physical memory, the default share that one file's
+/// pictures or grids may take; a gigabyte when the system does not tell.
+std::uint64_t QuarterOfPhysicalMemory();
+
 } // namespace kyrx
 
 #endif

@@ -8,11 +8,12 @@
 namespace kyrx {
 
 /// How much a message matters, and so where it goes: notices to standard
-/// output; warnings (and the other texts meant for the error stream, such
-/// as listings asked for) and errors to the error stream; debug traces only
-/// where the program turns them on.
+/// output; information (what the error stream tells beside warnings and
+/// errors: the names of the files being loaded), warnings and errors to the
+/// error stream; debug traces only where the program turns them on.
 enum class Severity { Debug,
                       Notice,
+                      Info,
                       Warning,
                       Error };
 

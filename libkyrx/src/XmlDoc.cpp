@@ -1,7 +1,6 @@
 #include "kyrx/XmlDoc.h"
 
-#include <boost/filesystem/operations.hpp>
-#include <rapidxml/rapidxml_utils.hpp>
+#include "kyrx/RegularFile.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -216,17 +215,11 @@ void Doc::Parse(const std::string& text)
 
 void Doc::ParseFile(const boost::filesystem::path& path)
 {
-    std::string text;
-    try {
-        boost::system::error_code error;
-        if (boost::filesystem::is_directory(path, error))
-            throw std::runtime_error("cannot open file " + path.native());
-        rapidxml::file<char> file(path.native().c_str());
-        text = file.data();
-    } catch (...) {
+    std::string text, refusal;
+    if (!RegularFile::Read(path, text, refusal)) {
         // As after a failed parse: nothing here to walk.
         ptr_ = nullptr;
-        throw;
+        throw std::runtime_error("cannot open file " + path.native() + (refusal.empty() ? "" : ": " + refusal));
     }
     Parse(text);
 }

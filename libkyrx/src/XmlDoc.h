@@ -37,8 +37,9 @@ public:
     void Parse(const std::string& text);
 
     /// Reads the whole file and parses it like Parse. A file that cannot be
-    /// opened throws std::runtime_error "cannot open file " + name, and
-    /// leaves the cursor invalid.
+    /// opened throws std::runtime_error "cannot open file " + name, followed
+    /// by ": " and the reason when the name is no regular file (a folder, a
+    /// named pipe, a device: RegularFile), and leaves the cursor invalid.
     void ParseFile(const boost::filesystem::path& path);
 
     /// A detached element in this document's memory.

@@ -9,7 +9,8 @@ namespace kyrx {
 namespace test {
 
 /// Small picture files whose headers claim far more pixels than they hold,
-/// for the tests of the readers' size checks.
+/// and small files that do hold that many, deflated as far as deflate
+/// packs them, for the tests of the readers' size checks.
 class LyingPictures {
 public:
     /// A PNG whose header claims width x height pixels of the colour type
@@ -17,6 +18,16 @@ public:
     static std::string Png(std::uint32_t width, std::uint32_t height, char colourType, std::string const& deflated);
     /// A PNG claiming width x height RGB pixels whose data is one byte.
     static std::string Png(std::uint32_t width, std::uint32_t height);
+    /// A PNG of one grey pixel whose header is followed by a chunk of the
+    /// type that claims `length` bytes, of which the file holds eight.
+    static std::string PngClaimingChunk(std::string const& type, std::uint32_t length);
+    /// A PNG of width x height grey pixels of one value, every one in the
+    /// file: a megabyte holds a gigabyte of pixels.
+    static std::string DeflatedGreyPng(std::uint32_t width, std::uint32_t height, unsigned char value);
+    /// A little-endian TIFF of width x height RGB pixels of one colour,
+    /// every one in the file, deflated in strips of 64 rows.
+    static std::string DeflatedRgbTiff(std::uint32_t width, std::uint32_t height, unsigned char red,
+                                       unsigned char green, unsigned char blue);
     /// The bytes deflated as a PNG's data are.
     static std::string Deflated(std::string const& raw);
 

@@ -1,10 +1,11 @@
 #include "feeds/Ais.h"
 
+#include "engine/clock/SceneClock.h"
+#include "engine/model/ObjectAnnouncements.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "feeds/AisTarget.h"
 #include "feeds/AisTargetCollection.h"
 #include "utilities/EngineContext.h"
@@ -88,7 +89,10 @@ Ais::Ais(const boost::filesystem::path& file) : NmeaSource(file)
     init();
 }
 
-Ais::~Ais() = default;
+Ais::~Ais()
+{
+    tellUnplaced();
+}
 
 void Ais::init()
 {
@@ -98,7 +102,7 @@ void Ais::init()
     std::memcpy(VDOM_vars, vars, sizeof vars);
     arrivals = 0;
     projectionNumber = 0;
-    decoded = refused = sentencesRefused = 0;
+    decoded = refused = sentencesRefused = unplaced = 0;
     lastType = -1;
     // The base has reset its own states already; resetting them again
     // would lose the time offset of the log it may have opened, and the
@@ -112,9 +116,59 @@ void Ais::init()
 void Ais::Idle(int paced)
 {
     // The targets move with no drawing in between: the context is asked
-    // for once.
+    // for once; the new targets reach the object list together.
     RelationshipManager::Batch batch;
+    const AnnouncedTogether together;
     NmeaSource::Idle(paced);
+    // A replay that has come to its end is a feed that has ended.
+    if (!isConnected()) tellUnplaced();
+}
+
+int Ais::announcingScopes = 0;
+ObjectAnnouncements* Ais::announcing = nullptr;
+ObjectCollection* Ais::announcingFor = nullptr;
+
+Ais::AnnouncedTogether::AnnouncedTogether()
+{
+    ++announcingScopes;
+}
+
+Ais::AnnouncedTogether::~AnnouncedTogether()
+{
+    if (--announcingScopes == 0) flushAnnouncements();
+}
+
+void Ais::flushAnnouncements()
+{
+    // Sent as it goes: what it sends may call for more.
+    std::unique_ptr<ObjectAnnouncements> waiting(announcing);
+    announcing = nullptr;
+    announcingFor = nullptr;
+}
+
+void Ais::addTarget(ObjectCollection* collection, Object* object)
+{
+    if (announcingScopes == 0) {
+        collection->AddObject(object, 1);
+        return;
+    }
+    // A collection made anew since: what waits goes to the one it was for.
+    if (announcing && announcingFor != collection) flushAnnouncements();
+    if (!announcing) {
+        announcing = new ObjectAnnouncements(collection->GetId());
+        announcingFor = collection;
+    }
+    collection->addAnnounced(object, *announcing);
+}
+
+void Ais::tellUnplaced()
+{
+    if (unplaced == 0) return;
+    report(Severity::Warning, describe() + ": " + std::to_string(unplaced) +
+               (unplaced == 1 ? " AIS position report lies where the scene's projection cannot place it; it moved"
+                              : " AIS position reports lie where the scene's projection cannot place them; they moved") +
+               " no target and made none");
+    unplaced = 0;
 }
 
 void Ais::clearJoining()
@@ -123,7 +177,7 @@ void Ais::clearJoining()
     joiningByAge.clear();
 }
 
-void Ais::dropJoining(const JoiningPlace& place)
+void Ais::dropJoining(JoiningPlace place)
 {
     joiningByAge.erase(place.entry->age);
     place.list->second.erase(place.entry);
@@ -171,6 +225,10 @@ ObjectCollection* Ais::getTargets()
 
 void Ais::targetsGone(ObjectCollection* collection)
 {
+    if (announcing && announcingFor == collection) {
+        announcing->drop();
+        flushAnnouncements();
+    }
     if (collection != targets) return;
     targets = nullptr;
     targetIndex.clear();
@@ -389,6 +447,12 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     ObjectCollection* collection = getTargets();
     if (!collection) return;
     AisTarget* target = findTarget(collection, mmsi);
+    const kyrx::Point<double> at =
+        locate(target ? target->targetObject() : static_cast<Object*>(collection), target, latitude, longitude);
+    if (!at.IsValid()) {
+        ++unplaced;
+        return;
+    }
     const bool isNew = !target;
     if (isNew) {
         target = targetMaker ? targetMaker() : nullptr;
@@ -407,7 +471,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     target->speedOverGround = speed == 1023 ? NAN : static_cast<float>(speed) * 0.1f;
     target->courseOverGround = course >= 3600 ? NAN : static_cast<float>(course) * 0.1f;
     target->rateOfTurn = rateOfTurnOf(convertAisSigned(packet.number(4), 8));
-    const double now = TimeControl::getKYTime();
+    const double now = SceneClock::getKYTime();
     target->reportTime = now;
     if (!replayingText)
         if (SceneClock* clock = SceneClock::current()) clock->liveSampleAt(now);
@@ -426,10 +490,15 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     PosableStateBase* pose = object->getPosable();
     if (!isNew) target->beginReport();
     if (pose) pose->AccumulateNotifications();
-    place(target, latitude, longitude, shownHeading, now);
+    target->projectedLatitude = latitude;
+    target->projectedLongitude = longitude;
+    target->projectedX = at[0];
+    target->projectedY = at[1];
+    target->projectedBy = projectionNumber;
+    place(target, at, shownHeading, now);
     if (pose) pose->ResumeSingularNotification(false);
     if (isNew) {
-        collection->AddObject(object, 1);
+        addTarget(collection, object);
         targetIndex[mmsi] = target;
         auto waiting = pendingStatics.find(mmsi);
         if (waiting != pendingStatics.end()) {
@@ -441,12 +510,10 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     if (!isNew) target->endReport();
 }
 
-void Ais::place(AisTarget* ship, double latitude, double longitude, double heading, double time)
+kyrx::Point<double> Ais::locate(Object* object, const AisTarget* ship, double latitude, double longitude)
 {
-    Object* object = ship->targetObject();
     // As Object::SetLatLon, with the projection made once for the scene's
-    // reference rather than once a report; the pose moves at once, not
-    // first at the next idle cycle.
+    // reference rather than once a report.
     object->autoProjection(longitude, latitude);
     Scene3D* scene = Scene3D::mainScene;
     kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
@@ -455,19 +522,19 @@ void Ais::place(AisTarget* ship, double latitude, double longitude, double headi
         projectionFor = target;
         projectionNumber = ++projectionsMade;
     }
-    kyrx::Point<double> p;
-    if (ship->projectedBy == projectionNumber && ship->projectedLatitude == latitude &&
-        ship->projectedLongitude == longitude) {
-        p = kyrx::Point<double>(ship->projectedX, ship->projectedY, 0.0);
-    } else {
-        p = projection(latitude, longitude);
-        if (!p.IsValid()) return;
-        ship->projectedLatitude = latitude;
-        ship->projectedLongitude = longitude;
-        ship->projectedX = p[0];
-        ship->projectedY = p[1];
-        ship->projectedBy = projectionNumber;
-    }
+    if (ship && ship->projectedBy == projectionNumber && ship->projectedLatitude == latitude &&
+        ship->projectedLongitude == longitude)
+        return kyrx::Point<double>(ship->projectedX, ship->projectedY, 0.0);
+    // What cannot be placed is told once for the feed, not point by point.
+    return projection.quietly(latitude, longitude);
+}
+
+void Ais::place(AisTarget* ship, const kyrx::Point<double>& p, double heading, double time)
+{
+    Object* object = ship->targetObject();
+    // The ship's own reference, as a position of its own would make it;
+    // the pose moves at once, not first at the next idle cycle.
+    object->autoProjection(ship->longitude, ship->latitude);
     OrientationInfo orientation;
     orientation.axis = kyrx::Point<double>(0, heading, 0);
     object->SetPositionOrientation(p[0], p[1], 0.0, orientation, time, -1.0f);

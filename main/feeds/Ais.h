@@ -15,6 +15,7 @@
 
 class AisTarget;
 class Object;
+class ObjectAnnouncements;
 class ObjectCollection;
 
 /// An AIS receiver: an NMEA source of "VDM" and "VDO" sentences that joins
@@ -34,7 +35,10 @@ class ObjectCollection;
 /// join as their sequence id and channel say); a part that no message
 /// waits for is dropped.
 /// A report without a position (longitude 181, latitude 91) is skipped,
-/// with one message per feed; heading 511 means none (the course stands
+/// with one message per feed; so is one whose position the scene's
+/// projection cannot place: it moves no target and makes none, and when
+/// the feed ends (its replay file, or the source) one message says how
+/// many reports could not be placed; heading 511 means none (the course stands
 /// in), course 3600 and speed 1023 mean not available, and the target then
 /// shows them so. A static report of a ship that has no target yet is kept
 /// until its first position report makes one.
@@ -57,6 +61,18 @@ public:
     void updateVesselInfo(AisTarget* target, AIS_Packet& packet);
     /// Static reports kept for ships without a target yet.
     static std::size_t pendingStaticReports() { return pendingStatics.size(); }
+
+    /// While one lives (they nest), the new targets of every AIS receiver
+    /// reach the interface's object list together, when the outermost
+    /// ends: around the reports of one poll, or of a stretch of a file
+    /// read at once.
+    class AnnouncedTogether {
+    public:
+        AnnouncedTogether();
+        ~AnnouncedTogether();
+        AnnouncedTogether(const AnnouncedTogether&) = delete;
+        AnnouncedTogether& operator=(const AnnouncedTogether&) = delete;
+    };
 
     // ---- The payload decoder (the armour, the tables, the field readers).
     /// Decodes the payload (fillBits of its last character unused) into the
@@ -102,6 +118,9 @@ public:
     long getMessagesRefused() const { return refused; }
     long getSentencesRefused() const { return sentencesRefused; }
     int getLastType() const { return lastType; }
+    /// Position reports the scene's projection could not place, not yet
+    /// told.
+    long getReportsUnplaced() const { return unplaced; }
     const AIS_Packet& getLastPacket() const { return packet; }
 
 private:
@@ -114,9 +133,26 @@ private:
     static AisTarget* findTarget(ObjectCollection* collection, int mmsi);
     void refuse(const std::string& key, const std::string& message);
     static ObjectCollection* makeTargets();
-    /// Records the report in the object's history and moves its pose there
-    /// (its caller gathers the pose's notifications).
-    void place(AisTarget* target, double latitude, double longitude, double heading, double time);
+    /// Where the scene places the position (the scene's reference made
+    /// from it, through the object, when the scene has none); invalid
+    /// where its projection cannot place it. A ship that stays where it was
+    /// is not projected again.
+    kyrx::Point<double> locate(Object* object, const AisTarget* ship, double latitude, double longitude);
+    /// Records the report at the scene's point p in the object's history
+    /// and moves its pose there (its caller gathers the pose's
+    /// notifications).
+    void place(AisTarget* target, const kyrx::Point<double>& p, double heading, double time);
+    /// Tells how many reports could not be placed since it last told.
+    void tellUnplaced();
+    /// Adds a new target to the collection; while the receivers announce
+    /// together, its announcement waits with the others'.
+    static void addTarget(ObjectCollection* collection, Object* object);
+    /// Open scopes of AnnouncedTogether, the announcements of new targets
+    /// that wait and the collection they are for.
+    static int announcingScopes;
+    static ObjectAnnouncements* announcing;
+    static ObjectCollection* announcingFor;
+    static void flushAnnouncements();
 
     /// One message whose parts are still arriving: the station ("s:") and
     /// the group ("g:", its number) of its first part's tag block, empty
@@ -141,7 +177,9 @@ private:
     /// The same messages by the arrival of their last part (one message
     /// at each), oldest first.
     std::map<long, JoiningPlace> joiningByAge;
-    void dropJoining(const JoiningPlace& place);
+    /// Takes the place by value: callers hand in the one that joiningByAge
+    /// holds, and the node holding it goes first.
+    void dropJoining(JoiningPlace place);
     void clearJoining();
     long arrivals;
 
@@ -162,6 +200,7 @@ private:
     static long& projectionsMade;
     long decoded;
     long refused;
+    long unplaced;
     long sentencesRefused;
     int lastType;
 

@@ -1,6 +1,6 @@
 #include "feeds/Gps.h"
 
-#include "engine/window/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "utilities/CLocale.h"
 #include "utilities/FloatRange.h"
 #include "utilities/TimePieces.h"
@@ -96,6 +96,10 @@ void Gps::init()
     rmcStatus = '\0';
     fixQuality = 0;
     fixCount = 0;
+    motionCount = 0;
+    cycle = 0;
+    cycleTimeOfDay = NAN;
+    fixCycle = motionCycle = 0;
     writeTimeStamps = 0;
     resetStates();
     watchFor('$', "GGA", GGA, 9, GGA_types, GGA_vars);
@@ -116,6 +120,7 @@ void Gps::resetStates()
     maxYear = -10000;
     datesInWindow = strayDates = strayYear = 0;
     GGA_flag = 0;
+    VTG_seen = 0;
     unfitValues.reset();
     NmeaSource::resetStates();
 }
@@ -252,22 +257,60 @@ int Gps::takeRmcDate(const char* dateText)
 
 void Gps::dateFromIgnoredRmc(char* sentence)
 {
-    if (ownDate) return;
     // The watch splits the report; of its fields only the time (0), the
-    // status (1) and the date (8) are used, the others are put back.
+    // status (1) and the date (8) are used, and while no VTG has come the
+    // speed (6) and course (7); the others are put back.
     const double was[3] = {timeOfDay, speedOverGround, courseOverGround};
     NmeaSource::process(sentence);
+    const int n = numFieldsParsed;
+    const double speed = speedOverGround, course = courseOverGround;
     speedOverGround = was[1];
     courseOverGround = was[2];
     timeOfDay = was[0];
-    if (numFieldsParsed < 9 || rmcStatus != 'A' || wasFieldEmpty(0)) return;
+    if (n < 2 || rmcStatus != 'A' || wasFieldEmpty(0)) return;
     // The time field, cut off where its comma was, is read whole.
     const char* timeText = std::strchr(sentence, ',') + 1;
     const char* end = nullptr;
     const double t = parseDouble(timeText, &end);
     if (*end != '\0' || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return;
+    timeOfDayGiven(t);
+    if (!VTG_seen && n >= 8) {
+        // What no float holds, or no number is, stays as it was.
+        bool moved = false;
+        if (!wasFieldEmpty(7) && std::isfinite(course) && fitsFloat(course)) {
+            courseOverGround = course;
+            haveCogFlag = 1;
+            moved = true;
+        }
+        if (!wasFieldEmpty(6) && std::isfinite(speed) && fitsFloat(speed)) {
+            speedOverGround = speed * knotsToMetresPerSecond;
+            haveSogFlag = 1;
+            moved = true;
+        }
+        if (moved) motionGiven();
+    }
+    if (ownDate || n < 9) return;
     timeOfDay = t;
     if (takeRmcDate(rmcDateText) != 1) timeOfDay = was[0];
+}
+
+void Gps::timeOfDayGiven(double hhmmss)
+{
+    if (hhmmss == cycleTimeOfDay) return;
+    cycleTimeOfDay = hhmmss;
+    ++cycle;
+}
+
+void Gps::fixGiven()
+{
+    ++fixCount;
+    fixCycle = cycle;
+}
+
+void Gps::motionGiven()
+{
+    ++motionCount;
+    motionCycle = cycle;
 }
 
 bool Gps::takeOwnDate(bool withTimeOfDay, const int (&before)[3])
@@ -311,7 +354,7 @@ int Gps::process(char* sentence)
 {
     // Once GGA sentences arrive they give the fix; RMC is then ignored,
     // its fields included, but for its date where no other sentence gives
-    // one.
+    // one, and its course and speed while no VTG has come.
     if (GGA_flag && isSentence(sentence, "RMC")) {
         dateFromIgnoredRmc(sentence);
         return -1;
@@ -355,6 +398,7 @@ int Gps::process(char* sentence)
         keep(0, timeOfDay, was[0]);
         keep(8, altitude, was[4]);
         if (n < 2) break;
+        if (!wasFieldEmpty(0) && timeOfDayValid()) timeOfDayGiven(timeOfDay);
         if (dateKnown && !wasFieldEmpty(0)) decodeTime(false);
         if (n <= 5) {
             altitude = was[4];
@@ -376,7 +420,7 @@ int Gps::process(char* sentence)
         if (hemisphereEW && hemisphereEW[0] == 'W') lon = -lon;
         latitude = lat;
         longitude = lon;
-        ++fixCount;
+        fixGiven();
         fixFaults.reset();
         break;
     }
@@ -386,12 +430,16 @@ int Gps::process(char* sentence)
         else
             heading = was[3];
         break;
-    case VTG:
+    case VTG: {
+        VTG_seen = 1;
+        bool moved = false;
         if (n >= 1) {
-            if (wasFieldEmpty(0))
+            if (wasFieldEmpty(0)) {
                 courseOverGround = was[1];
-            else
+            } else {
                 haveCogFlag = 1;
+                moved = !kept[1];
+            }
         }
         if (n > 4) {
             if (rmcClock || wasFieldEmpty(4) || speedKept) {
@@ -399,9 +447,12 @@ int Gps::process(char* sentence)
             } else {
                 speedOverGround *= knotsToMetresPerSecond;
                 haveSogFlag = 1;
+                moved = true;
             }
         }
+        if (moved) motionGiven();
         break;
+    }
     case ZDA:
         if (n <= 3 || wasFieldEmpty(0) || !takeOwnDate(true, date)) {
             timeOfDay = was[0];
@@ -429,9 +480,10 @@ int Gps::process(char* sentence)
             // A receiver without time: the clock starts at the replay time,
             // or for a live feed at the scene time.
             rmcClock = 1;
-            tick = replayTime > -1e49 ? replayTime : TimeControl::getKYTime();
+            tick = replayTime > -1e49 ? replayTime : SceneClock::getKYTime();
         }
         if (!timeGiven) timeOfDay = was[0];
+        if (timeGiven && timeOfDayValid()) timeOfDayGiven(timeOfDay);
         if (timeGiven && !rmcClock && (n < 9 || takeRmcDate(rmcDateText) == 0) && dateKnown) decodeTime(false);
         double lat = latitude, lon = longitude;
         bool placed = n >= 5 && degreesOf(latitudeText, 90.0, lat) && degreesOf(longitudeText, 180.0, lon);
@@ -440,14 +492,20 @@ int Gps::process(char* sentence)
             if (n >= 6 && hemisphereEW && hemisphereEW[0] == 'W') lon = -lon;
             latitude = lat;
             longitude = lon;
-            ++fixCount;
+            fixGiven();
         }
         if (n >= 8) {
-            if (!wasFieldEmpty(7)) haveCogFlag = 1;
+            bool moved = false;
+            if (!wasFieldEmpty(7)) {
+                haveCogFlag = 1;
+                moved = !kept[1];
+            }
             if (!wasFieldEmpty(6) && !speedKept) {
                 speedOverGround *= knotsToMetresPerSecond;
                 haveSogFlag = 1;
+                moved = true;
             }
+            if (moved) motionGiven();
         }
         break;
     }

@@ -9,6 +9,10 @@
 /// fix time, seconds since 1970, kept as its real-time tick so that the
 /// scene clock can run on GPS time.
 ///
+/// Once GGA has come, GGA alone gives the position and time: RMC then gives
+/// only its date (where no ZDA, TT or "$Date" sentence gives one), and its
+/// course and speed as long as no VTG sentence has come.
+///
 /// Only a real fix moves the position: a GGA sentence of fix quality 0 and
 /// an RMC sentence of status V leave it where it was, and so does a
 /// latitude or longitude out of range. An empty time, course, speed,
@@ -55,6 +59,17 @@ public:
     /// Counts the fixes that moved the position; a reader compares it with
     /// the count it saw last to tell a new fix from an old one.
     long getFixCount() const { return fixCount; }
+    /// Counts the readings of course or speed (VTG, or RMC where it gives
+    /// them), as getFixCount counts fixes.
+    long getMotionCount() const { return motionCount; }
+    /// The receiver's reporting cycles, numbered as they begin: a GGA or
+    /// RMC sentence whose time of day differs from the cycle's begins the
+    /// next. A course or speed belongs to the fix of its cycle, whether it
+    /// came before the fix or after it (receivers send VTG on either side
+    /// of GGA); the cycle of the latest fix and of the latest course or
+    /// speed tell a reader which fix a reading belongs to.
+    long getFixCycle() const { return fixCycle; }
+    long getMotionCycle() const { return motionCycle; }
 
     /// Knots to metres per second, in the single precision the receivers'
     /// speeds have always been converted with.
@@ -139,9 +154,25 @@ private:
     /// it when this many come in a row.
     static constexpr int strayRunToMove = 3;
     /// A GGA sentence has been seen by this receiver: its RMC sentences are
-    /// ignored from then on.
+    /// ignored from then on, but for their date where no other sentence
+    /// gives one, and their course and speed while no VTG sentence has
+    /// come (receivers that send GGA and RMC alone).
     int GGA_flag;
+    /// A VTG sentence has been seen by this receiver.
+    int VTG_seen;
     long fixCount;
+    long motionCount;
+    /// The cycle the latest time of day began, and that time of day (NaN
+    /// before the first).
+    long cycle;
+    double cycleTimeOfDay;
+    long fixCycle;
+    long motionCycle;
+    /// The time of day of a GGA or RMC sentence: a new one begins a cycle.
+    void timeOfDayGiven(double hhmmss);
+    /// A fix, or a course or speed reading, of the cycle.
+    void fixGiven();
+    void motionGiven();
     /// "received invalid GPS fix" once until a valid fix arrives.
     ReportOnce fixFaults;
     /// "GPS: <what> <value> does not fit a float; the value before stays."

@@ -8,8 +8,9 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -237,6 +238,11 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
         ::setenv("KYRX_RUN_GUARD_MS", guardMs.c_str(), 1);
         for (const auto& e : env)
             ::setenv(e.first.c_str(), e.second.c_str(), 1);
+        if (openFiles != 0) {
+            const rlimit files{openFiles, openFiles};
+            if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+                ::_exit(125);
+        }
         int in = ::open("/dev/null", O_RDONLY);
         int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -297,6 +303,24 @@ std::string whenReadyScript(int delayMs)
                                   "        after 25\n"
                                   "    }\n"
                                   "}\n";
+}
+
+std::string peakMemoryScript()
+{
+    return "proc peakKilobytes {} {\n"
+           "    set f [open /proc/self/status]\n"
+           "    set status [read $f]\n"
+           "    close $f\n"
+           "    regexp {VmHWM:\\s+(\\d+)} $status -> kilobytes\n"
+           "    return $kilobytes\n"
+           "}\n"
+           "proc markPeak {} {\n"
+           "    set f [open /proc/self/clear_refs w]\n"
+           "    puts -nonewline $f 5\n"
+           "    close $f\n"
+           "    set ::peakMark [peakKilobytes]\n"
+           "}\n"
+           "proc peakGrowth {} { expr {[peakKilobytes] - $::peakMark} }\n";
 }
 
 std::string viewDrivingScript()
@@ -479,6 +503,26 @@ std::string errorWindowScript()
            "    if {![winfo exists .bgerror]} { return \"\" }\n"
            "    set text [string trim [.bgerror.text get 1.0 end]]\n"
            "    .bgerror.text delete 1.0 end\n"
+           "    return $text\n"
+           "}\n";
+}
+
+std::string windowManagerScript()
+{
+    return "proc closeByWindowManager {toplevel} {\n"
+           "    exec python3 {" KYRX_TESTSUPPORT_DIR "/close_window.py} [wm frame $toplevel]\n"
+           "}\n";
+}
+
+std::string objectInfoScript()
+{
+    return "proc objectInfo {name} {\n"
+           "    set t .pane.side.info.text\n"
+           "    $t configure -state normal\n"
+           "    $t delete 1.0 end\n"
+           "    ky tellObject $name info\n"
+           "    set text [$t get 1.0 end]\n"
+           "    $t configure -state disabled\n"
            "    return $text\n"
            "}\n";
 }

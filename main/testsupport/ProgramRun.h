@@ -43,6 +43,9 @@ public:
     /// The user the program runs as (the run's folders become theirs);
     /// empty: the tests' own. Only a test run by root can ask for another.
     std::string user;
+    /// The run's limit of open files (soft and hard); 0 keeps the one this
+    /// process has. A limit that cannot be set ends the run with status 125.
+    unsigned long openFiles = 0;
 
     std::string root;
     std::string home;
@@ -73,6 +76,12 @@ private:
 /// takeFocus, which waits until a window holds the keyboard focus.
 std::string whenReadyScript(int delayMs);
 
+/// Tcl for a bound on the program's memory: peakKilobytes answers the peak
+/// of its resident memory so far (VmHWM), markPeak brings that peak down to
+/// what is resident now, and peakGrowth answers how many kilobytes the peak
+/// has risen above that since.
+std::string peakMemoryScript();
+
 /// Tcl for driving the main view by hand: idles (runs n idle cycles of a
 /// window, the idle loop stopped so that only these run), shot (writes a
 /// screenshot of a window into the working folder) and pixel (the colour of
@@ -85,10 +94,20 @@ std::string viewDrivingScript();
 /// whenReadyScript(delayMs) and viewDrivingScript().
 std::string drivenProgramScript(int delayMs);
 
+/// Tcl for closing a toplevel window as the window manager does when its
+/// close button is pressed: closeByWindowManager sends the window the
+/// client message WM_DELETE_WINDOW (through close_window.py beside this
+/// file), which the program receives with its next events.
+std::string windowManagerScript();
+
 /// Tcl for reading the interface's error window: shownError answers the
 /// text it holds, trimmed ("" when there is no such window), and empties it
 /// for what comes next.
 std::string errorWindowScript();
+
+/// Tcl for reading an object's information: objectInfo answers the text that
+/// "ky tellObject <name> info" writes into the interface's information panel.
+std::string objectInfoScript();
 
 /// Writes work/g.tarn, a full terrain grid of 10 m cells from (500, 600)
 /// whose local origin lies at -5: 3 x 3 with the values 1 to 9 row by row,

@@ -4,6 +4,7 @@
 #include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
+#include "kyrx/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -122,11 +123,16 @@ int Persistence::OpenRead(const boost::filesystem::path& path)
     }
     CloseRead();
     Files& f = ensureFiles();
-    f.readFile = std::fopen(filename.string().c_str(), binaryFile ? "rb" : "r");
+    // Only a regular file is read: a named pipe or a device would never
+    // end (streams that read on as data arrive open their files
+    // themselves).
+    std::string refusal;
+    f.readFile = kyrx::RegularFile::Open(filename, binaryFile ? "rb" : "r", refusal);
     f.restartLines();
     if (!f.readFile) {
         releaseIdleFiles();
-        ReportLine(Severity::Error) << "Load error, can't open file: " << filename.string();
+        ReportLine(Severity::Error) << "Load error, can't open file: " << filename.string()
+                                    << (refusal.empty() ? "" : ": " + refusal);
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "utilities/Report.h"
 
+#include "kyrx/RegularFile.h"
 #include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/Repack.h"
 
@@ -139,7 +140,8 @@ PKR_FileType Pk_Raster::_FindFileType(std::FILE* file)
 
 bool Pk_Raster::DetectsKind(const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::string refusal;
+    std::FILE* file = path ? kyrx::RegularFile::Open(path, "rb", refusal) : nullptr;
     if (!file)
         return true;
     const PKR_FileType type = _FindFileType(file);
@@ -149,7 +151,8 @@ bool Pk_Raster::DetectsKind(const char* path)
 
 bool Pk_Raster::IsBigTiff(const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::string refusal;
+    std::FILE* file = path ? kyrx::RegularFile::Open(path, "rb", refusal) : nullptr;
     if (!file)
         return false;
     unsigned char b[4] = {0};
@@ -161,9 +164,11 @@ bool Pk_Raster::IsBigTiff(const char* path)
 
 PKR_FileType Pk_Raster::FindRasterType(const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::string refusal;
+    std::FILE* file = path ? kyrx::RegularFile::Open(path, "rb", refusal) : nullptr;
     if (!file) {
-        reportError(std::string("Pk_Raster::FindRasterType() - Error opening file: ") + (path ? path : ""));
+        reportError(std::string("Pk_Raster::FindRasterType() - Error opening file: ") + (path ? path : "") +
+                    (refusal.empty() ? "" : ": " + refusal));
         return PKR_AUTODETECT;
     }
     PKR_FileType type = _FindFileType(file);
@@ -179,7 +184,8 @@ namespace {
 // is not of the requested kind.
 bool detect(const char* path, PKR_FileType requested, PKR_FileType& found)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::string refusal;
+    std::FILE* file = path ? kyrx::RegularFile::Open(path, "rb", refusal) : nullptr;
     if (!file)
         return false;
     found = Pk_Raster::_FindFileType(file);

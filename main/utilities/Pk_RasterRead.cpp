@@ -5,6 +5,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/RegularFile.h"
 #include "kyrx/image/JPEG.h"
 #include "kyrx/image/Repack.h"
 #include "kyrx/image/Tiff.h"
@@ -29,9 +30,10 @@ typedef std::unique_ptr<std::FILE, CloseFile> File;
 
 File openOrSay(const char* path)
 {
-    File file(path ? std::fopen(path, "rb") : nullptr);
+    std::string refusal;
+    File file(path ? kyrx::RegularFile::Open(path, "rb", refusal) : nullptr);
     if (!file)
-        reportError(std::string("Failed opening file: ") + (path ? path : ""));
+        reportError(std::string("Failed opening file: ") + (path ? path : "") + (refusal.empty() ? "" : ": " + refusal));
     return file;
 }
 

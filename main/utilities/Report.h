@@ -8,10 +8,10 @@
 #include <string>
 
 /// How much a message matters. Errors and warnings go to the error stream
-/// with the names of loaded files; notices (connections opened and closed,
-/// progress such as "loading...") to standard output; debug traces only
-/// while debug messages are on. The library's scale, so that its messages
-/// (kyrx::Report) join this channel as they are.
+/// with the names of loaded files (information); notices (connections
+/// opened and closed, progress such as "loading...") to standard output;
+/// debug traces only while debug messages are on. The library's scale, so
+/// that its messages (kyrx::Report) join this channel as they are.
 using Severity = kyrx::Severity;
 
 /// The one channel of the program's messages: writes the text, as it is,

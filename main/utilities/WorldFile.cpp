@@ -1,5 +1,7 @@
 #include "utilities/WorldFile.h"
 
+#include "kyrx/RegularFile.h"
+
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -47,7 +49,9 @@ WorldFile WorldFile::read(std::FILE* file)
 
 WorldFile WorldFile::read(const boost::filesystem::path& path, bool* opened)
 {
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    // A named pipe or a device is no world file (and would never end).
+    std::string refusal;
+    std::FILE* file = kyrx::RegularFile::Open(path, "rb", refusal);
     if (opened)
         *opened = file != nullptr;
     if (!file)

@@ -29,6 +29,15 @@ Point<double> Projection::operator()(double a, double b, double z) const
     return Point<double>(x, y, z);
 }
 
+Point<double> Projection::quietly(double a, double b, double z) const
+{
+    double x = b;
+    double y = a;
+    if (!forward_.TransformQuietly(1, &x, &y, &z) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return Point<double>::Invalid();
+    return Point<double>(x, y, z);
+}
+
 Point<double> Projection::operator()(const Point<double>& p) const
 {
     return (*this)(p[1], p[0], p[2]);

@@ -27,6 +27,10 @@ public:
     Point<double> operator()(double a, double b, double z) const;
     /// p in the source's (x, y, z) order; nothing is swapped.
     Point<double> operator()(const Point<double>& p) const;
+    /// As operator()(a, b, z), with whatever GDAL or PROJ would say of the
+    /// point left unsaid: for callers that tell in words of their own what
+    /// they could not convert.
+    Point<double> quietly(double a, double b, double z) const;
     /// The target's (x, y) back to the source: (latitude, longitude).
     Position<double> inverse(double x, double y) const;
 

@@ -88,17 +88,29 @@ const Projection& WGS84Projection::general() const
 
 Point<double> WGS84Projection::operator()(double latitude, double longitude) const
 {
+    return convert(latitude, longitude, false);
+}
+
+Point<double> WGS84Projection::quietly(double latitude, double longitude) const
+{
+    return convert(latitude, longitude, true);
+}
+
+Point<double> WGS84Projection::convert(double latitude, double longitude, bool quiet) const
+{
     if (pipeline_) {
         PJ_COORD c = proj_coord(longitude, latitude, 0.0, 0.0);
         c = proj_trans(pipeline_->pj, PJ_FWD, c);
         if (std::isfinite(c.xyz.x) && std::isfinite(c.xyz.y) && std::isfinite(c.xyz.z))
             return Point<double>(c.xyz.x, c.xyz.y, c.xyz.z);
-        // A point PROJ refuses is refused by GDAL too, in its own words.
         proj_errno_reset(pipeline_->pj);
+        // A point PROJ refuses is refused by GDAL too, in its own words.
+        if (quiet)
+            return Point<double>::Invalid();
     }
     if (!target_)
         return Point<double>::Invalid();
-    return general()(latitude, longitude, 0.0);
+    return quiet ? general().quietly(latitude, longitude, 0.0) : general()(latitude, longitude, 0.0);
 }
 
 } // namespace geo

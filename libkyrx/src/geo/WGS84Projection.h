@@ -26,6 +26,8 @@ public:
     /// (easting, northing, 0), or Point<double>::Invalid() for a point that
     /// cannot be converted or when there is no target.
     Point<double> operator()(double latitude, double longitude) const;
+    /// The same, with nothing said of a point that cannot be converted.
+    Point<double> quietly(double latitude, double longitude) const;
 
     /// Whether points take the pipeline of a UTM zone.
     bool direct() const { return static_cast<bool>(pipeline_); }
@@ -34,6 +36,7 @@ public:
 private:
     struct Pipeline;
     const Projection& general() const;
+    Point<double> convert(double latitude, double longitude, bool quiet) const;
 
     ogr::SpatialReference target_;
     std::shared_ptr<Pipeline> pipeline_;

@@ -1,6 +1,7 @@
 #include "kyrx/image/CodecFile.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/RegularFile.h"
 #include "kyrx/image/CodecErrors.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -30,14 +31,18 @@ void RequireExisting(boost::filesystem::path const& path)
     boost::system::error_code ec;
     if (!boost::filesystem::exists(path, ec) && (!ec || ec == boost::system::errc::no_such_file_or_directory))
         throw Exception("File not found");
+    std::string const refusal = RegularFile::Refusal(path);
+    if (!refusal.empty())
+        throw Exception("Error opening file: " + path.native() + ": " + refusal);
 }
 
 FilePtr OpenForReading(boost::filesystem::path const& path)
 {
     RequireExisting(path);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string refusal;
+    std::FILE* file = RegularFile::Open(path, "rb", refusal);
     if (!file)
-        throw Exception("Error opening file: " + path.native());
+        throw Exception("Error opening file: " + path.native() + (refusal.empty() ? "" : ": " + refusal));
     return FilePtr(file, CloseFile());
 }
 

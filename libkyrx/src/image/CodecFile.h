@@ -13,11 +13,13 @@ namespace image {
 /// An open standard I/O stream, closed when its last holder goes.
 typedef boost::shared_ptr<std::FILE> FilePtr;
 
-/// Throws "File not found" when nothing exists at the path.
+/// Throws "File not found" when nothing exists at the path, and "Error
+/// opening file: <path>: " with the reason when it is no regular file (a
+/// named pipe or a device would never end: RegularFile).
 void RequireExisting(boost::filesystem::path const& path);
 
-/// Opens an existing file for reading ("File not found", "Error opening
-/// file: <path>").
+/// Opens an existing regular file for reading ("File not found", "Error
+/// opening file: <path>", with the reason when it is no regular file).
 FilePtr OpenForReading(boost::filesystem::path const& path);
 
 /// Creates or replaces a file for writing ("Error opening file: <path>:

@@ -50,6 +50,12 @@ bool PNG_ReadHandle::ReadHeader()
         return false;
     png_init_io(png_, file_.get());
     png_set_sig_bytes(png_, 8);
+    // Only the header, the palette, the transparency and the pixel data
+    // make the rows delivered; every other chunk is skipped unread. libpng
+    // would take the memory a text, calibration or palette-suggestion chunk
+    // claims before reading it (its chunk limit only warns of an ancillary
+    // chunk), and a few dozen bytes can claim a gigabyte.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png_, info_);
     png_uint_32 w = 0, h = 0;
     int depth = 0, type = 0;

@@ -7,7 +7,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <atomic>
-#include <limits>
 #include <string>
 
 namespace kyrx {
@@ -15,17 +14,9 @@ namespace image {
 
 namespace {
 
-std::uint64_t QuarterOfMemory()
-{
-    const std::uint64_t memory = PhysicalMemory();
-    if (memory == std::numeric_limits<std::uint64_t>::max())
-        return std::uint64_t(1) << 30; // unknown: one gigabyte
-    return memory / 4;
-}
-
 std::atomic<std::uint64_t>& Limit()
 {
-    static std::atomic<std::uint64_t> limit(QuarterOfMemory());
+    static std::atomic<std::uint64_t> limit(QuarterOfPhysicalMemory());
     return limit;
 }
 
@@ -40,7 +31,7 @@ std::uint64_t PictureSizeLimit::Get() { return Limit().load(); }
 
 void PictureSizeLimit::Set(std::uint64_t bytes) { Limit().store(bytes); }
 
-std::uint64_t PictureSizeLimit::Default() { return QuarterOfMemory(); }
+std::uint64_t PictureSizeLimit::Default() { return QuarterOfPhysicalMemory(); }
 
 void PictureSizeLimit::Require(boost::filesystem::path const& path, std::uint64_t width, std::uint64_t height,
                                unsigned bytesPerPixel, std::uint64_t leastFileBytes)

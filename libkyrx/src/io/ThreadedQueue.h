@@ -7,7 +7,9 @@
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <queue>
 #include <utility>
 
@@ -18,6 +20,11 @@ namespace kyrx {
 /// Every operation runs under the queue's own mutex, and no other lock is
 /// ever taken while it is held, so a queue may be used from inside a
 /// producer's lock (producer first, then queue).
+///
+/// A queue may be bounded (bound): it then holds at most a given weight of
+/// items, and a push that would pass it drops the oldest items first,
+/// counting them, so that a taker that falls behind costs memory only up to
+/// the bound. A new queue has no bound.
 template <typename T>
 class ThreadedQueue : private boost::noncopyable {
 public:
@@ -31,7 +38,7 @@ public:
     {
         boost::unique_lock<boost::mutex> lock(mutex_);
         const bool wasEmpty = items_.empty();
-        items_.push(std::move(item));
+        add(std::move(item));
         if (wasEmpty)
             ready_.notify_all();
     }
@@ -46,7 +53,7 @@ public:
         boost::unique_lock<boost::mutex> lock(mutex_);
         const bool wasEmpty = items_.empty();
         for (; first != last; ++first)
-            items_.push(*first);
+            add(*first);
         if (wasEmpty)
             ready_.notify_all();
     }
@@ -60,7 +67,36 @@ public:
             ready_.wait(lock);
         T item = std::move(items_.front());
         items_.pop();
+        if (weigh_)
+            weight_ -= weigh_(item);
         return item;
+    }
+
+    /// Holds the items to a total weight of limit, each weighing what
+    /// weigh says of it: a push that would pass it drops the oldest items
+    /// until the new one fits (the newest is always kept). A limit of 0
+    /// lifts the bound. Items already queued count from now on.
+    void bound(std::size_t limit, std::function<std::size_t(const T&)> weigh)
+    {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        limit_ = limit;
+        weigh_ = limit > 0 ? std::move(weigh) : std::function<std::size_t(const T&)>();
+        weight_ = 0;
+        if (!weigh_)
+            return;
+        std::queue<T, std::deque<T>> held;
+        held.swap(items_);
+        for (; !held.empty(); held.pop())
+            add(std::move(held.front()));
+    }
+
+    /// How many items the bound has dropped since the last call.
+    std::size_t takeDropped()
+    {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        const std::size_t dropped = dropped_;
+        dropped_ = 0;
+        return dropped;
     }
 
     bool empty() const
@@ -99,7 +135,27 @@ private:
         return seconds < limit ? static_cast<long long>(seconds) : static_cast<long long>(limit);
     }
 
+    // Appends the item under the lock, dropping the oldest items while the
+    // bound would be passed.
+    void add(T item)
+    {
+        if (weigh_) {
+            const std::size_t weight = weigh_(item);
+            while (!items_.empty() && weight_ + weight > limit_) {
+                weight_ -= weigh_(items_.front());
+                items_.pop();
+                ++dropped_;
+            }
+            weight_ += weight;
+        }
+        items_.push(std::move(item));
+    }
+
     std::queue<T, std::deque<T>> items_;
+    std::function<std::size_t(const T&)> weigh_;
+    std::size_t limit_ = 0;
+    std::size_t weight_ = 0;
+    std::size_t dropped_ = 0;
     mutable boost::mutex mutex_;
     boost::condition_variable_any ready_;
 };

@@ -1,5 +1,8 @@
 #include "kyrx/netcdf/Library.h"
 
+#include "kyrx/RegularFile.h"
+#include "kyrx/Reporting.h"
+
 #include <netcdf.h>
 
 #include <memory>
@@ -108,6 +111,12 @@ Library::Guard::Guard() : error_(NcError::silent_nonfatal) {}
 
 boost::shared_ptr<NcFile> Library::OpenReadOnly(const boost::filesystem::path& path)
 {
+    // The library would wait on a named pipe, and read a device without end.
+    std::string const refusal = RegularFile::Refusal(path);
+    if (!refusal.empty()) {
+        Report(Severity::Error, "netCDF file " + path.string() + ": " + refusal);
+        return boost::shared_ptr<NcFile>();
+    }
     Guard guard;
     return boost::shared_ptr<NcFile>(new NcFile(path.c_str(), NcFile::ReadOnly, nullptr, 0, NcFile::Classic),
                                      closeFile);

@@ -31,7 +31,9 @@ public:
 
     /// Opens a file read-only, with one open of the file. A file that
     /// cannot be opened, and one with more dimensions or variables than the
-    /// class interface can hold, give an NcFile whose is_valid() is false.
+    /// class interface can hold, give an NcFile whose is_valid() is false;
+    /// a path that names no regular file (a named pipe, a device) gives
+    /// none at all (null), after a message that names it.
     /// The NcFile is closed (under a Guard) when the last share goes.
     static boost::shared_ptr<NcFile> OpenReadOnly(const boost::filesystem::path& path);
 

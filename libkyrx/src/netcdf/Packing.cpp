@@ -1,6 +1,7 @@
 #include "kyrx/netcdf/Packing.h"
 
 #include "kyrx/netcdf/Att.h"
+#include "kyrx/netcdf/Exception.h"
 
 #include <netcdf.h>
 
@@ -95,10 +96,16 @@ Packing::Packing(const Var& var) : Packing()
     }
     lowestFloat_ = asFloat(lowest_);
     highestFloat_ = asFloat(highest_);
+    // Every value of the variable goes through the packing: one that is
+    // text or no finite number would unpack them all into nothing.
     for (const char* name : {"scale_factor", "add_offset"}) {
         const Att att = var.GetAtt(name);
-        if (!att || att.IsText() || att.NumVals() < 1) continue;
-        (std::string(name) == "scale_factor" ? scale_ : offset_) = att.As<double>(0);
+        if (!att || att.NumVals() < 1) continue;
+        const std::string where = std::string("the ") + name + " of the variable \"" + var.Name() + "\"";
+        if (att.IsText()) throw Exception(where + " is text (\"" + att.As<std::string>(0) + "\"), not a number");
+        const double value = att.As<double>(0);
+        if (!std::isfinite(value)) throw Exception(where + " is " + att.As<std::string>(0) + ", not a finite number");
+        (std::string(name) == "scale_factor" ? scale_ : offset_) = value;
         packed_ = true;
     }
 }

@@ -17,8 +17,9 @@ namespace netcdf {
 /// stands wherever nothing was written (bytes, signed or not, have none:
 /// every byte is a value). The others are packed: each stands for stored x
 /// scale_factor + add_offset, 1 and 0 for the attribute the variable lacks.
-/// The marks are stored values, compared before unpacking. Attributes given
-/// as text are passed over. An integer variable whose _Unsigned attribute
+/// The marks are stored values, compared before unpacking. Marks and bounds
+/// given as text are passed over; a scale_factor or add_offset that is text
+/// or no finite number is refused. An integer variable whose _Unsigned attribute
 /// is "true" stores unsigned values in its signed type (as GDAL writes
 /// bytes to netCDF-3 files): a negative stored value, and a negative mark,
 /// stands for itself plus 2 to the power of the type's bits. CF's
@@ -29,7 +30,8 @@ public:
     /// Values as they are stored: no marks, nothing packed.
     Packing();
     /// Reads the marks and the packing of the variable; throws the netCDF
-    /// exception when one of their attributes cannot be read.
+    /// exception, naming the variable, when one of their attributes cannot
+    /// be read or the packing is text or no finite number.
     explicit Packing(const Var& var);
 
     /// Whether a stored value, as read into a float, is no number, infinite,

@@ -1,7 +1,11 @@
 #include "kyrx/ogr/GdalCompat.h"
 
+#include "kyrx/RegularFile.h"
+#include "kyrx/Reporting.h"
 #include "kyrx/ogr/GdalMessages.h"
 #include "kyrx/ogr/SharedFromOgr.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <gdal.h>
 #include <gdal_priv.h>
@@ -71,6 +75,18 @@ bool isS57(const char* path)
     return name && std::strcmp(name, "S57") == 0;
 }
 
+// A named pipe or a device would be waited on or read without end; a
+// folder may be a dataset of some drivers. Reported by name.
+bool refused(const boost::filesystem::path& path)
+{
+    const std::string refusal = RegularFile::Refusal(path);
+    boost::system::error_code error;
+    if (refusal.empty() || boost::filesystem::is_directory(path, error))
+        return false;
+    Report(Severity::Error, path.string() + ": " + refusal);
+    return true;
+}
+
 void registerDrivers()
 {
     std::call_once(driversRegistered, [] {
@@ -83,6 +99,7 @@ void registerDrivers()
 
 boost::shared_ptr<GDALDataset> openRaster(const boost::filesystem::path& path, const char* driver)
 {
+    if (refused(path)) return boost::shared_ptr<GDALDataset>();
     registerDrivers();
     const char* const drivers[] = {driver, nullptr};
     GDALDatasetH handle =
@@ -92,6 +109,7 @@ boost::shared_ptr<GDALDataset> openRaster(const boost::filesystem::path& path, c
 
 boost::shared_ptr<GDALDataset> openVector(const boost::filesystem::path& path)
 {
+    if (refused(path)) return boost::shared_ptr<GDALDataset>();
     registerDrivers();
     const std::string native = path.string();
     const unsigned flags = GDAL_OF_VECTOR | GDAL_OF_READONLY;

@@ -13,10 +13,13 @@
 #include <boost/lexical_cast.hpp>
 
 #include <locale>
+#include <utility>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -301,15 +304,23 @@ TEST(XmlDoc, ParseFileReadsLikeText)
     EXPECT_EQ(o.Value(), "a\nb\nc");
     EXPECT_EQ(o.GetFirstAttribute("v").Value(), "1\n2");
 
-    const boost::filesystem::path missing = dir.path() / "missing.xml";
-    for (const boost::filesystem::path& bad : {missing, dir.path()}) {
+    // A name of something that is no regular file is refused with what it
+    // is; a named pipe is not waited on.
+    const boost::filesystem::path pipe = dir.path() / "pipe.xml";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    const std::vector<std::pair<boost::filesystem::path, std::string>> bad = {
+        {dir.path() / "missing.xml", ""},
+        {dir.path(), ": a folder, not a regular file"},
+        {pipe, ": a named pipe, not a regular file"},
+    };
+    for (const auto& b : bad) {
         Doc reused;
         reused.Parse("<KY/>");
         try {
-            reused.ParseFile(bad);
-            FAIL() << "no error for " << bad;
+            reused.ParseFile(b.first);
+            FAIL() << "no error for " << b.first;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "cannot open file " + bad.native());
+            EXPECT_EQ(std::string(e.what()), "cannot open file " + b.first.native() + b.second);
         }
         EXPECT_FALSE(reused);
     }

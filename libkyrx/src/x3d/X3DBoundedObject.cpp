@@ -18,7 +18,11 @@ void ReadBox(X3DAttributeContainer::Element element, char const* name, Vector<fl
     std::istringstream stream(attribute.Value());
     stream.imbue(std::locale::classic());
     Vector<float, 3> read;
-    stream >> read;
+    try {
+        stream >> read;
+    } catch (ExtractionException const& failure) {
+        throw X3DAttributeContainer::InAttribute(failure, element, name);
+    }
     if (stream.peek() != std::char_traits<char>::eof())
         throw boost::bad_lexical_cast(typeid(std::string), typeid(Vector<float, 3>));
     value = read;

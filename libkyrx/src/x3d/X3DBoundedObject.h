@@ -15,8 +15,9 @@ public:
     ~X3DBoundedObject() override;
 
     /// Reads the two attributes that are present. Fewer than three numbers
-    /// throw ExtractionException; anything after the third (white space
-    /// included) throws boost::bad_lexical_cast.
+    /// throw ExtractionException naming the element and the attribute;
+    /// anything after the third (white space included) throws
+    /// boost::bad_lexical_cast.
     void Load(Element element, X3D* model) override;
 
     Vector<float, 3> const& getBBoxCenter() const { return bboxCenter; }

@@ -22,8 +22,14 @@ void X3DImageTexture::Load(Element element, X3D* model)
     X3DTexture2DNode::Load(element, model);
     if (urls.empty())
         return;
+    // A url that is an absolute path names its file itself; any other is
+    // taken from the model's folder.
     boost::filesystem::path const folder = model->getFilename().parent_path();
-    boost::filesystem::path path = folder / urls.front();
+    auto const resolve = [&folder](std::string const& url) {
+        boost::filesystem::path const named(url);
+        return named.is_absolute() ? named : folder / named;
+    };
+    boost::filesystem::path path = resolve(urls.front());
     // The urls are alternatives: when the first names no file, the first
     // later one that names a file is read (web addresses are not fetched);
     // when none does, the first is the one that fails.
@@ -32,7 +38,7 @@ void X3DImageTexture::Load(Element element, X3D* model)
         for (std::size_t k = 1; k < urls.size(); ++k) {
             if (urls[k].empty() || urls[k].find("://") != std::string::npos)
                 continue;
-            boost::filesystem::path const other = folder / urls[k];
+            boost::filesystem::path const other = resolve(urls[k]);
             if (boost::filesystem::is_regular_file(other, error)) {
                 path = other;
                 break;

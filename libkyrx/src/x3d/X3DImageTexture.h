@@ -12,10 +12,10 @@
 
 namespace kyrx {
 
-/// An ImageTexture element: the picture of its first url (relative to the
-/// model's folder), or of the first later one that names a file when the
-/// first names none, read while loading, handed to OpenGL at the first
-/// draw.
+/// An ImageTexture element: the picture of its first url (an absolute path
+/// as it is, any other relative to the model's folder), or of the first
+/// later one that names a file when the first names none, read while
+/// loading, handed to OpenGL at the first draw.
 class X3DImageTexture : public X3DTexture2DNode {
 public:
     X3DImageTexture();

@@ -3,6 +3,7 @@
 #include "kyrx/x3d/ForgetRecordedState.h"
 #include "kyrx/x3d/X3D.h"
 #include "kyrx/x3d/X3DCoordinate.h"
+#include "kyrx/x3d/X3DSmoothNormals.h"
 
 #include "kyrx/glo/Immediate.h"
 
@@ -11,7 +12,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
-#include <unordered_map>
+#include <memory>
 
 namespace kyrx {
 
@@ -164,21 +165,15 @@ void X3DIndexedFaceSet::renderIn(ViewState const& state)
 
     if (!coordIndex.empty()) {
         bool const smooth = normalPerVertex && !normal;
-        // Positions sharing a coordinate index, with their face numbers,
-        // for the smoothing of generated normals.
-        std::unordered_map<int, std::vector<std::pair<std::size_t, int>>> shared;
-        if (smooth) {
-            if (generatedNormals.empty())
-                GenerateNormals();
-            int g = 0;
-            for (std::size_t j = 0; j < coordIndex.size(); ++j) {
-                if (coordIndex[j] == -1)
-                    ++g;
-                else
-                    shared[coordIndex[j]].push_back(std::make_pair(j, g));
-            }
-        }
+        if (smooth && generatedNormals.empty())
+            GenerateNormals();
         float const cosCrease = static_cast<float>(std::cos(static_cast<double>(creaseAngle)));
+        // The faces around each point, for the smoothing of generated
+        // normals.
+        std::unique_ptr<X3DSmoothNormals> smoothed;
+        if (smooth)
+            smoothed.reset(new X3DSmoothNormals(coordIndex, generatedNormals, cosCrease,
+                                                [points](int v) { return points && points->contains(v); }));
         // What one position of the index list gives its vertex besides its
         // point: normal, colour and texture coordinate.
         auto emit = [&](std::size_t i, int f) {
@@ -186,16 +181,7 @@ void X3DIndexedFaceSet::renderIn(ViewState const& state)
             if (normalPerVertex && normal) {
                 ApplyNormal(Within(normalIndex, i) ? normalIndex[i] : v);
             } else if (smooth) {
-                Vector<float, 3u> const& own = generatedNormals[static_cast<std::size_t>(f)];
-                Vector<float, 3u> sum = own;
-                for (std::pair<std::size_t, int> const& other : shared[v]) {
-                    if (other.first == i)
-                        continue;
-                    Vector<float, 3u> const& n = generatedNormals[static_cast<std::size_t>(other.second)];
-                    if (own.dot(n) > cosCrease)
-                        sum += n;
-                }
-                glo::Normal(normalize(sum));
+                glo::Normal(smoothed->At(v, f));
             } else {
                 std::size_t const face = static_cast<std::size_t>(f);
                 ApplyNormal(Within(normalIndex, face) ? normalIndex[face] : f);

@@ -57,6 +57,8 @@ public:
     bool isLoading() const { return loading; }
 
     /// Reads one value; false (value untouched) when the attribute is absent.
+    /// A vector with too few numbers throws ExtractionException naming the
+    /// element and the attribute (InAttribute).
     template <class T>
     static bool LoadItem(Element element, std::string const& name, T& value)
     {
@@ -65,7 +67,11 @@ public:
             return false;
         std::istringstream stream(attribute.Value());
         stream.imbue(std::locale::classic());
-        Extract(stream, value);
+        try {
+            Extract(stream, value);
+        } catch (ExtractionException const& failure) {
+            throw InAttribute(failure, element, name);
+        }
         return true;
     }
 

@@ -6,9 +6,12 @@
 #include "utilities/Report.h"
 
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <tcl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -43,6 +46,19 @@ const int acceptBatch = 256;
 // event loop; past this the others wait for the idle moment.
 const int turnsBetweenIdle = 64;
 
+// The first descriptor a client may not have: the event loop watches
+// descriptors below FD_SETSIZE only, and the reserve below the limit of
+// open files stays for the files the program opens and the other sockets
+// the event loop watches.
+int clientDescriptorBound()
+{
+    rlim_t bound = FD_SETSIZE;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        bound = std::min(bound, files.rlim_cur);
+    return static_cast<int>(bound) - CommandConsole::descriptorReserve;
+}
+
 } // namespace
 
 CommandConsole::CommandConsole() : evaluate(evaluateInApplication), clock(steadySeconds) {}
@@ -58,7 +74,7 @@ CommandConsole::~CommandConsole()
 bool CommandConsole::open(int port, const std::string& bindAddress)
 {
     close();
-    ReportLine(Severity::Warning) << "IO port: " << port;
+    ReportLine(Severity::Info) << "IO port: " << port;
     if (port == 0)
         return false;
     std::string host = bindAddress.empty() ? std::string("LOOPBACK") : bindAddress;
@@ -118,14 +134,10 @@ int CommandConsole::clientCount() const
 
 void CommandConsole::poll()
 {
-    // A command that runs the event loop comes back here while its own
-    // client is being served: leave that to the outer call.
-    if (running > 0)
-        return;
     // From the program's first idle cycle on, the event loop also wakes
     // for the console; before it, nothing is served.
     awake = true;
-    if (listening && connectionWaiting())
+    if (listening && !acceptPaused() && connectionWaiting())
         acceptWaiting();
     const double now = clock();
     for (auto& client : clients) {
@@ -160,22 +172,33 @@ bool CommandConsole::connectionWaiting() const
 void CommandConsole::acceptWaiting()
 {
     for (int i = 0; i < acceptBatch && listening; ++i) {
-        std::unique_ptr<Client> client(new Client);
+        std::shared_ptr<Client> client(new Client);
+        kyrx::Socket::Address peer;
         try {
-            kyrx::Socket::Address peer;
             client->socket = listening->Accept(peer);
+        } catch (const kyrx::Socket::WouldBlockException&) {
+            acceptPause = 0;
+            acceptFailureSaid = false;
+            return;
+        } catch (const std::exception& e) {
+            pauseAccepting(e.what());
+            return;
+        }
+        acceptPause = 0;
+        acceptFailureSaid = false;
+        try {
             client->socket.SetNonBlocking();
             client->peer = peer.GetName();
             client->peerPort = peer.GetPort();
-        } catch (const kyrx::Socket::WouldBlockException&) {
-            return;
         } catch (const std::exception& e) {
-            // Out of descriptors, say: the listener rests until the next
-            // idle cycle rather than waking the loop for nothing.
             reportError(std::string("Error sending welcome message: ") + e.what());
-            watchListener(false);
-            return;
+            continue;
         }
+        if (static_cast<int>(client->socket) >= clientDescriptorBound()) {
+            refuse(client->socket, client->peer);
+            continue;
+        }
+        fullSaid = false;
         client->console = this;
         client->descriptor = static_cast<int>(client->socket);
         client->lastArrival = clock();
@@ -191,6 +214,36 @@ void CommandConsole::acceptWaiting()
     }
 }
 
+void CommandConsole::refuse(kyrx::Socket& socket, const std::string& peer)
+{
+    const std::string why = "Console full (" + std::to_string(clientCount()) + " clients)";
+    const std::string line = why + ": connection refused\n";
+    try {
+        socket.SendSome(line.data(), line.size());
+    } catch (const kyrx::Socket::Exception&) {
+        // It has gone already.
+    }
+    socket.Close();
+    if (!fullSaid)
+        reportWarning(why + ": " + peer + " refused, and any more until a client leaves");
+    fullSaid = true;
+}
+
+void CommandConsole::pauseAccepting(const std::string& problem)
+{
+    if (!acceptFailureSaid)
+        reportError("Error sending welcome message: " + problem);
+    acceptFailureSaid = true;
+    acceptPause = acceptPause == 0 ? firstAcceptPause : std::min(2 * acceptPause, longestAcceptPause);
+    resumeAccepting = clock() + acceptPause;
+    watchListener(false);
+}
+
+bool CommandConsole::acceptPaused() const
+{
+    return acceptPause != 0 && clock() < resumeAccepting;
+}
+
 bool CommandConsole::receive(Client& c)
 {
     if (buffer.size() < receiveSize)
@@ -204,7 +257,7 @@ bool CommandConsole::receive(Client& c)
         c.ended = true;
         c.pending.clear();
         c.parsed = 0;
-        if (c.ready.empty() && c.written == c.output.size())
+        if (c.ready.empty() && !c.busy && c.written == c.output.size())
             drop(c);
         else
             watch(c);
@@ -314,6 +367,12 @@ bool CommandConsole::holdsCommand(const std::string& text)
 
 void CommandConsole::runCommands(Client& c)
 {
+    // A command of the client's own that waits in an event loop comes
+    // back here: the client's later commands wait for it.
+    if (c.busy)
+        return;
+    const std::shared_ptr<Client> keep = c.shared_from_this();
+    c.busy = true;
     while (!c.ready.empty() && !c.gone) {
         std::string command;
         command.swap(c.ready.front());
@@ -329,12 +388,13 @@ void CommandConsole::runCommands(Client& c)
             // Tcl would read the command only up to the byte and run that.
             result = "command not run: it holds a NUL byte";
         } else {
-            ++running;
+            // Should the command run an event loop, the clients whose
+            // commands wait are served there.
+            serveWhenIdle();
             code = evaluate(command, result) == 0 ? 0 : 1;
-            --running;
         }
         if (c.gone)
-            return;
+            break;
         std::string reply;
         reply.reserve(result.size() + 3);
         reply += code == 0 ? "0\n" : "1\n";
@@ -342,6 +402,7 @@ void CommandConsole::runCommands(Client& c)
         reply += '\n';
         queue(c, reply);
     }
+    c.busy = false;
     if (!c.gone)
         flush(c);
 }
@@ -380,7 +441,7 @@ bool CommandConsole::flush(Client& c)
         drop(c);
         return false;
     }
-    if (c.ended && c.ready.empty() && c.written == c.output.size()) {
+    if (c.ended && c.ready.empty() && !c.busy && c.written == c.output.size()) {
         drop(c);
         return true;
     }
@@ -405,19 +466,18 @@ void CommandConsole::drop(Client& c)
 
 void CommandConsole::serve()
 {
-    if (running > 0)
-        return;
     turns = 0;
-    for (auto& client : clients)
-        if (!client->gone && !client->ready.empty())
-            runCommands(*client);
+    // The list may change while a command runs the event loop.
+    std::vector<std::shared_ptr<Client>> waiting;
+    for (const auto& client : clients)
+        if (!client->gone && !client->busy && !client->ready.empty())
+            waiting.push_back(client);
+    for (const auto& client : waiting)
+        runCommands(*client);
 }
 
 void CommandConsole::tidy()
 {
-    if (running > 0)
-        return;
-    bool waiting = false;
     for (auto it = clients.begin(); it != clients.end();) {
         Client& c = **it;
         if (c.gone) {
@@ -425,15 +485,24 @@ void CommandConsole::tidy()
             continue;
         }
         watch(c);
-        waiting = waiting || !c.ready.empty();
         ++it;
     }
-    if (listening && !listenerWatched)
+    if (listening && !listenerWatched && !acceptPaused())
         watchListener(true);
-    if (waiting && !idleAsked) {
-        idleAsked = true;
-        Tcl_DoWhenIdle(idleEvent, this);
-    }
+    serveWhenIdle();
+}
+
+void CommandConsole::serveWhenIdle()
+{
+    if (idleAsked)
+        return;
+    // A busy client's commands run when the one that waits has ended.
+    for (const auto& client : clients)
+        if (!client->gone && !client->busy && !client->ready.empty()) {
+            idleAsked = true;
+            Tcl_DoWhenIdle(idleEvent, this);
+            return;
+        }
 }
 
 void CommandConsole::watch(Client& c)
@@ -477,17 +546,17 @@ void CommandConsole::listenerEvent(void* data, int)
 
 void CommandConsole::clientEvent(void* data, int mask)
 {
-    Client& c = *static_cast<Client*>(data);
+    const std::shared_ptr<Client> keep = static_cast<Client*>(data)->shared_from_this();
+    Client& c = *keep;
     CommandConsole* console = c.console;
     if ((mask & TCL_WRITABLE) && !c.gone)
         console->flush(c);
     if ((mask & TCL_READABLE) && !c.gone && !c.ended && c.ready.empty())
         console->receive(c);
-    // What arrived is run at once, unless a command of the console's is
-    // running the event loop, or the clients have had their turns since
-    // the event loop was last idle; then it waits for the next idle
-    // moment, so that drawing goes on however busy the clients are.
-    if (!c.gone && !c.ready.empty() && console->running == 0 && console->turns < turnsBetweenIdle) {
+    // What arrived is run at once, unless the clients have had their
+    // turns since the event loop was last idle; then it waits for the next
+    // idle moment, so that drawing goes on however busy the clients are.
+    if (!c.gone && !c.busy && !c.ready.empty() && console->turns < turnsBetweenIdle) {
         ++console->turns;
         console->runCommands(c);
     }

@@ -42,6 +42,22 @@
 /// the commands that waited out their pause; the event loop wakes for the
 /// console only from the first of these on, so that nothing is served
 /// before the program has finished starting.
+///
+/// A command that runs an event loop of its own (vwait, tkwait, update)
+/// leaves the other clients served meanwhile, so that one of them can end
+/// its wait; the waiting client's later commands wait behind it, and its
+/// answer comes when the wait ends. A client that leaves while its command
+/// waits is closed once the command has ended.
+///
+/// The event loop watches descriptors below FD_SETSIZE only (Tcl's
+/// notifier uses select), and the program needs descriptors for the files
+/// it opens: clients take descriptors up to descriptorReserve below the
+/// lesser of FD_SETSIZE and the limit of open files. A client past that is
+/// told in one line that the console is full, and closed; this is reported
+/// once until a client is let in again. While accepting fails (no
+/// descriptor left, say) the console tries again after a pause that grows
+/// from firstAcceptPause to longestAcceptPause, and reports the failure
+/// once.
 class CommandConsole final : public SceneConsole {
 public:
     CommandConsole();
@@ -55,8 +71,7 @@ public:
     /// text names the local address to bind. Answers whether it listens; a
     /// failure is written to the error stream and leaves the console off.
     bool open(int port, const std::string& bindAddress) override;
-    /// Closes the listening socket and every client (while a client's
-    /// command is being run, the clients go once it has finished).
+    /// Closes the listening socket and every client.
     void close();
     bool isOpen() const { return listening != nullptr; }
     /// The local address and port listened on ("" and 0 while off).
@@ -80,9 +95,12 @@ public:
     static const std::size_t maximumPending = 1024 * 1024;
     static const std::size_t maximumUnread = 8 * 1024 * 1024;
     static constexpr double quietTime = 0.2;
+    static const int descriptorReserve = 64;
+    static constexpr double firstAcceptPause = 0.1;
+    static constexpr double longestAcceptPause = 2.0;
 
 private:
-    struct Client {
+    struct Client : std::enable_shared_from_this<Client> {
         CommandConsole* console = nullptr;
         kyrx::Socket socket;
         int descriptor = -1;
@@ -103,12 +121,21 @@ private:
         /// The peer has sent all it will send.
         bool ended = false;
         bool gone = false;
+        /// One of its commands is being run, perhaps waiting in an event
+        /// loop of its own; the others wait behind it.
+        bool busy = false;
         int watched = 0;
     };
 
     /// Whether the listening socket has a connection to accept (or an error).
     bool connectionWaiting() const;
     void acceptWaiting();
+    /// Tells a client past what the console can take so, and closes it.
+    void refuse(kyrx::Socket& socket, const std::string& peer);
+    /// After a failed accept: the listener rests for a pause that grows
+    /// while accepting keeps failing.
+    void pauseAccepting(const std::string& problem);
+    bool acceptPaused() const;
     /// Reads what has arrived; false when nothing could be read.
     bool receive(Client& client);
     /// Moves the complete commands of the pending text to the ready queue.
@@ -126,6 +153,9 @@ private:
     /// Sets what the event loop watches on each socket, forgets dropped
     /// clients, and asks for an idle moment when commands wait.
     void tidy();
+    /// Asks the event loop's next idle moment to run the commands that
+    /// wait, when some do.
+    void serveWhenIdle();
     void watch(Client& client);
     void watchListener(bool on);
 
@@ -137,10 +167,16 @@ private:
     /// Served once by poll: the event loop wakes for the console.
     bool awake = false;
     bool listenerWatched = false;
-    std::list<std::unique_ptr<Client>> clients;
-    /// Depth of commands being run: a command that runs the event loop
-    /// (update, vwait) comes back here, and then nothing else is run.
-    int running = 0;
+    /// Clients are shared with the calls that serve them, so that a command
+    /// that runs the event loop finds its client still there when it ends,
+    /// however the list changed meanwhile.
+    std::list<std::shared_ptr<Client>> clients;
+    /// Accepting failed: no accept is tried before resumeAccepting; the
+    /// pause doubles at each failure.
+    double acceptPause = 0;
+    double resumeAccepting = 0;
+    bool acceptFailureSaid = false;
+    bool fullSaid = false;
     bool idleAsked = false;
     /// Clients served as their bytes arrived since the last idle moment.
     int turns = 0;

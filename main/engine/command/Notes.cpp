@@ -1,9 +1,9 @@
 #include "engine/command/Notes.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "utilities/AttributeTable.h"
@@ -62,7 +62,8 @@ std::string literal(const std::string& text)
 // the clock's time zone, as precise as the note's time scale calls for.
 std::string timeText(double time, double timeScale)
 {
-    const float zone = Scene3D::timeControl ? Scene3D::timeControl->getTimezone() : 0.0f;
+    const SceneClock* clock = SceneClock::current();
+    const float zone = clock ? clock->getTimezone() : 0.0f;
     return SceneClock::timeText(time, zone, timeScale);
 }
 
@@ -154,6 +155,11 @@ int kyOpen(Notes& n, const CommandWords& w)
 {
     return failedWith(w.interp, n.Open(w[1]));
 }
+int kyUnsaved(Notes& n, const CommandWords& w)
+{
+    Tcl_SetObjResult(w.interp, Tcl_NewIntObj(n.hasUnsavedChanges() ? 1 : 0));
+    return TCL_OK;
+}
 
 const CommandTable<Notes>& kynotesWords()
 {
@@ -168,6 +174,7 @@ const CommandTable<Notes>& kynotesWords()
         {"save", 0, -1, "usage: kynotes save [<file>]", kySave},
         {"adjust", 0, -1, "usage: kynotes adjust", kyAdjust},
         {"open", 1, -1, "usage: kynotes open <file>", kyOpen},
+        {"unsaved", 0, -1, "usage: kynotes unsaved", kyUnsaved},
     };
     return table;
 }
@@ -298,7 +305,8 @@ Notes::NoteType* Notes::find(int id) const
 
 double Notes::systemTime() const
 {
-    return Scene3D::timeControl ? Scene3D::timeControl->getSysTime() : Stopwatch::systemTime();
+    const SceneClock* clock = SceneClock::current();
+    return clock ? clock->getSysTime() : Stopwatch::systemTime();
 }
 
 void Notes::CreateNote(NoteType*& note)
@@ -311,8 +319,9 @@ void Notes::Snapshot(NoteType* note)
 {
     if (!note)
         return;
-    note->time = TimeControl::getKYTime();
-    note->timeScale = Scene3D::timeControl ? Scene3D::timeControl->getScale() : 1.0;
+    note->time = SceneClock::getKYTime();
+    const SceneClock* clock = SceneClock::current();
+    note->timeScale = clock ? clock->getScale() : 1.0;
     PosableStateBase* pose = viewPose(window);
     if (!pose)
         return;
@@ -382,6 +391,7 @@ int Notes::Add()
     listInsert(*note);
     listSelect(note->id);
     append(note);
+    changedSinceSaved = true;
     PublishCurrent();
     return 0;
 }
@@ -405,6 +415,8 @@ void Notes::Delete()
     listDelete(gone->id);
     current = gone->next ? gone->next : first;
     delete gone;
+    // A store left empty cannot be saved, and holds nothing to lose.
+    changedSinceSaved = first != nullptr;
     PublishCurrent();
 }
 
@@ -413,6 +425,7 @@ void Notes::Adjust()
     if (!current)
         return;
     Snapshot(current);
+    changedSinceSaved = true;
     PublishCurrent();
 }
 
@@ -434,6 +447,7 @@ void Notes::ChangeLabel(const std::string& text)
 {
     if (!current)
         return;
+    changedSinceSaved |= current->label != text;
     current->label = text;
     listDelete(current->id);
     listInsert(*current);
@@ -441,14 +455,19 @@ void Notes::ChangeLabel(const std::string& text)
 
 void Notes::ChangeDescription(const std::string& text)
 {
-    if (current)
-        current->description = text;
+    if (!current)
+        return;
+    // The panel hands the text over at every key, changed or not.
+    changedSinceSaved |= current->description != text;
+    current->description = text;
 }
 
 void Notes::ChangeCode(int n, const std::string& text)
 {
-    if (current && n >= 1 && n <= 3)
-        current->codes[n - 1] = text;
+    if (!current || n < 1 || n > 3)
+        return;
+    changedSinceSaved |= current->codes[n - 1] != text;
+    current->codes[n - 1] = text;
 }
 
 // --- flights --------------------------------------------------------------------
@@ -476,7 +495,7 @@ void Notes::move()
     const NoteType& S = *flightStart;
     const NoteType& T = *current;
     const double t = (systemTime() - flightStartTime) / flightSeconds;
-    TimeControl* clock = Scene3D::timeControl;
+    SceneClock* clock = SceneClock::current();
     if (t >= 1) {
         if (clock)
             clock->setTimeAndScale(T.time, T.timeScale);
@@ -622,6 +641,9 @@ std::string Notes::Open(const std::string& path)
     if (added) {
         listSelect(current->id);
         PublishCurrent();
+        // The views show the new notes' markers.
+        if (globalInputMediator)
+            globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
     }
     return std::string();
 }
@@ -718,7 +740,11 @@ std::string Notes::Save(const std::string& name)
     }
     if (!name.empty())
         SetFilename(name);
-    return saveNotesFile(GetFilename());
+    const std::string failure = saveNotesFile(GetFilename());
+    // A text table is not read back: only a notes file keeps the notes.
+    if (failure.empty())
+        changedSinceSaved = false;
+    return failure;
 }
 
 void Notes::Backup()

@@ -100,6 +100,9 @@ public:
     // Queries.
     const NoteType* getFirst() const { return first; }
     const NoteType* getCurrent() const { return current; }
+    /// Whether notes were added, changed or deleted since the store last
+    /// wrote a notes file (a store left empty has nothing to save).
+    bool hasUnsavedChanges() const { return changedSinceSaved; }
     Window3D* getWindow() const override { return window; }
 
     /// The `kynotes` command; argv[0] is the command name.
@@ -138,6 +141,9 @@ private:
     int picking;
     /// The last backup could not be written, and that was told.
     bool backupFailing = false;
+    /// Notes were added, changed or deleted since the last notes file was
+    /// written (the backup aside).
+    bool changedSinceSaved = false;
 };
 
 #endif

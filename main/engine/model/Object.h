@@ -140,6 +140,10 @@ public:
     virtual void Unload();
     virtual std::string GetHUDString();
     virtual void HandlePacket(Packet& packet);
+    /// Reports what is wrong with the packets the object was given, once
+    /// for each kind of fault (a feed that keeps sending such packets says
+    /// so once), after the object's label.
+    void reportPacketFault(const std::string& kind, const std::string& text, Severity severity = Severity::Error);
     /// Opens a packet feed on a free UDP port, replacing the previous
     /// receiver and queue; answers the port, or -1 when no socket opened.
     int connectFeed();
@@ -300,6 +304,22 @@ public:
     virtual bool SaveXMLbyFile() const;
     /// Why the object cannot be written into a scene file; empty when it can.
     virtual std::string SaveXMLrefusal() const;
+    /// The flags a new object of the type starts with: a scene element
+    /// names those in which the object differs, and the reader, given a new
+    /// object, leaves the others as they start.
+    struct StartingFlags {
+        unsigned char visible = 1;
+        unsigned char wireframe = 0;
+        unsigned char editable = 0;
+    };
+    virtual StartingFlags startingFlags() const { return StartingFlags(); }
+    /// Gives the object those flags (a type's constructor, with its own).
+    void takeStartingFlags(const StartingFlags& flags)
+    {
+        visible = flags.visible;
+        wireframe = flags.wireframe;
+        editable = flags.editable;
+    }
     /// The objects that saves could not write since the last call, each as
     /// "label (type): reason".
     static std::vector<std::string> takeUnwrittenXML();

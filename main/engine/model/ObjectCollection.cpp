@@ -283,6 +283,33 @@ Object* ObjectCollection::findById(int id)
 int ObjectCollection::AddObject(Object* child, int publishIt)
 {
     if (!child) return 1;
+    take(child);
+    if (!publishIt)
+        child->dontPublish();
+    else if (published == 1)
+        child->publish(GetId());
+    return 0;
+}
+
+int ObjectCollection::addAnnounced(Object* child, ObjectAnnouncements& siblings)
+{
+    if (!child) return 1;
+    take(child);
+    if (published != 1) return 0;
+    // As publish announces its children: a collection with children of its
+    // own after those that wait, then its children.
+    ObjectCollection* nested = ClassCast<ObjectCollection>()(child);
+    if (nested && nested->head) {
+        siblings.flush();
+        nested->publish(GetId());
+    } else {
+        child->publishAmong(siblings);
+    }
+    return 0;
+}
+
+void ObjectCollection::take(Object* child)
+{
     ++additionCount;
     child->setEdited(0);
     child->setRespondToPress2(0);
@@ -296,11 +323,6 @@ int ObjectCollection::AddObject(Object* child, int publishIt)
         head = node;
     tail = node;
     file(node);
-    if (!publishIt)
-        child->dontPublish();
-    else if (published == 1)
-        child->publish(GetId());
-    return 0;
 }
 
 int ObjectCollection::RemoveObject(Object* child)
@@ -459,18 +481,28 @@ int ObjectCollection::ReloadObject(Object* child, std::string* failure)
     return notFound ? 1 : 0;
 }
 
-Object* ObjectCollection::loadFile(const boost::filesystem::path& path)
+Object* ObjectCollection::loadFile(const boost::filesystem::path& path, bool& added)
 {
+    added = false;
     std::string extension = path.extension().string();
     if (extension.empty()) return nullptr;
-    // Scene files are read by the scene-file reader of collections.
-    if (extension == ".kyx") return nullptr;
+    if (extension == ".kyx") {
+        // A scene file's elements come into this collection as they are
+        // read; one whose last element made nothing still loaded what came
+        // before it.
+        const unsigned long before = additionCount;
+        Object* last = LoadXML(path);
+        added = last || additionCount != before;
+        return last;
+    }
     return ObjectScene::installed().loadObject(path);
 }
 
 Object* ObjectCollection::LoadObject(const boost::filesystem::path& path)
 {
-    Object* object = loadFile(path);
+    bool added = false;
+    Object* object = loadFile(path, added);
+    if (added) return object;
     if (!object) {
         ReportLine(Severity::Error) << "Problem loading " << path.string();
         return nullptr;
@@ -487,9 +519,13 @@ const CommandTable<ObjectCollection>& ObjectCollection::collectionWords()
     static const CommandTable<ObjectCollection> table{
         {"loadobject", 1, 1, "Usage: loadobject filename",
          [](ObjectCollection& c, const CommandWords& w) {
-             Object* object = c.loadFile(w[1]);
-             if (!object) return w.error(std::string("Problem loading ") + w[1]);
-             c.AddObject(object, 1);
+             bool added = false;
+             Object* object = c.loadFile(w[1], added);
+             if (!object && !added) return w.error(std::string("Problem loading ") + w[1]);
+             if (!added) c.AddObject(object, 1);
+             // A scene file answers the last object or collection it made
+             // (nothing when its last element made none).
+             if (!object) return w.answer("");
              DottedAddress* address = object->getAddress();
              return w.answer(address ? address->getAddress() : std::to_string(object->GetId()));
          }},

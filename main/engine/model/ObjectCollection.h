@@ -15,6 +15,8 @@
 /// insertion order; a garbage child is destroyed by the sweep, a child taken
 /// out by name is handed back. Destroying a collection destroys the children
 /// it still holds.
+class ObjectAnnouncements;
+
 class ObjectCollection : public Object {
 public:
     /// The words collections answer beyond those of every object.
@@ -96,6 +98,12 @@ public:
     virtual int DrawObjectHighRes(Object* child, int pass, Window3D* window);
     /// Appends a child: 0 done, 1 refused (no child).
     virtual int AddObject(Object* child, int publish);
+    /// Appends a child as this class's AddObject(child, 1) does (a kind of
+    /// collection that adds otherwise is not asked), its announcement
+    /// joining those of this collection's children that wait in siblings
+    /// (made for this collection), so that children added one at a time
+    /// reach the interface together.
+    int addAnnounced(Object* child, ObjectAnnouncements& siblings);
     /// Children added to any collection so far (a reader can tell whether
     /// it added anything).
     static unsigned long getAdditionCount() { return additionCount; }
@@ -110,7 +118,9 @@ public:
     /// failure (when given) becomes what failed: "Error finding original
     /// file!" or "Error reloading object!".
     virtual int ReloadObject(Object* child, std::string* failure = nullptr);
-    /// Loads a file and adds the object; null when nothing was loaded.
+    /// Loads a file and adds the object; null when nothing was loaded. A
+    /// scene file's elements are read into the collection, and the last
+    /// object or collection they made is answered.
     virtual Object* LoadObject(const boost::filesystem::path& path);
     virtual void preTransformChild();
     virtual void postTransformChild();
@@ -155,9 +165,15 @@ protected:
     /// coupling that waits), before it is deleted or handed on.
     void letGo(Object* child);
     /// Steps 1 to 3 of loading: the object for the file, not yet added.
-    Object* loadFile(const boost::filesystem::path& path);
+    /// A scene file's elements are read into the collection instead: added
+    /// tells that they made something, and the answer is the last object
+    /// or collection they made, already added.
+    Object* loadFile(const boost::filesystem::path& path, bool& added);
     bool skipChild(Object* child, Window3D* window) const;
     void unlink(Node* node);
+    /// Steps of AddObject before the child is announced: it becomes a
+    /// child of this collection, appended to the list.
+    void take(Object* child);
     /// Files a node among the nested collections when its child is one, and
     /// in the index of children by identifier once there is one; unfile
     /// takes it out.

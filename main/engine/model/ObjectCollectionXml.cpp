@@ -42,9 +42,12 @@ bool keywordFileKeepsAll(Object& object, const std::string& dir)
 Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     Object* answer = nullptr;
-    for (; node; ++node) {
+    // A load of a scene file that has passed its include limit reads no
+    // further (SceneFilePaths).
+    for (; node && !SceneFilePaths::cutShort(); ++node) {
         if (node.GetPtr()->type() != rapidxml::node_element) continue;
         const std::string name = node.Name();
+        if ((name == "Object" || name == "Collection") && !SceneFilePaths::admitElement()) break;
         if (name == "Texture") {
             ObjectScene::installed().readTexture(node, dir, file);
         } else if (name == "Object") {

@@ -1,6 +1,8 @@
 #ifndef KYRX_ENGINE_OBJECTFEED_H
 #define KYRX_ENGINE_OBJECTFEED_H
 
+#include "utilities/Report.h"
+
 #include "kyrx/io/SocketReceiver.h"
 #include "kyrx/io/ThreadedQueue.h"
 
@@ -9,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <list>
 #include <vector>
 
@@ -28,11 +30,21 @@ public:
     /// The length field of a packet header (little-endian, bytes 6 to 9).
     static std::uint32_t lengthField(const unsigned char* header);
 
+    /// Bytes of packets the queue holds at most while the owner has not
+    /// taken them (each counted with what holding it costs besides): the
+    /// oldest give way to newer ones.
+    static constexpr std::size_t maxQueuedBytes = 64u << 20;
+    /// What a queued packet costs besides its bytes: its vector and the
+    /// shared handle's count, and the heap's own words for both.
+    static constexpr std::size_t packetOverhead = 96;
+
     /// Opens a receiver on a free UDP port, replacing the previous receiver
     /// and queue; answers the port, or -1 when no socket opened.
     int connect();
     /// Hands every packet waiting in the queue to the owner.
     void drain(Object& owner);
+    /// Reports a fault of the feed's packets, once for each kind.
+    void reportFault(const std::string& kind, Severity severity, const std::string& text);
 
     void queueReplayFile(const boost::filesystem::path& path) { replayFiles.push_back(path); }
     const std::list<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
@@ -45,7 +57,8 @@ private:
     boost::shared_ptr<kyrx::SocketReceiver> receiver;
     boost::shared_ptr<PacketQueue> queue;
     std::list<boost::filesystem::path> replayFiles;
-    boost::shared_ptr<std::ifstream> replayStream;
+    boost::shared_ptr<std::FILE> replayStream;
+    ReportOnce faults;
 };
 
 #endif

@@ -28,6 +28,21 @@ double sceneTimeScale()
     return clock ? clock->getScale() : 1.0;
 }
 
+// Geographic WGS84, one definition for every object that is given it: the
+// objects share it, as nothing changes an object's reference in place (a
+// new one replaces it). Never destroyed, so that no object outlives it at
+// exit.
+const kyrx::ogr::SpatialReference& geographicWgs84()
+{
+    static const kyrx::ogr::SpatialReference& shared = *[] {
+        kyrx::ogr::SpatialReference* made = new kyrx::ogr::SpatialReference;
+        made->init();
+        made->SetWellKnownGeogCS("WGS84");
+        return made;
+    }();
+    return shared;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -46,10 +61,7 @@ int Object::autoProjection(double longitude, double latitude)
         }
         scene.setSpatialReference(reference, false);
     }
-    if (!spatialReference) {
-        spatialReference.init();
-        spatialReference.SetWellKnownGeogCS("WGS84");
-    }
+    if (!spatialReference) spatialReference = geographicWgs84();
     return 0;
 }
 
@@ -157,19 +169,22 @@ void Object::HandlePacket(Packet& packet)
     const std::vector<char>& bytes = *packet;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < ObjectFeed::headerBytes || std::memcmp(data, "kyrx", 4) != 0) {
-        ReportLine(Severity::Error) << "Packet of " << bytes.size() << " bytes dropped: not a kyrx packet";
+        reportPacketFault("not kyrx", "packets that are not kyrx packets are dropped (the first had " +
+                                          std::to_string(bytes.size()) + " bytes)");
         return;
     }
     if (ObjectFeed::lengthField(data) != bytes.size()) {
-        ReportLine(Severity::Error) << "Packet dropped: its length field says " << ObjectFeed::lengthField(data) << " bytes, "
-                                    << bytes.size() << " arrived";
+        reportPacketFault("length", "packets whose length field differs from the bytes that arrived are dropped (the first said " +
+                                        std::to_string(ObjectFeed::lengthField(data)) + " bytes, " +
+                                        std::to_string(bytes.size()) + " arrived)");
         return;
     }
     kyrx::binary::Navigation::Position6DOF::Geographic position(bytes.data(), bytes.size());
     if (data[22] == 2 && data[23] == 5 && data[24] == 1 && !position.IsValid()) {
-        ReportLine(Severity::Error) << "Packet dropped: a geographic position needs "
-                                    << kyrx::binary::Navigation::Position6DOF::Geographic::recordSize << " bytes, "
-                                    << bytes.size() << " arrived";
+        reportPacketFault("short position",
+                          "geographic positions shorter than " +
+                              std::to_string(kyrx::binary::Navigation::Position6DOF::Geographic::recordSize) +
+                              " bytes are dropped (the first had " + std::to_string(bytes.size()) + ")");
         return;
     }
     if (!position.IsValid()) return;
@@ -195,6 +210,12 @@ ObjectFeed& Object::ensureFeed()
 {
     if (!feed) feed.reset(new ObjectFeed);
     return *feed;
+}
+
+void Object::reportPacketFault(const std::string& kind, const std::string& text, Severity severity)
+{
+    const std::string label = GetLabel();
+    ensureFeed().reportFault(kind, severity, label.empty() ? text : label + ": " + text);
 }
 
 const std::string& Object::getPendingTextureName() const

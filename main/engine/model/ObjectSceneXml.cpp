@@ -319,13 +319,14 @@ void ObjectSceneXml::writeAttributes(XmlElement& element) const
     // A collection's own level is -1 from the start.
     const short usualLevel = dynamic_cast<const ObjectCollection*>(&object) ? -1 : 0;
     if (object.transparencyLevel != usualLevel) element.set("transparency", static_cast<int>(object.transparencyLevel));
-    if (!object.visible) element.setFlag("visible", false);
-    if (object.referable) element.setFlag("referable", true);
-    if (object.wireframe) element.setFlag("wireframe", true);
     // The flags of the attribute panel, where they differ from a new
-    // object's.
+    // object's of the type.
+    const Object::StartingFlags start = object.startingFlags();
+    if ((object.visible != 0) != (start.visible != 0)) element.setFlag("visible", object.visible != 0);
+    if (object.referable) element.setFlag("referable", true);
+    if ((object.wireframe != 0) != (start.wireframe != 0)) element.setFlag("wireframe", object.wireframe != 0);
     if (object.hud) element.setFlag("hud", true);
-    if (object.editable) element.setFlag("isEditable", true);
+    if ((object.editable != 0) != (start.editable != 0)) element.setFlag("isEditable", object.editable != 0);
     if (object.clutMode != 1) element.set("clutMode", object.clutMode);
     if (!object.useTextures) element.setFlag("usetexture", false);
     if (!object.respondToClick) element.setFlag("respondToClick", false);

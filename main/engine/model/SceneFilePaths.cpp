@@ -1,6 +1,7 @@
 #include "engine/model/SceneFilePaths.h"
 
 #include "utilities/Report.h"
+#include "kyrx/RegularFile.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -23,6 +24,42 @@ boost::filesystem::path identity(const boost::filesystem::path& file)
     return error ? boost::filesystem::absolute(file).lexically_normal() : name;
 }
 
+// What the load under way has made through its included files, and how it
+// ended.
+struct Load {
+    boost::filesystem::path file;
+    std::uint64_t made = 0;
+    bool cut = false;
+    std::string cutShort;
+};
+
+Load& load()
+{
+    static Load current;
+    return current;
+}
+
+std::uint64_t& includeLimit()
+{
+    static std::uint64_t limit = SceneFilePaths::DefaultIncludeLimit();
+    return limit;
+}
+
+// Counts one element of an included file; false, with the message the
+// first time, once the load has passed its limit.
+bool admit()
+{
+    Load& l = load();
+    if (l.cut) return false;
+    if (++l.made <= includeLimit()) return true;
+    l.cut = true;
+    l.cutShort = "Scene file " + l.file.string() +
+                 ": the scene files it includes make more than " + std::to_string(includeLimit()) +
+                 " objects and includes, the limit of one load; the rest is not read";
+    reportError(l.cutShort);
+    return false;
+}
+
 // The folder of the scene file being written; empty while none is.
 boost::filesystem::path& folderBeingWritten()
 {
@@ -35,6 +72,18 @@ boost::filesystem::path& folderBeingWritten()
 SceneFilePaths::Reading::Reading(const boost::filesystem::path& file)
 {
     std::vector<boost::filesystem::path>& files = filesBeingRead();
+    // The outermost file begins a load.
+    if (files.empty()) {
+        load() = Load();
+        load().file = file;
+    }
+    // A named pipe or a device (a link to /dev/zero) would be read without
+    // end; a file that is not there is left to the reader's message.
+    const std::string refusal = kyrx::RegularFile::Refusal(file);
+    if (!refusal.empty()) {
+        reportError("Scene file " + file.string() + ": " + refusal);
+        return;
+    }
     const boost::filesystem::path name = identity(file);
     for (const boost::filesystem::path& open : files) {
         if (open == name) {
@@ -55,6 +104,25 @@ SceneFilePaths::Reading::~Reading()
 {
     if (entered) filesBeingRead().pop_back();
 }
+
+std::uint64_t SceneFilePaths::GetIncludeLimit() { return includeLimit(); }
+
+void SceneFilePaths::SetIncludeLimit(std::uint64_t limit) { includeLimit() = limit; }
+
+std::uint64_t SceneFilePaths::DefaultIncludeLimit() { return 200000; }
+
+bool SceneFilePaths::admitElement()
+{
+    // The outermost file's own elements are bounded by its size; elements
+    // read outside a load of a scene file (an object's own XML) by theirs.
+    const std::size_t depth = filesBeingRead().size();
+    if (depth < 2) return depth == 0 || !load().cut;
+    return admit();
+}
+
+bool SceneFilePaths::cutShort() { return !filesBeingRead().empty() && load().cut; }
+
+const std::string& SceneFilePaths::lastCutShort() { return load().cutShort; }
 
 boost::filesystem::path SceneFilePaths::Resolve(const boost::filesystem::path& dir, const std::string& name)
 {

@@ -3,6 +3,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <string>
 
 /// The file names of scene files and of the files they name, and the scene
@@ -47,10 +48,31 @@ public:
 
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = 32;
+
+    /// What one load of a scene file may make through the scene files it
+    /// includes: each Object and Collection element of an included file (an
+    /// object, a collection, or a file it includes in turn) counts one. A
+    /// file that includes another twice, which includes another twice, and
+    /// so on, doubles the load at every level; past the limit the load
+    /// reads nothing more, with a message (what it made stays). A setting
+    /// of the whole program, by default 200000.
+    static std::uint64_t GetIncludeLimit();
+    static void SetIncludeLimit(std::uint64_t limit);
+    static std::uint64_t DefaultIncludeLimit();
+    /// Counts an Object or Collection element about to be read, when it is
+    /// read from an included file; false once the load under way has passed
+    /// its limit (the element and the rest are not read).
+    static bool admitElement();
+    /// The load under way has passed its limit: nothing more of it is read.
+    static bool cutShort();
+    /// Why the last load stopped at its limit; empty when it did not.
+    static const std::string& lastCutShort();
     /// Marks a scene file as being read for as long as it lives. A file
     /// already being read, or one nested deeper than maximumNesting, is
     /// refused with a message, so that scenes that include themselves or
-    /// each other are read once.
+    /// each other are read once; so is a name of something other than a
+    /// regular file (a named pipe, a device), which would never end. The
+    /// outermost one begins a load.
     class Reading {
     public:
         explicit Reading(const boost::filesystem::path& file);

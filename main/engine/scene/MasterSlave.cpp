@@ -1,6 +1,7 @@
 #include "engine/scene/MasterSlave.h"
 
 #include "utilities/Report.h"
+#include "utilities/ShownText.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -11,6 +12,21 @@ namespace {
 // Datagrams up to the largest a UDP packet holds; a larger one is refused
 // by the socket rather than cut.
 const std::size_t datagramLimit = 65507;
+
+// Text without control characters (those of ASCII and C1), in UTF-8.
+bool printableText(const std::string& text)
+{
+    if (!isUtf8(text))
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f)
+            return false;
+        if (c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -141,8 +157,13 @@ void MasterSlave::pollSlave()
     if (!received)
         return;
     if (static_cast<unsigned char>(last[0]) != ViewState::kind) {
-        if (last.find('\0') != std::string::npos || !boost::filesystem::is_regular_file(last)) {
-            ReportLine(Severity::Warning) << "Slave: cannot open file " << last.substr(0, last.find('\0'));
+        if (!printableText(last)) {
+            ReportLine(Severity::Warning) << "Slave: a file name that is not printable text was refused ("
+                                          << last.size() << " bytes)";
+            return;
+        }
+        if (!boost::filesystem::is_regular_file(last)) {
+            ReportLine(Severity::Warning) << "Slave: cannot open file " << last;
             return;
         }
         if (hooks.load)

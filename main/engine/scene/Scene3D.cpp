@@ -10,7 +10,9 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/model/ObjectScene.h"
+#include "engine/model/ProgressiveWork.h"
 #include "engine/model/SceneEvents.h"
+#include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/SessionRecording.h"
@@ -34,6 +36,8 @@
 #include <GL/gl.h>
 #include <boost/filesystem/operations.hpp>
 #include <tcl.h>
+
+#include <chrono>
 
 TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
 Cache*& Scene3D::imageCache = engineContext.lasting.imageCache;
@@ -302,7 +306,9 @@ void Scene3D::missingFileProblem(const boost::filesystem::path& file)
 Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
                             bool sendToSlaves, ObjectCollection* collection)
 {
-    ReportLine(Severity::Warning) << file.native();
+    // The name of every file loaded goes to the error stream: it is told,
+    // not warned of.
+    ReportLine(Severity::Info) << file.native();
     // What a reader of a known kind (a scene file, a picture) reported as it
     // refused the file, to go with an answer that nothing loaded.
     const FirstReportedError readerProblem;
@@ -323,7 +329,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         // before it.
         const unsigned long before = ObjectCollection::getAdditionCount();
         if (LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before) {
-            loadProblem.clear();
+            // One that stopped at its include limit is refused past it: what
+            // it made stays, and the answer says why the rest did not come.
+            loadProblem = SceneFilePaths::lastCutShort();
             return nullptr;
         }
     }
@@ -436,6 +444,7 @@ void Scene3D::applyFirstObjectView(Object* object)
 
 void Scene3D::PostAddObject(Object*)
 {
+    meridianWatch.look(*root);
     triggerGlobal(addObjectEvent());
 }
 
@@ -563,6 +572,7 @@ bool Scene3D::setSpatialReference(kyrx::ogr::SpatialReference sr, bool force)
     if (spatialReference && !force)
         return false;
     spatialReference = sr;
+    meridianWatch.watch(sr);
     projectionText = sr ? sr.exportToProj4() : std::string();
     if (Tcl_Interp* interp = programInterp())
         Tcl_SetVar(interp, "currentProjection", projectionText.c_str(), TCL_GLOBAL_ONLY);
@@ -592,7 +602,7 @@ void Scene3D::SetTide(TimeVaryingObject* t)
     tide = t;
 }
 
-void Scene3D::SetNavPath(NavigationPath* path)
+void Scene3D::SetNavPath(PlannedRoute* path)
 {
     if (navigationPath)
         ReportLine(Severity::Warning) << "Uh-oh! A navigation path is already present, but the new ones will replace it...\n";
@@ -739,6 +749,11 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
         };
         hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
         hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
+        hooks.spareWork = [](int ms) {
+            using Clock = std::chrono::steady_clock;
+            const auto seconds = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+            return ProgressiveWork::runUntil(seconds() + ms / 1000.0, seconds);
+        };
         hooks.sweep = [this] {
             // Garbage is in the tree only when objects were marked since
             // the last sweep, or, at the root, when a child was added

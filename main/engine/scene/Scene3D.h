@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_SCENE3D_H
 
 #include "engine/event/Interactor.h"
+#include "engine/scene/MeridianWatch.h"
 #include "kyrx/ogr/SpatialReference.h"
 #include "utilities/BBox.h"
 
@@ -14,9 +15,9 @@
 
 struct Tcl_Interp;
 class EventType;
-class NavigationPath;
 class Object;
 class ObjectCollection;
+class PlannedRoute;
 class TextureMap;
 class TimeControl;
 class TimeVaryingObject;
@@ -106,20 +107,20 @@ public:
     bool isInContinuousChange() const { return continuouslyChanging > 0; }
     static void objectEdited(bool edited);
     void SetTide(TimeVaryingObject* tide);
-    void SetNavPath(NavigationPath* path);
+    void SetNavPath(PlannedRoute* path);
     /// A tide or path that goes away is forgotten when it is the scene's.
     void forgetTide(TimeVaryingObject* t)
     {
         if (tide == t)
             tide = nullptr;
     }
-    void forgetNavPath(NavigationPath* path)
+    void forgetNavPath(PlannedRoute* path)
     {
         if (navigationPath == path)
             navigationPath = nullptr;
     }
     TimeVaryingObject* GetTide() const { return tide; }
-    NavigationPath* GetNavPath() const { return navigationPath; }
+    PlannedRoute* GetNavPath() const { return navigationPath; }
     void SetWidgetsVisible(bool visible);
     bool AreWidgetsVisible() const { return widgetsVisible; }
     bool* GetWidgetsVisibleFlag() { return &widgetsVisible; }
@@ -236,6 +237,8 @@ private:
     std::string objectExtensions;
     int registrySizeAtLastBuild;
     kyrx::ogr::SpatialReference spatialReference;
+    /// Tells of an object added far from the projection's meridian.
+    MeridianWatch meridianWatch;
     float degradationFactor;
     int drewLowRes;
     int drewHighRes;
@@ -250,7 +253,7 @@ private:
     /// Mirror of the lock for Tcl: 0 free, 1 held.
     int highResHolderMirror;
     TimeVaryingObject* tide;
-    NavigationPath* navigationPath;
+    PlannedRoute* navigationPath;
     Window3D* globalWindowContext;
     bool registeredWithTcl;
 };

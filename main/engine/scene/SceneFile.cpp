@@ -14,6 +14,7 @@
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
+#include "kyrx/RegularFile.h"
 #include "kyrx/XmlDoc.h"
 #include "kyrx/netcdf/Att.h"
 
@@ -38,7 +39,8 @@ typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
 // first open, need not be asked.
 bool startsAsXml(const boost::filesystem::path& file)
 {
-    std::FILE* in = std::fopen(file.string().c_str(), "rb");
+    std::string refusal;
+    std::FILE* in = kyrx::RegularFile::Open(file, "rb", refusal);
     if (!in) return false;
     unsigned char start[64];
     const std::size_t n = std::fread(start, 1, sizeof start, in);
@@ -242,7 +244,11 @@ bool SceneFile::LoadXMLScript(XmlNode element, const boost::filesystem::path& di
     if (XmlAttribute name = element.GetFirstAttribute("filename")) {
         named = true;
         std::string path = Resolve(dir, name.Value()).string();
-        if (interp) {
+        // Tcl reads a script whole: a named pipe or a device is refused.
+        const std::string refusal = kyrx::RegularFile::Refusal(path);
+        if (!refusal.empty()) {
+            ReportLine(Severity::Error) << "Script file " << path << ": " << refusal;
+        } else if (interp) {
             Tcl_SetVar(interp, "kySourceFile", path.c_str(), TCL_GLOBAL_ONLY);
             if (evalWords(interp, {"source", path}) != TCL_OK)
                 ReportLine(Severity::Error) << Tcl_GetStringResult(interp);

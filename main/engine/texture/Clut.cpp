@@ -15,11 +15,13 @@
 #include <GL/glx.h>
 #include <tcl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 EventType*& Clut::clutChangedInputType = engineContext.lasting.clutChangedType;
 
@@ -185,6 +187,27 @@ void Clut::AddNode(clutnode* node)
     SetMinMax();
 }
 
+void Clut::linkInOrder(std::vector<clutnode*>& nodes)
+{
+    // As AddNode one by one would leave them, without walking the list for
+    // each: in order of value, and of nodes of equal value the last.
+    std::stable_sort(nodes.begin(), nodes.end(), [](const clutnode* a, const clutnode* b) { return a->value < b->value; });
+    clutnode* last = nullptr;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        clutnode* n = nodes[i];
+        if (i + 1 < nodes.size() && nodes[i + 1]->value == n->value) {
+            delete n;
+            continue;
+        }
+        n->prev = last;
+        n->next = nullptr;
+        (last ? last->next : head) = n;
+        last = n;
+    }
+    nodes.clear();
+    SetMinMax();
+}
+
 void Clut::ReAddNode(clutnode* node)
 {
     if (!head || !head->next) return;
@@ -313,9 +336,12 @@ void Clut::fillPixels()
         image = new unsigned char[4 * static_cast<std::size_t>(n)];
     }
     int n = textureWidth;
+    // The samples rise with i, so the node of each (GetNodePtr's: the first
+    // at or above it, else the last) lies at or after the one before.
+    clutnode* node = head;
     for (int i = 0; i < n; ++i) {
         float v = n > 1 ? static_cast<float>(minheight + i * heightRange / (n - 1)) : minheight;
-        clutnode* node = GetNodePtr(v);
+        while (v > node->value && node->next) node = node->next;
         std::memcpy(image + 4 * i, node->color, 4);
     }
     texScale = 1.0 / heightRange;
@@ -552,6 +578,8 @@ int Clut::Load()
         Close();
         return 1;
     }
+    // The nodes as the file gives them, put in order once all are read.
+    std::vector<clutnode*> read;
     // Colour values outside a byte are held to its range.
     int clamped = 0;
     auto toByte = [&clamped](long& c) {
@@ -581,8 +609,9 @@ int Clut::Load()
         if (got < 4 || !std::isfinite(value)) continue;
         if (version == 1 || got < 5) a = 255;
         for (long* c : {&r, &g, &b, &a}) toByte(*c);
-        AddNode(newNode(value, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), static_cast<int>(a)));
+        read.push_back(newNode(value, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), static_cast<int>(a)));
     }
+    linkInOrder(read);
     if (clamped > 0)
         reportWarning(GetFilename().string() + ": " + std::to_string(clamped) +
                       " colour values outside 0 to 255 were held to that range");

@@ -86,6 +86,10 @@ public:
 
 private:
     clutnode* newNode(double value, int r, int g, int b, int a);
+    /// Links the nodes, in the order a file gives them, into the empty
+    /// table as AddNode one after the other would (a later node of an
+    /// equal value replaces the earlier), in n log n; the table takes them.
+    void linkInOrder(std::vector<clutnode*>& nodes);
     /// Fills the pixel buffer from the nodes (choosing its size first).
     void fillPixels();
     /// Makes the texture of the current context hold the latest pixels and

@@ -10,6 +10,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/TimeUnits.h"
@@ -33,11 +34,13 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -275,6 +278,44 @@ bool haveContext()
     return glXGetCurrentContext() != nullptr;
 }
 
+// The texture units of a picture laid by world coordinates: the picture,
+// the mask of its extent, and the ground shown around it.
+const GLenum pictureUnit = GL_TEXTURE0, maskUnit = GL_TEXTURE1, groundUnit = GL_TEXTURE2;
+
+// Runs `change` with the texture unit active and the texture matrix
+// selected; the active unit and the matrix mode stay as they were.
+void onTextureUnit(GLenum unit, const std::function<void()>& change)
+{
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glActiveTexture(unit);
+    glMatrixMode(GL_TEXTURE);
+    change();
+    glActiveTexture(pictureUnit);
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
+// The combiner of the active unit: colour and alpha alike, `function` of
+// the sources (and operands: the colour's own, or its alpha).
+void combine(GLenum function, std::initializer_list<std::pair<GLenum, GLenum>> sources)
+{
+    static const GLenum rgbSource[] = {GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB};
+    static const GLenum rgbOperand[] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
+    static const GLenum alphaSource[] = {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA};
+    static const GLenum alphaOperand[] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(function));
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(function));
+    int i = 0;
+    for (const auto& source : sources) {
+        glTexEnvi(GL_TEXTURE_ENV, rgbSource[i], static_cast<GLint>(source.first));
+        glTexEnvi(GL_TEXTURE_ENV, rgbOperand[i], static_cast<GLint>(source.second));
+        glTexEnvi(GL_TEXTURE_ENV, alphaSource[i], static_cast<GLint>(source.first));
+        glTexEnvi(GL_TEXTURE_ENV, alphaOperand[i], GL_SRC_ALPHA);
+        ++i;
+    }
+}
+
 // The first source row that row y of a resampling from fh rows to th reads:
 // it reads up to the next one's, at least this one.
 int firstSourceRow(int y, int fh, int th)
@@ -403,10 +444,11 @@ void scalePicture(const unsigned char* from, int fw, int fh, unsigned char* to, 
 // reads past the picture's right and top edges: the column and the row
 // next to it repeat its last column and row, so that the picture keeps its
 // own colour up to those edges, and the texels past them repeat them
-// fully transparent, so that nothing shows there and the fade beyond the
-// edge and the smaller levels keep the picture's colour. The level's last
-// column and row, which a clamped texture repeats beyond its edge, are
-// always transparent.
+// fully transparent, so that the smaller levels keep the picture's colour.
+// The level's last column and row, which a clamped texture repeats beyond
+// its edge, are always transparent. Where the picture is laid by world
+// coordinates, nothing of it shows past its edges: Enable(position) masks
+// what lies outside.
 std::vector<unsigned char> paddedLevel(const unsigned char* picture, int pw, int ph, int w, int h, bool packed)
 {
     const std::size_t texel = packed ? 2 : 4, row = static_cast<std::size_t>(w) * texel;
@@ -640,6 +682,8 @@ ImageMap::ImageMap()
 ImageMap::~ImageMap()
 {
     Destroy();
+    if (edgeMask)
+        glDeleteTextures(1, &edgeMask);
     // The base deletes the texture name; the buffer was released above.
     image = nullptr;
 }
@@ -793,9 +837,15 @@ void ImageMap::placeByOwnTags()
 bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
 {
     if (chatty())
-        reportWarning("Loading " + file.string());
+        report(Severity::Info, "Loading " + file.string());
     if (!rgbaImage && !rgba5551Image) {
         try {
+            // The header tells whether the picture can become a texture at
+            // all, before anything of its size is allocated.
+            const kyrx::image::Info info = RGBAImage().GetInfo(file);
+            const std::string refusal = pictureRefusal(info.width, info.height);
+            if (!refusal.empty())
+                throw kyrx::Exception(refusal);
             if (colorFormat == 2) {
                 boost::shared_ptr<RGBA5551Image> held(new RGBA5551Image);
                 held->Load(file);
@@ -855,7 +905,7 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
         }
     }
     if (chatty())
-        ReportLine(Severity::Warning) << width << "x" << height;
+        ReportLine(Severity::Info) << width << "x" << height;
     return true;
 }
 
@@ -876,6 +926,40 @@ bool ImageMap::allocateImage()
     }
     image = ownPixels.data();
     return true;
+}
+
+bool ImageMap::contextToAsk()
+{
+    return haveContext() || TextureScene::installed().mainWindowContext();
+}
+
+int ImageMap::largestTextureSide()
+{
+    if (!contextToAsk())
+        return 0;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
+std::string ImageMap::textureMemoryRefusal(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel)
+{
+    const std::uint64_t limit = kyrx::image::PictureSizeLimit::Get();
+    const double bytes = 2.0 * static_cast<double>(width) * static_cast<double>(height) * bytesPerPixel;
+    if (bytes <= static_cast<double>(limit))
+        return std::string();
+    return "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels takes " +
+        std::to_string(static_cast<std::uint64_t>(bytes)) + " bytes as a texture, more than the limit of " +
+        std::to_string(limit) + " bytes for a picture";
+}
+
+std::string ImageMap::pictureRefusal(std::uint64_t pictureWidth, std::uint64_t pictureHeight) const
+{
+    const int side = largestTextureSide();
+    if (side > 0 && std::max(pictureWidth, pictureHeight) > static_cast<std::uint64_t>(side))
+        return "a picture of " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
+            " pixels is larger than a texture can be here (" + std::to_string(side) + " pixels a side)";
+    return textureMemoryRefusal(pictureWidth, pictureHeight, static_cast<unsigned>(bytesPerPixel()));
 }
 
 void ImageMap::readFrame(int f)
@@ -904,6 +988,10 @@ int ImageMap::Load()
                 imagesVar.GetDim(2).Size() != width || imagesVar.GetDim(3).Size() != 4 ||
                 imagesVar.GetDim(0).Size() < 1)
                 throw kyrx::Exception("the variable images is missing or not of frames x row x column x 4");
+            const std::string refusal = pictureRefusal(static_cast<std::uint64_t>(std::max(width, 0)),
+                                                       static_cast<std::uint64_t>(std::max(height, 0)));
+            if (!refusal.empty())
+                throw kyrx::Exception(refusal);
             if (allocateImage()) {
                 try {
                     readFrame(0);
@@ -1031,7 +1119,7 @@ float ImageMap::unload(float, int)
         return 0.0f;
     if (image && !GetFilename().empty())
         deleteImage();
-    reportWarning("Unloading " + GetFilename().string());
+    report(Severity::Info, "Unloading " + GetFilename().string());
     loaded = 0;
     built = 0;
     needsRemake = true;
@@ -1039,6 +1127,9 @@ float ImageMap::unload(float, int)
     if (textureName && haveContext())
         glDeleteTextures(1, &textureName);
     textureName = 0;
+    if (edgeMask && haveContext())
+        glDeleteTextures(1, &edgeMask);
+    edgeMask = 0;
     chainFilled = false;
     return 0.0f;
 }
@@ -1098,10 +1189,10 @@ void ImageMap::deleteImage()
 void ImageMap::Build()
 {
     if (chatty())
-        reportWarning("Build");
+        report(Severity::Info, "Build");
     textureSizeOf(width, height, internalFormat, pixelType(), textureWidth, textureHeight);
     if (chatty())
-        ReportLine(Severity::Warning) << "Texture size:" << textureWidth << "x" << textureHeight;
+        ReportLine(Severity::Info) << "Texture size:" << textureWidth << "x" << textureHeight;
     // The repeats cover the whole texture once its size is known; a
     // repeating picture fills its texture.
     if (width > 0 && height > 0) {
@@ -1136,7 +1227,7 @@ void ImageMap::Build()
     if (!keepPixels)
         deleteImage();
     if (chatty())
-        reportWarning("Done Build");
+        report(Severity::Info, "Done Build");
 }
 
 void ImageMap::upload()
@@ -1350,8 +1441,156 @@ bool ImageMap::Enable(const double* position)
     const double x = position ? position[0] : 0, y = position ? position[1] : 0;
     glTranslated((x - originX) / repeatX, (y - originY) / repeatY, 0);
     glMatrixMode(GL_MODELVIEW);
+    if (!repeatTexture)
+        maskOutsidePicture(x, y);
     enabled = true;
     return true;
+}
+
+void ImageMap::maskOutsidePicture(double x, double y)
+{
+    if (!GLEW_VERSION_1_3 || !(extentX > 0) || !(extentY > 0))
+        return;
+    glActiveTexture(maskUnit);
+    if (!edgeMask) {
+        // Three by three texels, opaque only in the middle.
+        unsigned char texels[9][4];
+        for (int i = 0; i < 9; ++i) {
+            texels[i][0] = texels[i][1] = texels[i][2] = 255;
+            texels[i][3] = i == 4 ? 255 : 0;
+        }
+        glGenTextures(1, &edgeMask);
+        glBindTexture(GL_TEXTURE_2D, edgeMask);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, edgeMask);
+    }
+    glEnable(GL_TEXTURE_2D);
+    // The picture's extent is the middle texel, a third of the mask. As
+    // for the picture, the place of the object is a translation of the
+    // texture matrix, so that a glyph's offset moves the mask along.
+    const GLdouble s[4] = {1.0 / (3 * extentX), 0, 0, 0};
+    const GLdouble t[4] = {0, 1.0 / (3 * extentY), 0, 0};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_S, GL_OBJECT_PLANE, s);
+    glTexGendv(GL_T, GL_OBJECT_PLANE, t);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    // The colour as the picture makes it; its alpha times the mask's.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslated(((x - originX) / extentX + 1) / 3, ((y - originY) / extentY + 1) / 3, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glActiveTexture(pictureUnit);
+    masked = true;
+}
+
+bool ImageMap::EnableOverGround(const double* position, TextureMap* ground)
+{
+    if (!Enable(position))
+        return false;
+    if (masked && ground && ground->Type() != Type())
+        showGround(position, *ground);
+    return true;
+}
+
+void ImageMap::showGround(const double* position, TextureMap& ground)
+{
+    // The choice reads the ground's unit from the mask's (a crossbar of
+    // texture units), and both colours are lit as their own kinds light
+    // them: the fragment's colour times the texture's.
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    if (!(GLEW_VERSION_1_4 || GLEW_ARB_texture_env_crossbar) || units < 3 || envMode != GL_MODULATE ||
+        ground.getEnvMode() != GL_MODULATE)
+        return;
+    // The ground may set the current colour of its own; the picture's
+    // surface keeps the one it was given.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glActiveTexture(groundUnit);
+    const bool on = ground.Enable(position);
+    glColor4fv(colour);
+    if (!on) {
+        glActiveTexture(pictureUnit);
+        return;
+    }
+    // The picture's unit gives its texel as it is; the mask's takes that
+    // inside the extent and the ground's texel outside; the ground's unit
+    // multiplies what was taken by the fragment's colour.
+    combine(GL_MODULATE, {{GL_PREVIOUS, GL_SRC_COLOR}, {GL_PRIMARY_COLOR, GL_SRC_COLOR}});
+    glActiveTexture(maskUnit);
+    combine(GL_INTERPOLATE, {{GL_PREVIOUS, GL_SRC_COLOR}, {groundUnit, GL_SRC_COLOR}, {GL_TEXTURE, GL_SRC_ALPHA}});
+    glActiveTexture(pictureUnit);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    groundShown = &ground;
+}
+
+void ImageMap::beginTextureOffset(float x, float y, float z, float scale)
+{
+    TextureMap::beginTextureOffset(x, y, z, scale);
+    if (masked)
+        onTextureUnit(maskUnit, [&] {
+            glPushMatrix();
+            glTranslated(x / (3.0 * extentX), y / (3.0 * extentY), 0);
+            glScalef(scale, scale, scale);
+        });
+    if (groundShown)
+        onTextureUnit(groundUnit, [&] { groundShown->beginTextureOffset(x, y, z, scale); });
+}
+
+void ImageMap::endTextureOffset()
+{
+    TextureMap::endTextureOffset();
+    if (masked)
+        onTextureUnit(maskUnit, [] { glPopMatrix(); });
+    if (groundShown)
+        onTextureUnit(groundUnit, [this] { groundShown->endTextureOffset(); });
+}
+
+void ImageMap::unmask()
+{
+    if (!masked)
+        return;
+    if (groundShown) {
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glActiveTexture(groundUnit);
+        groundShown->Disable();
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4fv(colour);
+        glActiveTexture(pictureUnit);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
+        groundShown = nullptr;
+    }
+    glActiveTexture(maskUnit);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(pictureUnit);
+    masked = false;
 }
 
 bool ImageMap::Enable()
@@ -1390,6 +1629,7 @@ void ImageMap::Disable()
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+    unmask();
     useCacheMeasure();
     enabled = false;
 }

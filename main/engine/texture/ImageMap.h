@@ -12,7 +12,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 /// A geo-referenced image texture (kind 2): a picture with a place and a
@@ -36,6 +38,10 @@ public:
     /// Image textures have no description to save: 1.
     int Save(const boost::filesystem::path& path) override;
     bool Enable(const double* position) override;
+    /// Where the picture is laid by world coordinates and does not repeat,
+    /// the surface outside its extent shows the ground's colours, lit as
+    /// the picture is; inside, the picture as Enable(position) shows it.
+    bool EnableOverGround(const double* position, TextureMap* ground) override;
     bool Enable() override;
     void Disable() override;
     void Build() override;
@@ -71,6 +77,10 @@ public:
     void SetNoBorder() { noBorder = 1; }
     void Bind();
     int findTimeIndex(double time) const;
+    /// The texture offset of a glyph, which moves the mask that keeps the
+    /// picture inside its extent along with the picture.
+    void beginTextureOffset(float x, float y, float z, float scale) override;
+    void endTextureOffset() override;
 
     // What the image knows about itself.
     bool isCacheable() const { return cacheable; }
@@ -105,6 +115,18 @@ public:
     /// that it does not look again when it loads it.
     void givePlacement(const PicturePlacement& place);
 
+    /// Makes an OpenGL context current to ask what a texture can be: the
+    /// current one, else the main window's; false when there is none.
+    static bool contextToAsk();
+    /// The longest side a texture can have here (GL_MAX_TEXTURE_SIZE),
+    /// asked of contextToAsk(); 0 when there is no context to ask.
+    static int largestTextureSide();
+    /// Why a picture of width x height pixels cannot be held as a texture:
+    /// its pixels in memory, bytesPerPixel each, and the texture made of
+    /// them (which the image cache counts as large again) would together
+    /// pass the picture size limit. Empty when they fit.
+    static std::string textureMemoryRefusal(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel);
+
     /// Whether OpenGL accepts a texture of the size (the proxy texture by
     /// default; tests stand in for other implementations' limits).
     static std::function<bool(int width, int height, unsigned internalFormat, unsigned pixelType)> textureFits;
@@ -127,6 +149,17 @@ protected:
     /// only fills it; answers whether it did, and tells `laidOut` (if set)
     /// the width and height of its first level.
     bool layOutStorage(int pictureWidth, int pictureHeight, int* laidOut = nullptr);
+    /// Lets nothing of the picture show outside its extent, where the
+    /// clamped texture would repeat its edges: a mask on the second texture
+    /// unit, following world x and y as the picture does for an object at
+    /// (x, y), takes the alpha of every fragment outside the extent to 0,
+    /// which the alpha test drops. unmask() undoes it.
+    void maskOutsidePicture(double x, double y);
+    void unmask();
+    /// With the mask on, enables the ground on the third texture unit and
+    /// lets the mask choose between the picture and the ground; changes
+    /// nothing where the texture units cannot do that here.
+    void showGround(const double* position, TextureMap& ground);
     /// Reads the six numbers (and REPEAT) of the world file; false on a
     /// failure.
     bool readWorldFile();
@@ -141,6 +174,11 @@ protected:
     void readFrame(int f);
     /// A pixel buffer that the image owns itself, of width x height pixels.
     bool allocateImage();
+    /// Why a picture of width x height pixels cannot become this texture,
+    /// told before it is decoded: a side longer than a texture can have
+    /// here, or more memory than textureMemoryRefusal() allows for its
+    /// pixels. Empty when it can.
+    std::string pictureRefusal(std::uint64_t pictureWidth, std::uint64_t pictureHeight) const;
     void useCacheMeasure();
     bool hasExtension(const char* extension) const;
     unsigned pixelType() const;
@@ -192,6 +230,12 @@ protected:
     std::vector<unsigned char> ownPixels;
     /// The own placement given by givePlacement (for the file it names).
     PicturePlacement givenPlacement;
+    /// The texture of maskOutsidePicture(), made at its first use; whether
+    /// the mask is on.
+    unsigned edgeMask = 0;
+    bool masked = false;
+    /// The texture shown outside the picture while it is enabled, or null.
+    TextureMap* groundShown = nullptr;
 };
 
 #endif

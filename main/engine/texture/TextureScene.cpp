@@ -15,3 +15,8 @@ bool TextureScene::informational()
 {
     return true;
 }
+
+bool TextureScene::mainWindowContext()
+{
+    return false;
+}

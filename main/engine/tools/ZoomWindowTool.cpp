@@ -38,8 +38,12 @@ int ZoomWindowTool::HandleInput(unsigned code, InputInfo* info)
         window->getSelectedLocation(event, point, nullptr, true)) {
         ViewManager* view = window->getViewInfo();
         const int* viewport = view->getViewport(true);
+        // The pixel at the view's centre, where its scale holds, against the
+        // pixel at the point; the pixel of the screen plane lies far nearer
+        // the eye than the scene does and would shrink the window's scale.
         const double scale = zoomScale(window->getPoseInfo()->getScale(PoseMask::CurrentScale), viewport[2],
-                                       viewport[3], view->getPixelSize(), view->getPixelSizeAt(point));
+                                       viewport[3], view->getPixelSizeAt(view->getReferencePoint()),
+                                       view->getPixelSizeAt(point));
         auto* sub = new SubWindow(window, point, scale, "");
         if (sub->isCreated()) {
             window->AddSubwindow(sub);

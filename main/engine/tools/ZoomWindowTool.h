@@ -15,7 +15,8 @@ public:
     int HandleInput(unsigned code, InputInfo* info) override;
 
     /// The sub-window's scale for a view of that scale and viewport, with
-    /// the world size of a pixel at the view's centre and at the point.
+    /// the world size of a pixel at the view's centre point and at the
+    /// clicked point.
     static double zoomScale(double viewScale, int width, int height, double pixelSize, double pixelSizeAtPoint);
 };
 

@@ -67,6 +67,7 @@ struct SceneOfTextures : TextureScene {
     }
     // The hb interface leaves them out.
     bool informational() override { return MainWindow::getInterfaceType() != 2; }
+    bool mainWindowContext() override { return mainWindow && mainWindow->establishValidContext(); }
 };
 
 const bool texturesInstalled = (TextureScene::install(new SceneOfTextures), true);

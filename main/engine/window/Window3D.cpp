@@ -1014,7 +1014,10 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
 {
     if (code & EventCode::Custom) {
         if (code == Scene3D::addObjectEvent()) {
-            refinementDone = 0;
+            // An object added is drawn from the start: a pass of the
+            // refinement alone would draw it only at the level the finished
+            // picture stopped at, past the one the object is drawn in.
+            requestUpdate();
         } else if (code == Scene3D::sceneChangedEvent()) {
             Display();
         } else if (code == Scene3D::objectChangedEvent() || code == windowChangedEvent()) {

@@ -2,7 +2,7 @@
 // fix by fix against the decodes of a reference decoder.
 #include "feeds/Gps.h"
 
-#include "engine/window/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "utilities/TimePieces.h"
 
 #include "testsupport/NmeaSentence.h"
@@ -152,13 +152,13 @@ TEST(Gps, RmcCountsOnlyValidReportsAndKeepsItsClockForTimelessReceivers)
 
     // A receiver without time counts a second a report from the scene time
     // (or the replay time of a log).
-    TimeControl::currentKYTime = 5000;
+    SceneClock::currentKYTime = 5000;
     Receiver timeless;
     EXPECT_EQ(15, timeless.feed("$GPRMC,,A,4807.038,N,01131.000,W,1.0,90.0"));
     EXPECT_EQ(1, timeless.isRmcClock());
     double start = timeless.tickTime();
     EXPECT_DOUBLE_EQ(5000.0, start);
-    TimeControl::currentKYTime = 0;
+    SceneClock::currentKYTime = 0;
     timeless.feed("$GPRMC,,A,4807.038,N,01131.000,W,1.0,90.0");
     EXPECT_DOUBLE_EQ(5001.0, timeless.tickTime());
     EXPECT_NEAR(-11.516666666, timeless.getLon(), 1e-8);
@@ -172,6 +172,33 @@ TEST(Gps, RmcCountsOnlyValidReportsAndKeepsItsClockForTimelessReceivers)
     Receiver other;
     EXPECT_EQ(15, other.feed("$GPRMC,000002,A,0100.000,N,00100.000,E,0.0,0.0,091209,,,A"));
     EXPECT_NEAR(1.0, other.getLat(), 1e-9);
+}
+
+// Once GGA has come, RMC gives no position and no time, but while the
+// receiver has sent no VTG it gives the course and speed (many receivers
+// send GGA and RMC alone); from the first VTG on, RMC gives neither.
+TEST(Gps, AfterGgaRmcGivesCourseAndSpeedUntilAVtgComes)
+{
+    Receiver gps;
+    gps.feed("$GPZDA,101500,04,07,2010,00,00");
+    gps.feed("$GPGGA,101500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    EXPECT_EQ(-1, gps.feed("$GPRMC,101501,A,0100.000,N,00100.000,E,5.5,054.7,040710,,,A"));
+    EXPECT_NEAR(48.1173, gps.getLat(), 1e-9);
+    EXPECT_EQ(1, gps.getFixCount());
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 0), gps.tickTime());
+    EXPECT_TRUE(gps.haveCog());
+    EXPECT_DOUBLE_EQ(54.7, gps.getCOG());
+    EXPECT_TRUE(gps.haveSog());
+    EXPECT_NEAR(2.8294442, gps.getSOG(), 1e-6);
+    // Empty fields, and a void report, keep what came before.
+    gps.feed("$GPRMC,101502,A,0100.000,N,00100.000,E,,,040710,,,A");
+    gps.feed("$GPRMC,101503,V,0100.000,N,00100.000,E,9.9,99.9,040710,,,N");
+    EXPECT_DOUBLE_EQ(54.7, gps.getCOG());
+    EXPECT_NEAR(2.8294442, gps.getSOG(), 1e-6);
+    EXPECT_EQ(12, gps.feed("$GPVTG,090.0,T,,M,2.0,N,,K"));
+    gps.feed("$GPRMC,101504,A,0100.000,N,00100.000,E,5.5,054.7,040710,,,A");
+    EXPECT_DOUBLE_EQ(90.0, gps.getCOG());
+    EXPECT_NEAR(2.0 * 0.5144444, gps.getSOG(), 1e-6);
 }
 
 TEST(Gps, DatesFromZdaTtAndDateLinesWithinTheYearWindow)

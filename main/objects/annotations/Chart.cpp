@@ -8,13 +8,16 @@
 #include "utilities/PicturePlacement.h"
 #include "utilities/WorldFile.h"
 
+#include "kyrx/Exception.h"
 #include "kyrx/glo/PushAttrib.h"
+#include "kyrx/image/ImageFile.h"
 #include "utilities/XmlElement.h"
 
 #include <GL/gl.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 Chart::Chart()
     : Object(1, 513), texture(GL_TEXTURE_2D, GL_RGBA8), rows(0), columns(0), pixelSizeX(0), pixelSizeY(0),
@@ -77,6 +80,19 @@ bool Chart::readPicture(const boost::filesystem::path& path)
         return false;
     }
     try {
+        // The header tells whether the picture can become the chart's
+        // texture, before anything of its size is allocated: a texture of
+        // its size one that OpenGL takes here, and the picture and its
+        // texture within the picture size limit.
+        const kyrx::image::Info info = kyrx::image::info(path);
+        if (ImageMap::contextToAsk() && !fitsInATexture(info.width, info.height)) {
+            columns = info.width;
+            rows = info.height;
+            return true;
+        }
+        const std::string refusal = ImageMap::textureMemoryRefusal(info.width, info.height, 4);
+        if (!refusal.empty())
+            throw kyrx::Exception(refusal);
         raster = RGBAPicture::load(path);
     } catch (const std::exception& e) {
         reportError("Chart::LoadXML - picture load error: " + path.string() + ": " + e.what());
@@ -143,13 +159,25 @@ std::string Chart::SaveXMLrefusal() const
 // ---------------------------------------------------------------------------
 // Drawing
 
+bool Chart::fitsInATexture(std::uint64_t width, std::uint64_t height)
+{
+    if (width <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) &&
+        height <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) &&
+        ImageMap::textureFits(static_cast<int>(width), static_cast<int>(height), GL_RGBA8, GL_UNSIGNED_BYTE))
+        return true;
+    tooLarge = true;
+    ReportLine(Severity::Error) << "Chart " << GetLabel() << ": a picture of " << width << " x " << height
+                                << " pixels is larger than a texture can be here; not drawn";
+    return false;
+}
+
 void Chart::DrawLowRes(float, Window3D*)
 {
     if (!raster || tooLarge) return;
-    if (!texture && !ImageMap::textureFits(static_cast<int>(columns), static_cast<int>(rows), GL_RGBA8, GL_UNSIGNED_BYTE)) {
-        tooLarge = true;
-        ReportLine(Severity::Error) << "Chart " << GetLabel() << ": a picture of " << columns << " x " << rows
-                                    << " pixels is larger than a texture can be here; not drawn";
+    // A picture read where no context could tell is measured at its first
+    // draw; one that does not fit lets its pixels go.
+    if (!texture && !fitsInATexture(columns, rows)) {
+        raster.reset();
         return;
     }
     kyrx::glo::PushAttrib saved(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);

@@ -6,6 +6,7 @@
 
 #include "kyrx/glo/Texture.h"
 
+#include <cstdint>
 #include <string>
 
 /// A geo-referenced picture (a scanned chart, a map, an aerial image)
@@ -60,7 +61,14 @@ private:
     /// Places the chart by the picture's GeoTIFF tags; false for a picture
     /// that is no TIFF or has no placement of its own.
     bool placeByTags(const boost::filesystem::path& path);
+    /// Reads the picture, unless its header shows that it cannot become
+    /// the chart's texture: a picture beyond the picture size limit fails
+    /// the read, one larger than a texture can be here leaves the chart
+    /// placed, sized and without pixels.
     bool readPicture(const boost::filesystem::path& path);
+    /// Whether OpenGL takes a texture of the picture's size (asked of the
+    /// current context); when it does not, says so once and remembers it.
+    bool fitsInATexture(std::uint64_t width, std::uint64_t height);
 
     kyrx::glo::Texture texture;
     RGBAPicture::Raster::Ptr raster;

@@ -16,14 +16,17 @@
 #include "utilities/XmlElement.h"
 
 #include "kyrx/FromText.h"
+#include "kyrx/RegularFile.h"
 #include "kyrx/glo/KeepColour.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,17 @@ void shelve(Object* item)
     if (address && address->getParent() != letterShelf()) address->reparent(letterShelf());
 }
 
+// Counts the measurings of letters (from 1), so that a text whose runs were
+// made before knows they are out of date.
+unsigned& lettersMeasured()
+{
+    static unsigned count = 1;
+    return count;
+}
+
+// Characters to a run of a line, for leaving out what lies outside the view.
+const std::size_t runLength = 32;
+
 // Windows line ends read as plain newlines.
 std::string withPlainLineEnds(const std::string& text)
 {
@@ -150,6 +164,7 @@ std::array<Text::Strokes, 128>& Text::strokes()
 
 void Text::measureLetter(unsigned char c)
 {
+    ++lettersMeasured();
     Strokes& s = strokes()[c];
     s = Strokes{gap, false, {}};
     DXF* letter = ascii[c];
@@ -206,9 +221,10 @@ void Text::loadLetter(const boost::filesystem::path& folder, const std::string& 
 {
     if (c >= ascii.size()) return;
     const boost::filesystem::path path = folder / relative;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::string refusal;
+    std::FILE* file = kyrx::RegularFile::Open(path, "r", refusal);
     if (!file) {
-        reportError("Text::loadLetter - error opening " + path.string());
+        reportError("Text::loadLetter - error opening " + path.string() + (refusal.empty() ? "" : ": " + refusal));
         return;
     }
     DXF* letter = new DXF;
@@ -326,6 +342,7 @@ void Text::SaveXMLattributes(XmlElement& element, const boost::filesystem::path&
 void Text::setText(const std::string& newText)
 {
     text = newText;
+    runsVersion = 0;
     lineWidths.assign(1, 0.0f);
     for (char ch : text) {
         if (ch == '\n')
@@ -334,6 +351,116 @@ void Text::setText(const std::string& newText)
             lineWidths.back() += advanceOf(static_cast<unsigned char>(ch));
     }
     lineCount = static_cast<int>(lineWidths.size());
+}
+
+void Text::layOutRuns()
+{
+    runs.clear();
+    lineRuns.clear();
+    runsVersion = lettersMeasured();
+    std::size_t begin = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        LineRuns line{begin, end, runs.size(), runs.size()};
+        double pen = 0;
+        for (std::size_t at = begin; at < end; at += runLength) {
+            Run run{at, std::min(end, at + runLength), {HUGE_VAL, HUGE_VAL, HUGE_VAL},
+                    {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, false};
+            for (std::size_t i = run.begin; i < run.end; ++i) {
+                const unsigned char c = static_cast<unsigned char>(text[i]);
+                if (letterOf(c)) {
+                    const Strokes& s = strokes()[c];
+                    if (!s.segmentsOnly) run.alwaysDrawn = true;
+                    for (std::size_t k = 0; k + 2 < s.ends.size(); k += 3)
+                        for (int axis = 0; axis < 3; ++axis) {
+                            const double v = s.ends[k + axis] + (axis == 0 ? pen : 0.0);
+                            run.lo[axis] = std::min(run.lo[axis], v);
+                            run.hi[axis] = std::max(run.hi[axis], v);
+                        }
+                }
+                pen += advanceOf(c);
+            }
+            runs.push_back(run);
+        }
+        line.lastRun = runs.size();
+        lineRuns.push_back(line);
+        if (end == text.size()) break;
+        begin = end + 1;
+    }
+}
+
+std::size_t Text::lastShown(const LineRuns& line, const double projection[16], std::vector<char>& shown) const
+{
+    shown.assign(line.lastRun - line.firstRun, 1);
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    // Only under an affine model-view are the bounds below sure.
+    if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return line.end;
+    double advance = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i)
+        advance = std::max(advance, std::fabs(static_cast<double>(advanceOf(static_cast<unsigned char>(text[i])))));
+    const double step = std::max(std::fabs(m[0]), std::max(std::fabs(m[1]), std::fabs(m[2]))) * advance;
+    // How far from the eye the pen has been on the line so far.
+    double reach = std::max(std::fabs(m[12]), std::max(std::fabs(m[13]), std::fabs(m[14])));
+    std::size_t last = line.begin;
+    for (std::size_t r = line.firstRun; r < line.lastRun; ++r) {
+        const Run& run = runs[r];
+        char& visible = shown[r - line.firstRun];
+        if (run.alwaysDrawn) {
+            last = run.end;
+            continue;
+        }
+        visible = 0;
+        if (!(run.lo[0] <= run.hi[0])) continue; // nothing drawn in it
+        // The box in eye coordinates.
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (int corner = 0; corner < 8; ++corner) {
+            const double p[3] = {corner & 1 ? run.hi[0] : run.lo[0], corner & 2 ? run.hi[1] : run.lo[1],
+                                 corner & 4 ? run.hi[2] : run.lo[2]};
+            for (int k = 0; k < 3; ++k) {
+                const double e = m[k] * p[0] + m[4 + k] * p[1] + m[8 + k] * p[2] + m[12 + k];
+                lo[k] = std::min(lo[k], e);
+                hi[k] = std::max(hi[k], e);
+            }
+        }
+        // The pen moves by one float translation a letter: after n letters
+        // the matrix a letter is drawn under lies off the exact place by at
+        // most n rounding steps of the sizes involved (the pen's distance
+        // from the eye along the way, and a step).
+        double far = 0;
+        for (int k = 0; k < 3; ++k) far = std::max(far, std::max(std::fabs(lo[k]), std::fabs(hi[k])));
+        reach = std::max(reach, far);
+        const double n = static_cast<double>(run.end - line.begin);
+        const double slack = 2 * n * std::ldexp(reach + step, -24) + 1e-6 * far;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] -= slack;
+            hi[k] += slack;
+        }
+        // Outside when every corner lies beyond one plane of the view.
+        bool outside = false;
+        for (int plane = 0; plane < 6 && !outside; ++plane) {
+            const int axis = plane / 2;
+            const double sign = plane % 2 ? -1 : 1;
+            bool all = true;
+            for (int corner = 0; corner < 8 && all; ++corner) {
+                const double e[3] = {corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1],
+                                     corner & 4 ? hi[2] : lo[2]};
+                double c = projection[12 + axis], w = projection[15];
+                for (int k = 0; k < 3; ++k) {
+                    c += projection[4 * k + axis] * e[k];
+                    w += projection[4 * k + 3] * e[k];
+                }
+                all = sign * c - w > 1e-5 * (std::fabs(c) + std::fabs(w));
+            }
+            outside = all;
+        }
+        if (!outside) {
+            visible = 1;
+            last = run.end;
+        }
+    }
+    return last;
 }
 
 // ---------------------------------------------------------------------------
@@ -364,40 +491,55 @@ void Text::DrawLowRes(float detail, Window3D* window)
         glPopAttrib();
         unlit = false;
     };
+    const auto draw = [&](unsigned char c) {
+        DXF* letter = letterOf(c);
+        if (!letter) return;
+        const Strokes& s = strokes()[c];
+        if (!s.segmentsOnly) {
+            endUnlit();
+            drawLetter(letter, detail, window);
+        } else if (!s.ends.empty()) {
+            if (!unlit) {
+                glPushAttrib(GL_LIGHTING_BIT);
+                glDisable(GL_LIGHTING);
+                glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+                for (GLenum other : {GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY,
+                                     GL_EDGE_FLAG_ARRAY, GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
+                    glDisableClientState(other);
+                glEnableClientState(GL_VERTEX_ARRAY);
+                unlit = true;
+            }
+            glVertexPointer(3, GL_FLOAT, 0, s.ends.data());
+            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(s.ends.size() / 3));
+        }
+    };
+    // Runs of letters wholly outside the view send nothing; the pen still
+    // moves over them to the next run in view, so that the letters drawn
+    // are drawn under the matrices they always were. Past a line's last
+    // run in view nothing of it is sent. (Not while a display list is
+    // made: that may be called under other matrices.)
+    if (runsVersion != lettersMeasured()) layOutRuns();
+    GLint listMade = 0;
+    glGetIntegerv(GL_LIST_INDEX, &listMade);
+    double projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    std::vector<char> shown;
     glPushMatrix();
     glPushMatrix();
-    int line = 0;
-    shiftLine(line);
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '\n') {
+    for (std::size_t line = 0; line < lineRuns.size(); ++line) {
+        if (line > 0) {
             glPopMatrix();
             glTranslatef(0.0f, -lineStep, 0.0f);
             glPushMatrix();
-            shiftLine(++line);
-            continue;
         }
-        if (DXF* letter = letterOf(c)) {
-            const Strokes& s = strokes()[c];
-            if (!s.segmentsOnly) {
-                endUnlit();
-                drawLetter(letter, detail, window);
-            } else if (!s.ends.empty()) {
-                if (!unlit) {
-                    glPushAttrib(GL_LIGHTING_BIT);
-                    glDisable(GL_LIGHTING);
-                    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-                    for (GLenum other : {GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY,
-                                         GL_EDGE_FLAG_ARRAY, GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
-                        glDisableClientState(other);
-                    glEnableClientState(GL_VERTEX_ARRAY);
-                    unlit = true;
-                }
-                glVertexPointer(3, GL_FLOAT, 0, s.ends.data());
-                glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(s.ends.size() / 3));
-            }
+        shiftLine(static_cast<int>(line));
+        const LineRuns& l = lineRuns[line];
+        const std::size_t stop = listMade ? l.end : lastShown(l, projection, shown);
+        for (std::size_t i = l.begin; i < stop; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (listMade || shown[(i - l.begin) / runLength]) draw(c);
+            glTranslatef(advanceOf(c), 0.0f, 0.0f);
         }
-        glTranslatef(advanceOf(c), 0.0f, 0.0f);
     }
     endUnlit();
     glPopMatrix();

@@ -19,7 +19,8 @@ class DXF;
 /// every text. A letter drawn only by segments (LINE entities without a
 /// colour of their own) keeps their end points from its reading, and is
 /// drawn from them with one call, unlit; any other letter draws its
-/// entities one by one.
+/// entities one by one. Runs of letters wholly outside the view are not
+/// sent, so that a long text costs what of it is in view.
 class Text : public Object {
 public:
     enum Justification { Left = 0,
@@ -75,6 +76,30 @@ private:
     int justification;
 
     void shiftLine(int line) const;
+
+    /// A run of consecutive characters of a line and the box their
+    /// segments fill in the line's own frame (from where the line starts):
+    /// a run wholly outside the view sends nothing, and the pen only moves
+    /// over it. A run with a letter that draws itself (and may set the
+    /// colour of what follows) is always drawn.
+    struct Run {
+        std::size_t begin, end;
+        double lo[3], hi[3];
+        bool alwaysDrawn;
+    };
+    /// The characters of a line (without its newline) and its runs.
+    struct LineRuns {
+        std::size_t begin, end, firstRun, lastRun;
+    };
+    std::vector<Run> runs;
+    std::vector<LineRuns> lineRuns;
+    /// The measuring of the letters the runs were made with (0: none yet).
+    unsigned runsVersion = 0;
+    /// Measures the runs of every line with the letters as they are now.
+    void layOutRuns();
+    /// Where drawing a line can stop: the end of its last run in view
+    /// under the current matrices, each run's view in `shown`.
+    std::size_t lastShown(const LineRuns& line, const double projection[16], std::vector<char>& shown) const;
 
     /// What a character's letter comes to, worked out when it is read: the
     /// pen's advance and, for a letter of segments only, their end points

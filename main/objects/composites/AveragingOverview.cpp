@@ -27,7 +27,7 @@ AveragingOverview::AveragingOverview(void* creator)
     SetKeywordTable(AvovNames);
     followType = 0x10051500;
     twoWayType = 0x10051515;
-    visible = 0;
+    takeStartingFlags(AveragingOverview::startingFlags());
     for (int a = 0; a < 3; ++a) {
         minimum[a] = maximum[a] = 0;
         minimumHolder[a] = maximumHolder[a] = nullptr;

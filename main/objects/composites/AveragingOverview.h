@@ -18,6 +18,13 @@ public:
     ~AveragingOverview() override;
     /// Writes its keyword file.
     bool writesOwnFormat() const override { return true; }
+    /// A new overview is hidden.
+    StartingFlags startingFlags() const override
+    {
+        StartingFlags flags;
+        flags.visible = 0;
+        return flags;
+    }
 
     static Object* instantiate();
     /// Registers the type "AveragingOverview" (extension "avov"), once.

@@ -14,6 +14,7 @@
 #include "kyrx/Exception.h"
 #include "kyrx/netcdf/Att.h"
 #include "kyrx/netcdf/Dim.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 #include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/Var.h"
 
@@ -21,7 +22,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -156,8 +159,18 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
     const double z = CurrentField::globalNumber(file, "localz");
     SetPosition(x, y, z);
     cellSize = static_cast<float>(CurrentField::globalNumber(file, "cellsize"));
-    numCols = static_cast<int>(CurrentField::dimensionLength(file, "col"));
-    numRows = static_cast<int>(CurrentField::dimensionLength(file, "row"));
+    const long cols = CurrentField::dimensionLength(file, "col"), rows = CurrentField::dimensionLength(file, "row");
+    // The tides of every step and the surface are kept whole; a netCDF-4
+    // file stores nothing for values never written, so a small file can
+    // declare more than any memory holds.
+    const auto surfaceName = node.GetFirstAttribute("surface");
+    const double planes = (withTides ? static_cast<double>(numTimes) : 0.0) + (surfaceName ? 1.0 : 0.0);
+    if (rows > std::numeric_limits<int>::max() || cols > std::numeric_limits<int>::max() ||
+        !kyrx::netcdf::GridSizeLimit::Allows(planes * sizeof(float) * static_cast<double>(rows) * static_cast<double>(cols)))
+        throw kyrx::Exception("the model's tides and surface of " + std::to_string(cols) + " x " + std::to_string(rows) +
+                              " cells do not fit in memory");
+    numCols = static_cast<int>(cols);
+    numRows = static_cast<int>(rows);
     const std::size_t plane = static_cast<std::size_t>(numRows) * static_cast<std::size_t>(numCols);
     if (withTides) {
         kyrx::netcdf::Var tideVar = CurrentField::shapedVariable(file, "tides", {numTimes, numRows, numCols});
@@ -168,8 +181,8 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
             CurrentField::unpack(tideVar, tides);
         }
     }
-    if (auto a = node.GetFirstAttribute("surface")) {
-        kyrx::netcdf::Var bottom = CurrentField::shapedVariable(file, a.Value(), {numRows, numCols});
+    if (surfaceName) {
+        kyrx::netcdf::Var bottom = CurrentField::shapedVariable(file, surfaceName.Value(), {numRows, numCols});
         surface.assign(plane, 0.0f);
         if (!surface.empty()) {
             bottom.SetCur(0, 0);
@@ -201,7 +214,7 @@ Object* Current::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx:
         std::size_t values = 0, notNumbers = 0;
         for (XmlNode child = node.GetFirstNode("Layer"); child; child.Next("Layer")) {
             std::unique_ptr<CurrentLayer> layer(new CurrentLayer(this));
-            if (!layer->LoadXML(child, dir, file)) continue;
+            if (!layer->read(child, dir, file)) continue;
             values += layer->getField().valueCount();
             notNumbers += layer->getField().notNumberCount();
             AddObject(layer.release(), 1);

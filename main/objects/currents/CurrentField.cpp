@@ -1,10 +1,10 @@
 #include "objects/currents/CurrentField.h"
 
 #include "kyrx/Exception.h"
-#include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/Att.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 #include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/TimeUnits.h"
 #include "kyrx/netcdf/Var.h"
@@ -93,11 +93,12 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
     const long rows = dimensionLength(file, "row");
     // The times and both velocities of every step and cell are kept: a
     // netCDF-4 file stores nothing for values never written, so a small
-    // file can declare far more than any memory holds.
+    // file can declare far more than any memory holds. They stay within
+    // the share that grids may take.
     const double bytes = static_cast<double>(steps) *
         (sizeof(double) + 2.0 * sizeof(float) * static_cast<double>(rows) * static_cast<double>(cols));
     if (rows > std::numeric_limits<int>::max() || cols > std::numeric_limits<int>::max() ||
-        bytes > static_cast<double>(kyrx::PhysicalMemory()))
+        !kyrx::netcdf::GridSizeLimit::Allows(bytes))
         throw kyrx::Exception("the model's " + std::to_string(steps) + " time steps of " + std::to_string(cols) + " x " +
                               std::to_string(rows) + " cells do not fit in memory");
     std::vector<double> axis = readTimes(file);

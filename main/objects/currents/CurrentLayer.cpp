@@ -139,11 +139,29 @@ std::string CurrentLayer::SaveXMLrefusal() const { return NetCDFSceneData::saveR
 
 Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
+    // A layer refused leaves nothing behind: it destroys itself, so that
+    // its address, its name and its place among the interactors go with it.
+    bool loaded = false;
+    try {
+        loaded = read(node, dir, file);
+    } catch (...) {
+        delete this;
+        throw;
+    }
+    if (!loaded) {
+        delete this;
+        return nullptr;
+    }
+    return this;
+}
+
+bool CurrentLayer::read(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
     index = -1;
     Object::LoadXML(node, dir, file);
     if (!model) {
         reportError("CurrentLayer: a layer is read only as part of a current model");
-        return nullptr;
+        return false;
     }
     scale = model->getScale();
     using A = const kyrx::xml::Base<rapidxml::xml_attribute<char>>&;
@@ -170,12 +188,12 @@ Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, 
         if (index >= model->getNumSigma()) {
             ReportLine(Severity::Error) << "CurrentLayer: index " << index << " is not below the model's "
                                         << model->getNumSigma() << " sigma levels";
-            return nullptr;
+            return false;
         }
         sigma = model->getSigma(index);
         if (std::isnan(sigma)) {
             ReportLine(Severity::Error) << "CurrentLayer: sigma level " << index << " of the model has no value";
-            return nullptr;
+            return false;
         }
         char label[64];
         std::snprintf(label, sizeof label, "Sigma_%f", sigma);
@@ -185,8 +203,7 @@ Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, 
         for (int k = 0; k < 3; ++k)
             colorRamp[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] =
                 headColor[static_cast<std::size_t>(k)] * (i / 7.0f) + tailColor[static_cast<std::size_t>(k)] * (1 - i / 7.0f);
-    if (loadFromNetCDF(file) != 0) return nullptr;
-    return this;
+    return loadFromNetCDF(file) == 0;
 }
 
 int CurrentLayer::loadFromNetCDF(const kyrx::netcdf::File& file)

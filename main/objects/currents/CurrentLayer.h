@@ -56,11 +56,14 @@ public:
     int list(Tcl_Interp* interp) override;
     int getAttribute(SmartValue& value, int index) override;
     int setAttribute(SmartValue& value, int index) override;
-    /// Reads the layer's element and its grids; null (the caller destroys
-    /// the layer) when the layer cannot be read. A netCDF name missing from
-    /// the file throws the library's exception, which ends the loading of
-    /// the whole model.
+    /// Reads the layer's element and its grids (read); a layer that cannot
+    /// be read destroys itself and answers null.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// Reads the layer's element and its grids; false (the caller destroys
+    /// the layer) when the layer cannot be read, which a layer outside a
+    /// current model never can. A netCDF name missing from the file throws
+    /// the library's exception, which ends the loading of the whole model.
+    bool read(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file);
     /// A keyword file of a layer holds none of its velocities: its load
     /// fails, said so, rather than making a layer without a field.
     int Load() override;

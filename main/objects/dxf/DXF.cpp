@@ -3,6 +3,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "kyrx/glo/KeepColour.h"
+#include "objects/dxf/DXFExpansion.h"
 #include "objects/dxf/DXF_BLOCK.h"
 #include "objects/dxf/DXF_INSERT.h"
 #include "objects/dxf/DXF_entity.h"
@@ -234,6 +235,20 @@ int DXF::readFrom(std::FILE* file)
         reportWarning("DXF file " + leaf + ": " + std::to_string(skippedEntities()) +
                       (skippedEntities() == 1 ? " entity" : " entities") +
                       " left out: a coordinate or size is not a finite number or too large.");
+    // Blocks that insert blocks many times over multiply what every frame
+    // draws.
+    std::vector<DXF_INSERT*> inserts;
+    for (Node* n = head; n; n = n->next)
+        if (const DXF_layer* layer = dynamic_cast<DXF_layer*>(n->child)) {
+            const std::vector<DXF_INSERT*> own = insertsOf(*layer);
+            inserts.insert(inserts.end(), own.begin(), own.end());
+        }
+    const std::uint64_t limit = DXFExpansion::GetLimit();
+    if (DXFExpansion::Size(inserts, limit + 1) > limit) {
+        reportError("DXF file " + leaf + " is not loaded: its block inserts draw more than " + std::to_string(limit) +
+                    " entities, the limit of a drawing.");
+        return 1;
+    }
     return 0;
 }
 

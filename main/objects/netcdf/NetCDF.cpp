@@ -51,6 +51,17 @@ std::string NetCDF::SaveXMLrefusal() const { return NetCDFSceneData::saveRefusal
 
 Object* NetCDF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File handed)
 {
+    // A container without its file holds nothing and stands for nothing:
+    // it destroys itself, leaving no trace in the scene.
+    if (!readElement(node, dir, handed)) {
+        delete this;
+        return nullptr;
+    }
+    return this;
+}
+
+bool NetCDF::readElement(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File handed)
+{
     Object::LoadXML(node, dir, handed);
     boost::filesystem::path tried;
     if (handed.IsValid()) {
@@ -59,7 +70,7 @@ Object* NetCDF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
         auto name = node ? node.GetFirstAttribute("ncfile") : kyrx::xml::Base<rapidxml::xml_attribute<char>>();
         if (!name) {
             reportError("Problems getting the netCDF filename");
-            return this;
+            return false;
         }
         tried = boost::filesystem::path(name.Value());
         if (tried.is_relative()) tried = dir / tried;
@@ -67,7 +78,7 @@ Object* NetCDF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     }
     if (!file.IsValid()) {
         ReportLine(Severity::Error) << "Problems opening " << tried.string();
-        return this;
+        return false;
     }
     DumpHeader();
     for (XmlNode child = node.GetFirstNode(""); child; ++child) {
@@ -81,7 +92,7 @@ Object* NetCDF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
         object = object->LoadXML(child, dir, file);
         if (object) AddObject(object, 1);
     }
-    return this;
+    return true;
 }
 
 int NetCDF::Load()
@@ -105,7 +116,7 @@ int NetCDF::Load()
         ReportLine(Severity::Error) << "Error parsing " << text;
         return 1;
     }
-    if (XmlNode root = doc.GetFirstNode("KY")) LoadXML(root, name.parent_path(), file);
+    if (XmlNode root = doc.GetFirstNode("KY")) readElement(root, name.parent_path(), file);
     return 0;
 }
 

@@ -25,10 +25,9 @@ public:
     /// its attribute "kyx": 0 when done (a file without it loads nothing),
     /// 1 when there is no file or the stored scene is not XML.
     int Load() override;
-    /// Reads the container's own element: its common attributes, its file
-    /// and its children. A failure is reported and leaves the container
-    /// empty; the container itself is answered still, so that it stays in
-    /// its collection.
+    /// Reads the container's own element (readElement); a container whose
+    /// file is not named or does not open is reported, destroys itself and
+    /// answers null.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     std::string SaveXMLrefusal() const override;
     /// Read only: there is no writer for netCDF files, and no save may
@@ -43,6 +42,11 @@ public:
     const kyrx::netcdf::File& getFile() const { return file; }
 
 private:
+    /// Its common attributes, its file (the one handed down when open,
+    /// else the one "ncfile" names) and its children; false, reported,
+    /// when it has no file.
+    bool readElement(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File handed);
+
     kyrx::netcdf::File file;
 };
 

@@ -34,6 +34,7 @@
 #include "kyrx/XmlBase.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 #include "kyrx/netcdf/TimeUnits.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -635,6 +636,15 @@ void TextureScreen::initDistortionGrid()
             g.var.GetDim(2).Size() != g.columns || g.var.GetDim(3).Size() != 2 || g.rows < 2 ||
             g.columns < 2)
             throw kyrx::Exception("grids is not of time x row x column x 2");
+        // One frame of nodes is kept, and the time of every frame; a
+        // netCDF-4 file stores nothing for values never written, so a small
+        // file can declare more than any memory holds.
+        const kyrx::netcdf::Dim frames = g.netcdf.GetDim("time");
+        const double frameCount = frames ? static_cast<double>(frames.Size()) : 0.0;
+        const double nodes = static_cast<double>(rows.Size()) * static_cast<double>(columns.Size());
+        if (!kyrx::netcdf::GridSizeLimit::Allows(2.0 * sizeof(float) * nodes + sizeof(double) * frameCount))
+            throw kyrx::Exception("a grid of " + std::to_string(columns.Size()) + " x " + std::to_string(rows.Size()) +
+                                  " nodes does not fit in memory");
         g.nodes.assign(static_cast<std::size_t>(g.rows) * g.columns * 2, 0.0f);
         g.packing = kyrx::netcdf::Packing(g.var);
         g.timeIndex = 0;

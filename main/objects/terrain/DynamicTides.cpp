@@ -17,6 +17,7 @@
 #include "utilities/XmlElement.h"
 
 #include "kyrx/FromText.h"
+#include "kyrx/RegularFile.h"
 
 #include <GL/glew.h>
 
@@ -77,6 +78,16 @@ void sourceInterfaceScript()
     Tcl_RestoreInterpState(interp, state);
 }
 
+// A table of the tides, read whole: only a regular file (a named pipe or a
+// device would never end); null after the message otherwise.
+File openTable(const boost::filesystem::path& path)
+{
+    std::string refusal;
+    File file(kyrx::RegularFile::Open(path, "rb", refusal));
+    if (!file) reportError("Could not open " + path.string() + (refusal.empty() ? "" : ": " + refusal));
+    return file;
+}
+
 } // namespace
 
 DynamicTides*& DynamicTides::defaultTides = engineContext.defaultTides;
@@ -98,8 +109,7 @@ DynamicTides::DynamicTides()
     : Object(1, 0x201), width(0), height(0), spacing(0), daysAhead(2), daysBack(2), currentTime(0),
       lastSampleIndex(0), sampleSeen(false)
 {
-    visible = 0;
-    wireframe = 1;
+    takeStartingFlags(DynamicTides::startingFlags());
     liveTides().insert(this);
     sourceInterfaceScript();
 }
@@ -177,11 +187,8 @@ float DynamicTides::getTideOffsetGiven(float offset, float multiplier, double t)
 
 bool DynamicTides::readSeries(const boost::filesystem::path& path, Series& series)
 {
-    File file(std::fopen(path.string().c_str(), "rb"));
-    if (!file) {
-        reportError("Could not open " + path.string());
-        return false;
-    }
+    File file = openTable(path);
+    if (!file) return false;
     TextNumberReader in(file.get());
     double count;
     if (!in.next(count) || !(count >= 0) || count != std::floor(count) ||
@@ -214,11 +221,8 @@ bool DynamicTides::readSeries(const boost::filesystem::path& path, Series& serie
 bool DynamicTides::readGrid(const boost::filesystem::path& path, int w, int h, float factor,
                             std::vector<float>& cells)
 {
-    File file(std::fopen(path.string().c_str(), "rb"));
-    if (!file) {
-        reportError("Could not open " + path.string());
-        return false;
-    }
+    File file = openTable(path);
+    if (!file) return false;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     TextNumberReader in(file.get());
     std::vector<float> values;

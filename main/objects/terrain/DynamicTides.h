@@ -41,6 +41,14 @@ public:
     /// element names; a save of the object is refused rather than writing a
     /// file that brings no grid and series back.
     bool writesOwnFormat() const override { return false; }
+    /// A new tide model is hidden and drawn as a wire frame.
+    StartingFlags startingFlags() const override
+    {
+        StartingFlags flags;
+        flags.visible = 0;
+        flags.wireframe = 1;
+        return flags;
+    }
 
     /// Registers the type "DynamicTides" (no extension), once.
     static void registerType();

@@ -15,9 +15,12 @@
 #include "objects/netcdf/NetCDFSceneData.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "objects/terrain/TarnStrip.h"
+#include "utilities/CLocale.h"
 #include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
+
+#include "kyrx/FromText.h"
 
 #include <GL/glew.h>
 
@@ -197,6 +200,8 @@ int Tarn::readFrom(std::FILE* file)
             killProgress();
             return failed;
         }
+        std::string outsideValues = outsideText(leafName());
+        if (!outsideValues.empty()) reportError(outsideValues);
         std::string shortText = shortfallText(leafName());
         if (!shortText.empty()) reportWarning(shortText);
     }
@@ -213,8 +218,40 @@ int Tarn::readFrom(std::FILE* file)
     return 0;
 }
 
+bool Tarn::refusesHeaderWords(int keyword, char** fields)
+{
+    // The numbers of the grid's size and place must read as what they
+    // stand for: a size no whole number (3.9) or past what the grid can
+    // count, an origin no finite number (a, nan), would make another grid
+    // than the file describes. A number left out reads as 0.
+    const bool size = keyword == COLS_ROWS;
+    if (!size && keyword != LOCAL_ORIGIN) return false;
+    for (int i = 1; i <= (size ? 2 : 3) && i < getNumFields(); ++i) {
+        const char* word = fields[i];
+        if (!word) continue;
+        bool fits = true;
+        if (size) {
+            try {
+                kyrx::FromText<int>(word);
+            } catch (const std::exception&) {
+                fits = false;
+            }
+        } else {
+            double value;
+            fits = finiteNumberWord(word, value);
+        }
+        if (fits) continue;
+        reportError(formatC("Line %d of %s holds %s \"%s\", which is not %s: the grid is not loaded", lineOfLastRead(),
+                            leafName().c_str(), TarnNames[keyword], word,
+                            size ? kyrx::NumberKind<int>().c_str() : "a finite number"));
+        return true;
+    }
+    return false;
+}
+
 int Tarn::processField(int keyword, char** fields)
 {
+    if (refusesHeaderWords(keyword, fields)) return 1;
     if (keyword == LOCAL_ORIGIN) originRead = true;
     if (keyword == SHAPE) {
         // A word outside the table is reported by the keyword lookup.
@@ -279,7 +316,7 @@ Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
 void Tarn::Initialize(int r, int c, double size, bool alternate)
 {
     Placement at = placement();
-    ReportLine(Severity::Warning) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
+    ReportLine(Severity::Info) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
                                   << at.y;
     cols = c;
     rows = r;
@@ -368,7 +405,7 @@ void Tarn::beginColours()
     // Colouring by the alternate values or by the tide needs a colour
     // height per vertex.
     stripMode = (useAlternateData || prepareTides().on) ? 3 : 0;
-    EnableTexture(stripMode);
+    if (!enableDrape()) EnableTexture(stripMode);
     stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
     float exaggeration = 1;
     if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
@@ -377,10 +414,25 @@ void Tarn::beginColours()
     coloursOn = true;
 }
 
+bool Tarn::enableDrape()
+{
+    // Coloured by height with coordinates from the world, as a drape is
+    // laid; the default texture is what the grid shows without one.
+    if (!useTextures || stripMode != 0 || clutMode != 1 || !customTexture || !defaulttextureptr) return false;
+    const boost::shared_ptr<TextureMap>& own = *defaulttextureptr;
+    if (!own || own == customTexture) return false;
+    double xyz[3];
+    GetPosition(xyz);
+    stripGround = own;
+    customTexture->EnableOverGround(xyz, stripGround.get());
+    return true;
+}
+
 void Tarn::endColours()
 {
     DisableTexture();
     stripTexture.reset();
+    stripGround.reset();
     coloursOn = false;
 }
 

@@ -11,6 +11,7 @@
 #include "kyrx/Exception.h"
 #include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 #include "kyrx/netcdf/Packing.h"
 
 #include <sys/mman.h>
@@ -231,7 +232,7 @@ void TarnGrid::resetDataRange()
     dataMax = startMax;
 }
 
-bool TarnGrid::checkSize(long long dataBytes) const
+bool TarnGrid::checkSize(long long dataBytes, double mostBytes) const
 {
     if (rows < 1 || cols < 1) {
         ReportLine(Severity::Error) << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!";
@@ -243,7 +244,7 @@ bool TarnGrid::checkSize(long long dataBytes) const
     }
     double cells = static_cast<double>(rows) * cols;
     double perCell = 10 + (useAlternateData ? 4 : 0) + (liveCells ? sizeof(void*) : 0);
-    if (cells * perCell > static_cast<double>(kyrx::PhysicalMemory())) {
+    if (cells * perCell > mostBytes) {
         ReportLine(Severity::Error) << "Grid of " << cols << " x " << rows << " cells does not fit in memory!";
         return false;
     }
@@ -368,6 +369,7 @@ bool TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progres
 {
     shortfall = Shortfall();
     noNumber = NoNumber();
+    outside = Outside();
     if (binaryRows) {
         readBinaryRows(file, progress);
         return true;
@@ -443,8 +445,14 @@ bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
             if (refused()) return false;
             if (c < 0 || c >= cols) {
                 // The value belongs to no cell of the grid; it is used up so
-                // that the rows after it stay in step.
-                ReportLine(Severity::Error) << "Bad row or column value in file (" << c << ", " << r << ")\n";
+                // that the rows after it stay in step. The first is told,
+                // with how many there were, once the rows are read.
+                if (outside.count == 0) {
+                    outside.column = c;
+                    outside.row = r;
+                    outside.line = in.lineOfLastWord();
+                }
+                ++outside.count;
                 continue;
             }
             if (okV && okW) {
@@ -454,7 +462,10 @@ bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
                 if (alt) alt[c] = static_cast<float>(w) + alternateOffset;
             }
         }
-        if (c < last) shortfall.cells += last - c;
+        // Of the row's columns the file did not reach, only those of the
+        // grid are missing.
+        const long long unreadFrom = std::max<long long>(c, 0), unreadTo = std::min<long long>(last, cols);
+        if (unreadTo > unreadFrom) shortfall.cells += unreadTo - unreadFrom;
         firstColumn[r] = std::max(0, std::min(first, cols));
         lastColumn[r] = std::max(0, std::min(last, cols));
         report(r);
@@ -576,6 +587,14 @@ std::string TarnGrid::shortfallText(const std::string& name) const
     return text;
 }
 
+std::string TarnGrid::outsideText(const std::string& name) const
+{
+    if (outside.count == 0) return std::string();
+    return formatC("Bad row or column value in file (%lld, %d), line %ld of %s: %lld value%s outside the grid left out",
+                   outside.column, outside.row, outside.line, name.c_str(), outside.count,
+                   outside.count == 1 ? "" : "s");
+}
+
 std::string TarnGrid::noNumberText(const std::string& name) const
 {
     if (noNumber.line == 0) return std::string();
@@ -594,7 +613,9 @@ long long TarnGrid::remainingBytes(std::FILE* file)
 int TarnGrid::readBody(std::FILE* file, const std::function<void(int)>& progress)
 {
     if (hasGrid()) return 0;
-    if (!checkSize(remainingBytes(file))) return 1;
+    // The rows of the file back its size: the grid may take the machine's
+    // memory.
+    if (!checkSize(remainingBytes(file), static_cast<double>(kyrx::PhysicalMemory()))) return 1;
     if (int failed = AllocateGrid(true)) {
         releaseGrid();
         return failed;
@@ -1121,7 +1142,10 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
         }
         cols = static_cast<int>(c);
         rows = static_cast<int>(r);
-        if (!checkSize(-1)) return 1;
+        // Nothing backs the size of a variable (netCDF-4 stores no values
+        // never written): the grid gets the share of memory that grids read
+        // from netCDF may take.
+        if (!checkSize(-1, static_cast<double>(kyrx::netcdf::GridSizeLimit::Get()))) return 1;
         releaseGrid();
         if (AllocateGrid(true)) {
             releaseGrid();

@@ -98,10 +98,10 @@ public:
     void releaseGrid();
     /// Checks a size read from a file before anything is allocated: both
     /// counts at least 1, the cell size finite and above 0, and the arrays
-    /// within the machine's memory. dataBytes is what the file holds after
-    /// its header (-1: unknown); a size that the data cannot back is
-    /// refused. Prints the reason and answers false.
-    bool checkSize(long long dataBytes) const;
+    /// within mostBytes. dataBytes is what the file holds after its header
+    /// (-1: unknown); a size that the data cannot back is refused. Prints
+    /// the reason and answers false.
+    bool checkSize(long long dataBytes, double mostBytes) const;
 
     // Header keywords 7 to 15 (and the refusal of PROJECT): 0 go on,
     // 1 error, 2 not a grid keyword.
@@ -138,6 +138,18 @@ public:
     /// The message for a shortfall: how much of the claimed data was
     /// missing; empty when nothing was.
     std::string shortfallText(const std::string& fileName) const;
+    /// The values of the text rows that belong to no cell (a PARTIAL row
+    /// whose columns run past the grid's): the first of them, its line,
+    /// and how many there were.
+    struct Outside {
+        long long column = 0;
+        int row = 0;
+        long line = 0;
+        long long count = 0;
+    };
+    const Outside& getOutside() const { return outside; }
+    /// The one message for them; empty when there were none.
+    std::string outsideText(const std::string& fileName) const;
     /// Reads the grid from a netCDF variable (row, col), or its slice t of
     /// (time, row, col) when t >= 0, with the file's dimensions "col" and
     /// "row" and the attributes localx, localy, localz and cellsize (global
@@ -297,6 +309,7 @@ protected:
     float dataMax;
     Shortfall shortfall;
     NoNumber noNumber;
+    Outside outside;
 
     /// Per cell of a live grid: LivePending, the cell is visited by the
     /// next feed; LiveTimed, its aggregator keeps a history, so its value

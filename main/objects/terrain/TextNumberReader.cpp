@@ -65,6 +65,13 @@ bool TextNumberReader::skipSpace()
 
 bool TextNumberReader::atEnd() { return !skipSpace(); }
 
+long TextNumberReader::lineOfLastWord()
+{
+    // The read stands at the end of that word, on its line.
+    countLinesTo(begin);
+    return line;
+}
+
 bool TextNumberReader::next(double& value)
 {
     noNumber = false;

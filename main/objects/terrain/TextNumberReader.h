@@ -27,6 +27,8 @@ public:
     bool lastWasNoNumber() const { return noNumber; }
     const std::string& lastWord() const { return word; }
     long lastWordLine() const { return wordLine; }
+    /// The line of the word read last.
+    long lineOfLastWord();
 
 private:
     bool fill();

@@ -7,9 +7,9 @@
 #include "utilities/Report.h"
 
 #include "kyrx/FromText.h"
-#include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 #include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/TimeUnits.h"
 #include "kyrx/netcdf/Var.h"
@@ -130,10 +130,11 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         // Every step becomes a grid of the file's rows and columns, all kept
         // in memory; a netCDF-4 file stores nothing for steps never written,
         // so a small file can declare more of them than any memory holds.
+        // Together they stay within the share that grids may take.
         const kyrx::netcdf::Dim rows = file.GetDim("row"), cols = file.GetDim("col");
         const double cells = rows && cols ? static_cast<double>(rows.Size()) * static_cast<double>(cols.Size()) : 1;
         const double perStep = cells * stepBytesPerCell + stepBytes;
-        if (static_cast<double>(dim.Size()) * perStep > static_cast<double>(kyrx::PhysicalMemory())) {
+        if (!kyrx::netcdf::GridSizeLimit::Allows(static_cast<double>(dim.Size()) * perStep)) {
             ReportLine(Severity::Error) << "Time-varying object: " << dim.Size() << " time steps of "
                                         << (cols ? cols.Size() : 1) << " x " << (rows ? rows.Size() : 1)
                                         << " cells do not fit in memory";

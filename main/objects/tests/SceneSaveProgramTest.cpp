@@ -642,6 +642,80 @@ whenReady {
         << first.read("work/saved.kyx");
 }
 
+// Objects whose type starts them otherwise than other objects come back as
+// they were saved: a route and a rubber band (new ones are editable) made
+// uneditable, a tide model (new ones are hidden wire frames) shown solid,
+// a vehicle without a label (a new one is called AUV), and one whose sizes
+// its keyword file, saved for it, does not hold.
+TEST(SceneSaveProgram, ObjectsComeBackWithTheFlagsLabelsAndSizesTheyWereSavedWith)
+{
+    REQUIRE_PROGRAM();
+    const std::string flags = R"(
+proc flags {address} {
+    set out {}
+    foreach name {isEditable visible wireframe} { lappend out [ky tellObject $address attribute value $name] }
+    return $out
+}
+proc report {} {
+    foreach name {plan band tides} { puts "$name=[flags Object.$name]" }
+}
+)";
+    ProgramRun first;
+    writeData(first);
+    first.write("work/scene.kyx",
+                "<KY><Object type=\"NavigationPath\" label=\"plan\"><Waypoint position=\"0 0 1\"/>"
+                "<Waypoint position=\"0 600 4\"/></Object>\n<Object type=\"RubberBandObject\" label=\"band\"/>\n"
+                "<Object type=\"DynamicTides\" label=\"tides\" width=\"3\" height=\"2\" spacing=\"10\" "
+                "offset_file=\"offsets.txt\" multiplier_file=\"multipliers.txt\"/>\n"
+                "<Object type=\"Vip\" label=\"\" width=\"1\" height=\"2\" length=\"7\"/>\n"
+                "<Object type=\"Vip\" label=\"kept\" width=\"3\" height=\"4\" length=\"5\"/></KY>\n");
+    first.write("kyronax/KyronaX.conf", whenReady + flags + R"(
+whenReady {
+    ky tellObject Object.plan edit 0
+    ky tellObject Object.band edit 0
+    ky tellObject Object.tides show
+    ky tellObject Object.tides wireframe 0
+    report
+    set vehicle [string range [lindex [$::objframe.objects.listframe.objTree children {}] end] 3 end]
+    puts "vip=[catch {ky saveobject $vehicle [file join [pwd] kept.vip]} m] $m"
+    puts "save=[catch {ky savescene [file join [pwd] first.kyx] {}} m] $m"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, first.run({"scene.kyx"})) << first.out << first.err;
+    const auto set = namedLines(first.out, '=');
+    EXPECT_EQ(set.at("vip"), "0 ") << first.err;
+    EXPECT_EQ(set.at("save"), "0 ") << first.err;
+    EXPECT_EQ(set.at("plan"), "0 1 0");
+    EXPECT_EQ(set.at("band"), "0 1 0");
+    EXPECT_EQ(set.at("tides"), "0 1 0");
+    EXPECT_NE(std::string::npos, first.read("work/kept.vip").find("NAME \"kept\"")) << first.read("work/kept.vip");
+    const std::string saved = first.read("work/first.kyx");
+    EXPECT_NE(std::string::npos, saved.find("<Object type=\"Vip\" label=\"\" width=\"1\" height=\"2\" length=\"7\" />"))
+        << saved;
+    EXPECT_NE(std::string::npos, saved.find("<Object type=\"Vip\" label=\"kept\" width=\"3\" height=\"4\" length=\"5\" />"))
+        << "the keyword file holds no sizes\n" << saved;
+
+    ProgramRun second;
+    writeData(second);
+    second.write("work/first.kyx", saved);
+    second.write("kyronax/KyronaX.conf", whenReady + flags + R"(
+whenReady {
+    report
+    puts "save=[catch {ky savescene [file join [pwd] second.kyx] {}} m] $m"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, second.run({"first.kyx"})) << second.out << second.err;
+    EXPECT_EQ("", unmetNamedLines(second.out, {{"plan", set.at("plan")}, {"band", set.at("band")}, {"tides", set.at("tides")},
+                                               {"save", "0 "}}))
+        << saved;
+    std::string again = second.read("work/second.kyx");
+    const std::string firstFolder = first.path("work"), secondFolder = second.path("work");
+    for (std::size_t at; (at = again.find(secondFolder)) != std::string::npos;) again.replace(at, secondFolder.size(), firstFolder);
+    EXPECT_EQ(saved, again);
+}
+
 // A screen made without a picture is saved with an empty picture name; read
 // back from a scene in another folder it still has none, and its next save
 // is the same.

@@ -39,7 +39,7 @@ CursorObject::CursorObject()
     lock->publishName("lockToWindowOrObject");
     lock->setDeleteThreshold(1);
     SetTypeAndVersion("CURSOR_OBJECT", 1, 0);
-    visible = 0;
+    takeStartingFlags(CursorObject::startingFlags());
 }
 
 CursorObject::~CursorObject() = default;

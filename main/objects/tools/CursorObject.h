@@ -18,6 +18,13 @@ public:
 
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
+    /// A new cursor is hidden.
+    StartingFlags startingFlags() const override
+    {
+        StartingFlags flags;
+        flags.visible = 0;
+        return flags;
+    }
     void PoseChanged(PosableStateBase* pose, long mask) override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;

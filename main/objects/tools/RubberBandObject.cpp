@@ -30,7 +30,7 @@ RubberBandObject::RubberBandObject()
       heightDifference(0), rangeSet(false), keepPointsOnTop(false)
 {
     corner1 = new TranslatableState(this, "");
-    editable = 1;
+    takeStartingFlags(RubberBandObject::startingFlags());
     pickableWhenSelected = 1;
     allowBaseExternalEdit = 0;
     SetTypeAndVersion("RUBBERBAND_OBJECT", 1, 0);

@@ -21,6 +21,13 @@ public:
 
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
+    /// A new band is editable.
+    StartingFlags startingFlags() const override
+    {
+        StartingFlags flags;
+        flags.editable = 1;
+        return flags;
+    }
     void DrawLowRes(float detail, Window3D* window) override;
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
 

@@ -51,6 +51,10 @@ public:
     int writeTo(std::FILE* file) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
+    /// Named by its keyword file only when that file holds all of it: the
+    /// sizes, the DSL object, the data file and the children are kept in
+    /// its scene element alone.
+    bool SaveXMLbyFile() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     void ShowInfo(unsigned* names, int count) override;

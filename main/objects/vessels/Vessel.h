@@ -113,9 +113,21 @@ private:
     /// One poll of a source other than the GPS: its receives, and its
     /// replay unless that waits.
     static void poll(NmeaSource& source, int paced);
+    /// What the receiver gave since the vessel last looked: a new fix is
+    /// recorded; a course or speed that came after the newest fix, in its
+    /// cycle, completes that fix.
+    void takeFix(Gps& gps);
     /// Turns the receiver's new fix into a recorded position, heading,
     /// course and speed.
     void recordFix(Gps& gps);
+    /// The receiver's course and speed for a fix (0 where it gives none; a
+    /// single zero speed while under way is taken for a dropout), shown as
+    /// the vessel's course and speed; with no heading the course stands in
+    /// for it in the orientation.
+    void motionOf(Gps& gps, OrientationInfo& orientation, float& course, float& speed);
+    /// Gives the newest snapshot the course and speed, and its cross-track
+    /// error from the reference path.
+    void completeSnapshot(float course, float speed);
     /// The receiver's position in scene coordinates (the scene's reference
     /// made from it when it has none).
     kyrx::Point<double> project(double latitude, double longitude);
@@ -144,6 +156,11 @@ private:
         float shownRudderAngle = noReading();
         float lastSpeed = 0;
         long fixesSeen = 0;
+        /// The count of the receiver's courses and speeds taken, and the
+        /// receiver's cycle of the fix the newest snapshot was recorded
+        /// from (-1: none).
+        long motionsSeen = 0;
+        long recordedCycle = -1;
     };
     static constexpr float noReading() { return std::numeric_limits<float>::quiet_NaN(); }
     /// The count of GPS fixes recorded (0 without sources).

@@ -51,12 +51,35 @@ kyrx::Point<double> Vessel::project(double latitude, double longitude)
     return made.fixProjection(latitude, longitude, 0.0);
 }
 
-void Vessel::recordFix(Gps& gps)
+void Vessel::takeFix(Gps& gps)
+{
+    if (gps.getFixCount() != fixesSeen()) {
+        recordFix(gps);
+        return;
+    }
+    Receivers& made = receiversMade();
+    if (gps.getMotionCount() == made.motionsSeen) return;
+    made.motionsSeen = gps.getMotionCount();
+    // A course or speed of a later cycle (sent before its fix) waits for
+    // that fix; one of the newest fix's own cycle came after it.
+    if (!lastSnapshot || gps.getMotionCycle() != made.recordedCycle) return;
+    OrientationInfo orientation = lastSnapshot->orientation;
+    float course = 0, speed = 0;
+    motionOf(gps, orientation, course, speed);
+    // A heading the fix was recorded with stays its own.
+    if (gps.haveHeading()) orientation.axis[1] = lastSnapshot->orientation.axis[1];
+    if (orientation.axis[1] != lastSnapshot->orientation.axis[1]) {
+        // The course that stands in for the heading turns the fix.
+        const kyrx::Point<double> at = lastSnapshot->position;
+        SetVesselPositionOrientation(at[0], at[1], at[2], orientation, lastSnapshot->time);
+    }
+    completeSnapshot(course, speed);
+}
+
+void Vessel::motionOf(Gps& gps, OrientationInfo& orientation, float& course, float& speed)
 {
     Receivers& made = receiversMade();
-    made.fixesSeen = gps.getFixCount();
-    OrientationInfo orientation;
-    float course = 0, speed = 0;
+    course = speed = 0;
     if (gps.haveHeading()) {
         heading = gps.getHeading();
         orientation.axis[1] = heading;
@@ -80,6 +103,16 @@ void Vessel::recordFix(Gps& gps)
         }
         setSpeed(speed, Gps::knotsPerMetrePerSecond);
     }
+}
+
+void Vessel::recordFix(Gps& gps)
+{
+    Receivers& made = receiversMade();
+    made.fixesSeen = gps.getFixCount();
+    made.motionsSeen = gps.getMotionCount();
+    OrientationInfo orientation;
+    float course = 0, speed = 0;
+    motionOf(gps, orientation, course, speed);
     const kyrx::Point<double> p = project(gps.getLat(), gps.getLon());
     if (!p.IsValid()) return;
     // A fix before the receiver knows the date has no time: it places the
@@ -92,6 +125,12 @@ void Vessel::recordFix(Gps& gps)
         return;
     }
     SetVesselPositionOrientation(p[0], p[1], 0, orientation, gps.GetTickCount());
+    made.recordedCycle = gps.getFixCycle();
+    completeSnapshot(course, speed);
+}
+
+void Vessel::completeSnapshot(float course, float speed)
+{
     if (!lastSnapshot) return;
     lastSnapshot->setCourseAndSpeed(course, speed);
     float ex, ey, eh;
@@ -139,14 +178,14 @@ void Vessel::Idle(double time)
     DataSource* gpsRecord = find("gps");
     Gps* gps = gpsRecord && !gpsRecord->preload ? dynamic_cast<Gps*>(gpsRecord->source) : nullptr;
     if (gps) {
-        // Every receive waiting is taken, and each new fix recorded; a
-        // replay gives one line a cycle. Only a fix that moved the receiver
-        // is recorded: the values it starts with, or the same fix again,
-        // are not.
-        for (int i = 0; i < NmeaSource::receivesPerPoll && gps->receive(); ++i)
-            if (gps->getFixCount() != fixesSeen()) recordFix(*gps);
+        // Every receive waiting is taken, and each new fix recorded (a
+        // course or speed that follows its fix completes it); a replay
+        // gives one line a cycle. Only a fix that moved the receiver is
+        // recorded: the values it starts with, or the same fix again, are
+        // not.
+        for (int i = 0; i < NmeaSource::receivesPerPoll && gps->receive(); ++i) takeFix(*gps);
         gps->replay(0);
-        if (gps->getFixCount() != fixesSeen()) recordFix(*gps);
+        takeFix(*gps);
     }
     const int paced = gpsRecord && gpsRecord->source && dynamic_cast<Gps*>(gpsRecord->source) &&
             static_cast<Gps*>(gpsRecord->source)->isRmcClock()

@@ -133,6 +133,29 @@ TEST(WGS84Projection, APointItRefusesIsReportedInGdalsWords)
     EXPECT_TRUE(ours(47.5, -122.3).IsValid());
 }
 
+// Asked quietly, a projection refuses the same points with nothing said,
+// through PROJ's pipeline of a zone and through GDAL's transformation.
+TEST(WGS84Projection, APointRefusedQuietlyIsNotReported)
+{
+    kyrx::ogr::ReportGdalMessages();
+    kyrx::test::ReportLog log;
+    const struct {
+        const char* target;
+        double latitude, longitude;
+    } cases[] = {{"EPSG:32632", 1.3, 103.8}, {"+proj=ortho +lat_0=48 +lon_0=11 +datum=WGS84", -6.8, 120.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        WGS84Projection ours(fromUserInput(c.target));
+        EXPECT_FALSE(ours.quietly(c.latitude, c.longitude).IsValid());
+        const Point<double> placed = ours.quietly(48.1, 11.5);
+        EXPECT_TRUE(sameBits(ours(48.1, 11.5), placed));
+    }
+    EXPECT_EQ("", log.errors());
+    // Asked aloud, GDAL says it.
+    EXPECT_FALSE(WGS84Projection(fromUserInput(cases[1].target))(cases[1].latitude, cases[1].longitude).IsValid());
+    EXPECT_NE("", log.errors());
+}
+
 TEST(WGS84Projection, WithoutATargetEveryPointIsInvalid)
 {
     WGS84Projection none;

@@ -2,11 +2,16 @@
 #include "kyrx/image/ImageFile.h"
 
 #include "kyrx/image/tests/ImageTestSupport.h"
+#include "kyrx/testsupport/LyingPictures.h"
+#include "kyrx/testsupport/PeakMemory.h"
+#include "kyrx/testsupport/ReportLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
+
+#include <sys/stat.h>
 
 using namespace kyrx;
 using namespace kyrx::imagetest;
@@ -156,9 +161,14 @@ TEST(Png, HeaderFailuresNameTheFile)
     EXPECT_EQ(FailureOf([&] { image::info(dir / "missing.png"); }), "File not found");
     EXPECT_EQ(FailureOf([&] { image::PNG(dir / "missing.png").LoadL8(); }), "File not found");
     EXPECT_EQ(FailureOf([&] { image::info(dir.path()); }), "Unknown image file type");
+    // What is no regular file is refused by what it is, a named pipe
+    // without waiting for a writer.
     fs::create_directory(dir / "folder.png");
     EXPECT_EQ(FailureOf([&] { image::info(dir / "folder.png"); }),
-              "Error reading header: " + (dir / "folder.png").native());
+              "Error opening file: " + (dir / "folder.png").native() + ": a folder, not a regular file");
+    ASSERT_EQ(0, ::mkfifo((dir / "pipe.png").c_str(), 0600));
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(dir / "pipe.png"); }),
+              "Error opening file: " + (dir / "pipe.png").native() + ": a named pipe, not a regular file");
 }
 
 TEST(Png, TruncatedFilesThrowAtEveryCut)
@@ -174,6 +184,25 @@ TEST(Png, TruncatedFilesThrowAtEveryCut)
         std::string message = FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cut); });
         EXPECT_EQ(message.compare(0, 6, "Error "), 0) << message;
         EXPECT_NE(message.find(cut.native()), std::string::npos) << message;
+    }
+}
+
+// Ancillary chunks that claim a gigabyte in a file of a few dozen bytes:
+// libpng would take the memory for each before reading it. The picture is
+// refused at the chunk, which the file does not hold, and the process does
+// not grow.
+TEST(Png, ChunksClaimingAGigabyteAreRefusedWithoutTakingIt)
+{
+    TempDir dir;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "juNK"}) {
+        SCOPED_TRACE(type);
+        fs::path file = dir / (std::string(type) + ".png");
+        WriteBytes(file, test::LyingPictures::PngClaimingChunk(type, 0x40000000u));
+        test::ReportLog log;
+        test::PeakMemory mark;
+        EXPECT_EQ(FailureOf([&] { image::info(file); }).compare(0, 22, "Error reading header: "), 0);
+        EXPECT_NE(FailureOf([&] { image::load<TypedImage<Pixel<L8>>>(file); }), "<no exception>");
+        EXPECT_LT(mark.growth(), std::uint64_t(64) << 20);
     }
 }
 

@@ -124,6 +124,34 @@ TEST(ThreadedQueue, EveryWaiterWakesForItemsPushedTogether)
         EXPECT_EQ(queue.pop(), expected);
 }
 
+// A bounded queue drops its oldest items to take a new one, counts what it
+// dropped, and always keeps the newest; what is taken makes room.
+TEST(ThreadedQueue, ABoundedQueueDropsItsOldestItems)
+{
+    kyrx::ThreadedQueue<int> queue;
+    queue.push(9);
+    queue.bound(10, [](const int& weight) { return static_cast<std::size_t>(weight); });
+    EXPECT_EQ(0u, queue.takeDropped()) << "what it holds fits";
+    queue.push(4); // 9 + 4 passes 10
+    EXPECT_EQ(1u, queue.takeDropped());
+    const std::vector<int> three = {3, 3, 3};
+    queue.push(three.begin(), three.end());
+    EXPECT_EQ(1u, queue.takeDropped());
+    EXPECT_EQ(0u, queue.takeDropped()) << "counted once";
+    EXPECT_EQ(3, queue.pop());
+    queue.push(4); // 3 + 3 + 4 fits once the 3 was taken
+    EXPECT_EQ(0u, queue.takeDropped());
+    queue.push(25);
+    EXPECT_EQ(3u, queue.takeDropped());
+    EXPECT_EQ(25, queue.pop());
+    EXPECT_TRUE(queue.empty());
+    // Without a bound nothing is dropped.
+    queue.bound(0, nullptr);
+    for (int i = 0; i < 100; ++i) queue.push(i);
+    EXPECT_EQ(0u, queue.takeDropped());
+    EXPECT_EQ(100u, queue.size());
+}
+
 TEST(ThreadedQueue, ManyProducersAndTakers)
 {
     const int producers = 4, takers = 3, perProducer = 2000;

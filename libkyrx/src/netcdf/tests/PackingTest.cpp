@@ -1,3 +1,4 @@
+#include "kyrx/netcdf/Exception.h"
 #include "kyrx/netcdf/File.h"
 #include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/tests/NetcdfFixtures.h"
@@ -154,4 +155,44 @@ data:
             }
         }
     }
+}
+
+// A packing that is text or no finite number would make every value of the
+// variable nothing: it is refused, the variable and the attribute named.
+TEST(NetcdfPacking, APackingThatIsNoFiniteNumberIsRefused)
+{
+    kyrx_test::NetcdfFolder folder;
+    const std::string path = folder.generate(R"(netcdf p {
+dimensions: n = 2 ;
+variables:
+  short nanScale(n) ; nanScale:scale_factor = NaN ;
+  short textScale(n) ; textScale:scale_factor = "0.5" ;
+  short infOffset(n) ; infOffset:add_offset = Infinity ;
+  float floatOffset(n) ; floatOffset:scale_factor = 2.f ; floatOffset:add_offset = -Infinityf ;
+  short fine(n) ; fine:scale_factor = 0.5 ; fine:add_offset = 10. ;
+data:
+  nanScale = 1, 2 ; textScale = 1, 2 ; infOffset = 1, 2 ; floatOffset = 1, 2 ; fine = 1, 2 ;
+}
+)",
+                                             "p.nc");
+    ASSERT_FALSE(path.empty());
+    kyrx::netcdf::File file(path);
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"nanScale", "the scale_factor of the variable \"nanScale\" is nan, not a finite number"},
+        {"textScale", "the scale_factor of the variable \"textScale\" is text (\"0.5\"), not a number"},
+        {"infOffset", "the add_offset of the variable \"infOffset\" is inf, not a finite number"},
+        {"floatOffset", "the add_offset of the variable \"floatOffset\" is -inf, not a finite number"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Packing packing(file.GetVar(c.name));
+            ADD_FAILURE() << c.name << " was taken";
+        } catch (const kyrx::netcdf::Exception& e) {
+            EXPECT_EQ(std::string(c.message), e.what());
+        }
+    }
+    EXPECT_EQ((std::vector<float>{10.5f, 11.0f}), unpacked(file, "fine", 2));
 }

@@ -15,10 +15,12 @@
 
 #include "kyrx/testsupport/GLTest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -437,6 +439,34 @@ TEST_F(X3DDrawTest, ImageTexturesDrawTheirPictureOnEveryFace)
     EXPECT_EQ(Read().at(176, 176)[0], 0);
 }
 
+// A texture url that is an absolute path is read from there, wherever the
+// model lies; a relative one from the model's folder; of alternatives the
+// first that names a file.
+TEST_F(X3DDrawTest, TextureUrlsThatAreAbsolutePathsAreReadFromThere)
+{
+    X3DFolder folder;
+    Raster<Pixel<RGB8>> red;
+    red.Resize(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            red.GetRow(y)[x] = Color(1, 0, 0, 1);
+    boost::filesystem::create_directories(folder.path() / "data");
+    boost::filesystem::create_directories(folder.path() / "models");
+    boost::filesystem::path const picture = folder.path() / "data" / "p.png";
+    image::save(TypedImage<Pixel<RGB8>>(red), picture);
+    for (std::string const& url : {"\"" + picture.string() + "\"", std::string("\"../data/p.png\""),
+                                  "\"missing.png\" \"" + picture.string() + "\""}) {
+        SCOPED_TRACE(url);
+        X3D model;
+        ASSERT_TRUE(model.Load(folder.write("models/m.x3d",
+                                            "<X3D><Scene><Shape><Appearance><ImageTexture url='" + url +
+                                                "'/></Appearance><Box size='2 2 2'/></Shape></Scene></X3D>")));
+        Ortho();
+        model.Draw();
+        EXPECT_TRUE(Read().red(128, 128));
+    }
+}
+
 // Pictures that are there but that the reader refuses, or whose layout no
 // texture image holds, made with ImageMagick: the model loads, each picture
 // is reported once with the reader's reason, and the shapes draw exactly as
@@ -571,6 +601,123 @@ TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
     EXPECT_EQ(flat.first, flat.second);
     EXPECT_NEAR(smooth.first, (0.04 + 1 / std::sqrt(3.0)) * 255, 3);
     EXPECT_EQ(smooth.first, smooth.second);
+}
+
+/// Around a point shared by many faces of different normals, each corner
+/// takes its face's normal and those of the other corners there within the
+/// crease angle, as a face set with those normals given draws it: the
+/// vertices of both come out in the same lit colours.
+TEST_F(X3DDrawTest, CornersAroundASharedPointTakeTheNormalsWithinTheCreaseAngle)
+{
+    // A fan of 300 thin triangles round the apex (0, 0, 1), tilted more and
+    // more, every tenth one twice; the rim points are shared by neighbours.
+    std::string points = "0 0 1";
+    std::string index;
+    int const n = 300;
+    for (int k = 0; k <= n; ++k) {
+        double const a = k * 0.02, r = 1.5 + 0.5 * std::sin(k * 0.7);
+        points += " " + std::to_string(r * std::cos(a)) + " " + std::to_string(r * std::sin(a)) + " " +
+                  std::to_string(-0.3 * (k % 7));
+    }
+    for (int k = 0; k < n; ++k)
+        for (int copy = 0; copy < (k % 10 == 0 ? 2 : 1); ++copy)
+            index += "0 " + std::to_string(k + 1) + " " + std::to_string(k + 2) + " -1 ";
+    for (char const* crease : {"0", "0.3", "1", "2.5", "3.2"}) {
+        SCOPED_TRACE(crease);
+        X3DFolder folder;
+        X3D smooth;
+        ASSERT_TRUE(smooth.Load(folder.scene(std::string("<Shape><Appearance><Material diffuseColor='1 1 1'/>"
+                                                         "</Appearance><IndexedFaceSet DEF='f' solid='false' "
+                                                         "creaseAngle='") +
+                                             crease + "' coordIndex='" + index + "'><Coordinate point='" + points +
+                                             "'/></IndexedFaceSet></Shape>")));
+        X3DIndexedFaceSet& faces = dynamic_cast<X3DIndexedFaceSet&>(*smooth.getNode("f"));
+        faces.GenerateNormals();
+        X3DIndexedFaceSet::Normals const& normal = faces.getGeneratedNormals();
+        std::vector<int> const& coord = faces.getCoordIndex();
+        float const cosine = static_cast<float>(std::cos(std::atof(crease)));
+        // Each corner's normal by the rule, one corner against every other.
+        std::string given, givenIndex;
+        int fi = 0;
+        for (std::size_t i = 0; i < coord.size(); ++i) {
+            if (coord[i] == -1) {
+                ++fi;
+                givenIndex += "-1 ";
+                continue;
+            }
+            Vector<float, 3> sum = normal[fi];
+            int fj = 0;
+            for (std::size_t j = 0; j < coord.size(); ++j) {
+                if (coord[j] == -1)
+                    ++fj;
+                else if (j != i && coord[j] == coord[i] && normal[fi].dot(normal[fj]) > cosine)
+                    sum += normal[fj];
+            }
+            Vector<float, 3> const unit = normalize(sum);
+            givenIndex += std::to_string(i - fi) + " ";
+            for (int k = 0; k < 3; ++k)
+                given += " " + std::to_string(unit[k]);
+        }
+        X3D explicitNormals;
+        ASSERT_TRUE(explicitNormals.Load(folder.scene(
+            "<Shape><Appearance><Material diffuseColor='1 1 1'/></Appearance><IndexedFaceSet solid='false' "
+            "coordIndex='" + index + "' normalIndex='" + givenIndex + "'><Coordinate point='" + points +
+                "'/><Normal vector='" + given + "'/></IndexedFaceSet></Shape>",
+            "given.x3d")));
+        auto colours = [&](X3D& model) {
+            Ortho();
+            glEnable(GL_LIGHT0);
+            GLfloat const direction[4] = {0.3f, 0.5f, 1, 0};
+            glLightfv(GL_LIGHT0, GL_POSITION, direction);
+            std::vector<GLfloat> buffer(1 << 22);
+            glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+            glRenderMode(GL_FEEDBACK);
+            model.Draw();
+            buffer.resize(static_cast<std::size_t>(std::max(0, glRenderMode(GL_RENDER))));
+            glDisable(GL_LIGHT0);
+            return buffer;
+        };
+        std::vector<GLfloat> const drawn = colours(smooth), expected = colours(explicitNormals);
+        ASSERT_EQ(drawn.size(), expected.size());
+        ASSERT_GT(drawn.size(), 1000u);
+        // The normals given are written with six decimals.
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            ASSERT_NEAR(drawn[i], expected[i], 2e-5) << "at " << i;
+    }
+}
+
+/// A point shared by a great many faces is smoothed in about the time of
+/// its faces: 300,000 faces over the same three points, and a fan of
+/// 100,000 faces of as many normals round one point, each drawn once, lit
+/// as a flat face (the faces over the same points) or as one facing the
+/// light everywhere near the apex.
+TEST_F(X3DDrawTest, APointSharedByAGreatManyFacesIsSmoothedOnce)
+{
+    std::string same;
+    for (int k = 0; k < 300000; ++k)
+        same += "0 1 2 -1 ";
+    std::string fan, rim = "0 0 0.2";
+    int const spokes = 100000;
+    for (int k = 0; k <= spokes; ++k) {
+        double const a = 6.283185307179586 * k / spokes;
+        rim += " " + std::to_string(1.5 * std::cos(a)) + " " + std::to_string(1.5 * std::sin(a)) + " 0";
+    }
+    for (int k = 0; k < spokes; ++k)
+        fan += "0 " + std::to_string(k + 1) + " " + std::to_string(k + 2) + " -1 ";
+    struct Case {
+        std::string coordIndex, points;
+        int x, y;
+    } const cases[] = {{same, "-1.5 -1.5 0 1.5 -1.5 0 -1.5 1.5 0", 100, 100}, {fan, rim, 128, 128}};
+    for (Case const& c : cases) {
+        X3DFolder folder;
+        X3D model;
+        ASSERT_TRUE(model.Load(folder.scene("<Shape><Appearance><Material diffuseColor='1 1 1'/></Appearance>"
+                                            "<IndexedFaceSet creaseAngle='3' coordIndex='" +
+                                            c.coordIndex + "'><Coordinate point='" + c.points +
+                                            "'/></IndexedFaceSet></Shape>")));
+        Picture const p = DrawLitHeadOn(model);
+        EXPECT_GE(static_cast<int>(p.at(c.x, c.y)[0]), 240);
+    }
 }
 
 /// The same cube written with its faces turned clockwise (ccw false), as

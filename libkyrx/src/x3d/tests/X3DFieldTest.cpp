@@ -69,6 +69,7 @@ TEST(X3DField, SingleValuesReadWhenPresentAndKeepTheirValueWhenAbsent)
     EXPECT_EQ(s, kyrx::Scale<float>(V3(2, 2, 0.5f)));
 }
 
+// The messages name the element and the attribute with its text.
 TEST(X3DField, ShortOrMalformedVectorsThrowTheExtractionMessages)
 {
     struct Case {
@@ -76,9 +77,10 @@ TEST(X3DField, ShortOrMalformedVectorsThrowTheExtractionMessages)
         char const* message;
     };
     Case const cases[] = {
-        {"translation='1 2'", "Incomplete vector extraction"},
-        {"translation='a b c'", "Extraction exception."},
-        {"translation='1,2,3'", "Incomplete vector extraction"}, // commas do not separate single values
+        {"translation='1 2'", "Node translation=\"1 2\": Incomplete vector extraction"},
+        {"translation='a b c'", "Node translation=\"a b c\": Extraction exception."},
+        // Commas do not separate single values.
+        {"translation='1,2,3'", "Node translation=\"1,2,3\": Incomplete vector extraction"},
     };
     for (Case const& c : cases) {
         Element const e(c.text);
@@ -191,7 +193,8 @@ TEST(X3DField, BoundingBoxesNeedExactlyThreeNumbers)
         box.Load(two.node, nullptr);
         ADD_FAILURE();
     } catch (kyrx::ExtractionException const& error) {
-        EXPECT_STREQ(error.what(), "Incomplete vector extraction");
+        EXPECT_STREQ(error.what(), "Node bboxSize=\"4 5\": Incomplete vector extraction");
+        EXPECT_EQ(error.getCount(), 2);
     }
     EXPECT_EQ(box.bboxSize, V3(4, 5, 6));
 }

@@ -5,12 +5,16 @@
 #include "utilities/Report.h"
 #include "testsupport/ReportCatcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <tcl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -296,13 +300,228 @@ TEST_F(Console, TheEventLoopWakesForConnectionsAndCommands)
     first->Send(std::string("expr 1+2\n"));
     EXPECT_EQ(spin(*first, 4), "0\n3\n");
 
-    // A command that runs the event loop itself: the other client's
-    // command waits for it, and each is answered once, in order.
+    // A command that runs the event loop itself: the other client may be
+    // served meanwhile, and each command runs and is answered once.
     first->Send(std::string("incr count; update; set count\n"));
     second->Send(std::string("incr count\n"));
-    EXPECT_EQ(spin(*first, 4), "0\n1\n");
-    EXPECT_EQ(spin(*second, 4), "0\n2\n");
+    EXPECT_EQ(spin(*first, 4).substr(0, 2), "0\n");
+    EXPECT_EQ(spin(*second, 4).substr(0, 2), "0\n");
+    EXPECT_EQ(evaluatedCount(), 2);
 }
+
+TEST_F(Console, OthersAreServedWhileCommandsWaitInEventLoopsOfTheirOwn)
+{
+    // Should the console not serve the others, these end the waits.
+    Tcl_Eval(in, "after 20000 {set ::v late; set ::x late; set ::y late; set ::w late}");
+    {
+        // Read in one turn: the command after the one that waits runs
+        // while it waits.
+        auto waiter = connect();
+        auto other = connect();
+        waiter->Send(std::string("vwait ::v; list v $::v\n"));
+        other->Send(std::string("set ::v 1\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        console.poll();
+        EXPECT_EQ(receive(*other, 4), "0\n1\n");
+        EXPECT_EQ(receive(*waiter, 6), "0\nv 1\n");
+    }
+    // The clients talk from a thread of their own while this one runs the
+    // event loop, as the program does.
+    std::string failure;
+    std::atomic<bool> done{false};
+    std::thread talk([&] {
+        auto check = [&](bool holds, const std::string& what) {
+            if (!holds && failure.empty())
+                failure = what;
+            return holds;
+        };
+        auto open = [&] {
+            std::unique_ptr<TCPSocket> client(new TCPSocket());
+            client->SetOption(Socket::ReceiveTimeout, 5);
+            client->Connect(IPSocket::Address("LOOPBACK", port));
+            check(receive(*client, 31) == CommandConsole::greeting, "greeting");
+            return client;
+        };
+        auto ask = [](Socket& client, const std::string& command, std::size_t size) {
+            client.Send(command);
+            return receive(client, size);
+        };
+        // Asks until the waiting client's command has started.
+        auto started = [&](Socket& client, const std::string& variable) {
+            for (int i = 0; i < 200; ++i) {
+                const std::string answer = ask(client, "info exists " + variable + "\n", 4);
+                if (answer != "0\n0\n")
+                    return check(answer == "0\n1\n", variable + " unanswered");
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return check(false, variable + " never set");
+        };
+        try {
+            auto outer = open(), inner = open(), other = open();
+            outer->Send(std::string("set ::outer 1; vwait ::x; list outer $::x\nlist after\n"));
+            if (started(*inner, "::outer")) {
+                inner->Send(std::string("set ::inner 1; vwait ::y; list inner $::y\n"));
+                if (started(*other, "::inner")) {
+                    check(ask(*other, "set ::x 1\n", 4) == "0\n1\n", "x");
+                    // The outer wait ends only after the inner one.
+                    char byte;
+                    check(::recv(static_cast<int>(*outer), &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0, "outer ended first");
+                    check(ask(*other, "set ::y 2\n", 4) == "0\n2\n", "y");
+                    check(receive(*inner, 10) == "0\ninner 2\n", "inner answer");
+                    check(receive(*outer, 18) == "0\nouter 1\n0\nafter\n", "outer answers");
+                }
+            }
+            // A client that breaks off while its command waits (a reset,
+            // which drops it at once); another ends the wait.
+            other->Send(std::string("set ::leaving 1; vwait ::w; set ::ended 1\n"));
+            if (started(*inner, "::leaving")) {
+                const linger abrupt{1, 0};
+                ::setsockopt(static_cast<int>(*other), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                other.reset();
+                auto later = open();
+                check(ask(*later, "set ::w 3\n", 4) == "0\n3\n", "w");
+                check(ask(*later, "info exists ::ended\n", 4) == "0\n1\n", "ended");
+            }
+        } catch (const std::exception& e) {
+            check(false, e.what());
+        }
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    talk.join();
+    EXPECT_EQ(failure, "");
+    // The ones that left are closed and forgotten.
+    for (int i = 0; i < 100 && console.clientCount() > 0; ++i) {
+        Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(console.clientCount(), 0);
+}
+
+// Holds this process's limit of open files (the soft one) at a value.
+class OpenFilesLimit {
+public:
+    explicit OpenFilesLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &before);
+        rlimit files = before;
+        files.rlim_cur = limit;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    ~OpenFilesLimit() { ::setrlimit(RLIMIT_NOFILE, &before); }
+    /// The descriptor the next file would have.
+    static int nextDescriptor()
+    {
+        const int descriptor = ::open("/dev/null", O_RDONLY);
+        ::close(descriptor);
+        return descriptor;
+    }
+
+private:
+    rlimit before{};
+};
+
+TEST_F(Console, ClientsPastTheReserveOfDescriptorsAreToldAndClosed)
+{
+    console.poll();
+    Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+    ReportCatcher caught;
+    // Room for a few clients (a descriptor here and one in the console
+    // each), then the reserve.
+    OpenFilesLimit limit(OpenFilesLimit::nextDescriptor() + 6 + CommandConsole::descriptorReserve);
+    auto knock = [this] {
+        std::unique_ptr<TCPSocket> client(new TCPSocket());
+        client->SetOption(Socket::ReceiveTimeout, 5);
+        client->Connect(IPSocket::Address("LOOPBACK", port));
+        console.poll();
+        return client;
+    };
+    std::vector<std::unique_ptr<TCPSocket>> admitted, turnedAway;
+    std::string refusal;
+    while (admitted.size() < 10 && refusal.empty()) {
+        auto client = knock();
+        const std::string text = receive(*client, 31);
+        if (text == CommandConsole::greeting)
+            admitted.push_back(std::move(client));
+        else
+            refusal = text + receive(*client, 100);
+    }
+    ASSERT_FALSE(admitted.empty());
+    const std::string full = "Console full (" + std::to_string(admitted.size()) + " clients)";
+    EXPECT_EQ(refusal, full + ": connection refused\n");
+    for (int i = 0; i < 3; ++i) {
+        turnedAway.push_back(knock());
+        EXPECT_EQ(receive(*turnedAway.back(), 100), full + ": connection refused\n");
+    }
+    EXPECT_EQ(console.clientCount(), static_cast<int>(admitted.size()));
+    EXPECT_EQ(caught.count(full + ": 127.0.0.1 refused, and any more until a client leaves"), 1) << caught.all();
+    EXPECT_EQ(ask(*admitted.back(), "expr 2*2\n", 4), "0\n4\n");
+    // The reserve is there for files.
+    EXPECT_EQ(Tcl_Eval(in, "set fs {}; for {set i 0} {$i < 40} {incr i} {lappend fs [open /dev/null]}; "
+                                 "foreach f $fs {close $f}"),
+              TCL_OK)
+        << Tcl_GetStringResult(in);
+
+    // One leaves and another takes its place; the next one past is told
+    // again, and that is said again.
+    admitted.front()->Close();
+    pump();
+    turnedAway.clear();
+    auto next = connect();
+    EXPECT_EQ(ask(*next, "expr 3*3\n", 4), "0\n9\n");
+    auto past = knock();
+    EXPECT_EQ(receive(*past, 100), full + ": connection refused\n");
+    EXPECT_EQ(caught.count(full), 2) << caught.all();
+}
+
+// The sanitizers' own checks need descriptors (a pipe to probe memory), so
+// under them no test may leave the process without any.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KYRX_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KYRX_TEST_SANITIZED 1
+#endif
+
+#ifndef KYRX_TEST_SANITIZED
+TEST_F(Console, WhileAcceptingFailsTheConsoleRestsAndSaysSoOnce)
+{
+    console.poll();
+    Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+    ReportCatcher caught;
+    TCPSocket client;
+    client.SetOption(Socket::ReceiveTimeout, 5);
+    client.Connect(IPSocket::Address("LOOPBACK", port));
+    {
+        // No descriptor is left for the connection waiting to be accepted.
+        OpenFilesLimit limit(OpenFilesLimit::nextDescriptor());
+        for (int turn = 0; turn < 4; ++turn) {
+            if (turn > 0)
+                now += CommandConsole::longestAcceptPause;
+            for (int i = 0; i < 50; ++i) {
+                console.poll();
+                Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+            }
+        }
+    }
+    EXPECT_EQ(caught.count("Error sending welcome message: Too many open files"), 1) << caught.all();
+    EXPECT_EQ(caught.lines.size(), 1u) << caught.all();
+    // With descriptors again, the connection waits out the pause, then is
+    // greeted.
+    console.poll();
+    EXPECT_EQ(console.clientCount(), 0);
+    now += CommandConsole::longestAcceptPause;
+    console.poll();
+    EXPECT_EQ(console.clientCount(), 1);
+    EXPECT_EQ(receive(client, 31), CommandConsole::greeting);
+}
+#endif
 
 TEST_F(Console, CommandThatRunsTheConsoleAgainIsAnsweredOnce)
 {

@@ -5,6 +5,7 @@
 #include "kyrx/io/TCPSocket.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -44,10 +45,11 @@ std::string listeningAddress(int port)
 // and clients that talk to it.
 class Program {
 public:
-    explicit Program(const std::string& settings = "")
+    explicit Program(const std::string& settings = "", unsigned long openFiles = 0)
     {
         port = freeLoopbackPort();
         run.console = true;
+        run.openFiles = openFiles;
         run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + settings + "\nafter 60000 {puts \"run did not finish\"; exit 3}\n");
         worker = std::thread([this] { status = run.run({}, 90); });
     }
@@ -112,16 +114,17 @@ public:
         return text;
     }
     /// Sends a command and reads one answer: the code line and the result,
-    /// which ends with a newline after which nothing more arrives.
+    /// which ends with a newline after which nothing more arrives. What came
+    /// within the time, when no such answer does.
     static std::string ask(Socket& client, const std::string& command)
     {
         send(client, command);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::string text = readAtLeast(client, 3, 20);
         for (;;) {
             std::string more = readAtLeast(client, 1, 0.3);
-            if (more.empty() && !text.empty() && text.back() == '\n')
-                break;
-            if (more.empty() && text.size() > 1 << 20)
+            if (more.empty() && ((!text.empty() && text.back() == '\n') || text.size() > 1 << 20 ||
+                                 std::chrono::steady_clock::now() > deadline))
                 break;
             text += more;
         }
@@ -306,6 +309,160 @@ traceIdle
     const std::size_t at = program.run.err.find(dropped);
     EXPECT_NE(at, std::string::npos) << program.run.err.substr(0, 2000);
     EXPECT_EQ(program.run.err.find(dropped, at + 1), std::string::npos);
+}
+
+// Raises this process's own limit of open files to at least `wanted`;
+// false when its hard limit is lower.
+bool allowOpenFiles(rlim_t wanted)
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return false;
+    if (files.rlim_cur >= wanted)
+        return true;
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max < wanted)
+        return false;
+    files.rlim_cur = wanted;
+    return ::setrlimit(RLIMIT_NOFILE, &files) == 0;
+}
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(CommandConsoleProgram, ClientsPastWhatTheEventLoopWatchesAreRefusedAndFilesStillOpen)
+{
+    REQUIRE_PROGRAM();
+    const int clients = 1100;
+    ASSERT_TRUE(allowOpenFiles(2 * clients + 256)) << "the test holds " << clients << " connections";
+    // With more open files allowed than the event loop can watch, and with
+    // the usual limit of 1024, which the clients alone would use up.
+    for (unsigned long limit : {4096ul, 1024ul}) {
+        SCOPED_TRACE("open files " + std::to_string(limit));
+        Program program("", limit);
+        auto first = program.connect();
+        ASSERT_TRUE(first) << program.run.err;
+        std::vector<std::unique_ptr<TCPSocket>> others;
+        for (int i = 1; i < clients; ++i) {
+            others.emplace_back(new TCPSocket());
+            others.back()->SetOption(Socket::ReceiveTimeout, 30);
+            others.back()->Connect(IPSocket::Address("LOOPBACK", program.port));
+        }
+        // Each is greeted, or told in a line that the console is full and
+        // closed.
+        std::vector<TCPSocket*> served;
+        std::string refusal;
+        int refused = 0;
+        for (auto& client : others) {
+            std::string text = receiveBytes(*client, 31);
+            if (text == "---   Welcome to KyronaX   ---\n") {
+                served.push_back(client.get());
+                continue;
+            }
+            text += receiveBytes(*client, 4096);
+            if (refusal.empty())
+                refusal = text;
+            refused += text == refusal;
+        }
+        EXPECT_GT(served.size(), 800u);
+        EXPECT_EQ(refused + static_cast<int>(served.size()), clients - 1) << refusal;
+        EXPECT_EQ(refusal, "Console full (" + std::to_string(served.size() + 1) + " clients): connection refused\n");
+
+        // Every client let in is served, and files open while they stay.
+        int pongs = 0;
+        for (TCPSocket* client : served) {
+            client->Send(std::string("ky ping\n"));
+            pongs += receiveBytes(*client, 7) == "0\npong\n";
+        }
+        EXPECT_EQ(pongs, static_cast<int>(served.size()));
+        writeGrid(program.run);
+        EXPECT_EQ(Program::ask(*first, "set fs {}; for {set i 0} {$i < 30} {incr i} {lappend fs [open f$i.txt w]}; "
+                                       "foreach f $fs {puts $f x; close $f}; file size f29.txt\n"),
+                  "0\n2\n");
+        EXPECT_EQ(Program::ask(*first, "ky loadobject g.tarn; llength [ky tellObjects {*} getName]\n"),
+                  "0\n2\n");
+
+        // One leaves, and another gets in.
+        served.back()->Close();
+        std::string greeting;
+        for (int attempt = 0; attempt < 100 && greeting.compare(0, 3, "---") != 0; ++attempt) {
+            TCPSocket late;
+            late.SetOption(Socket::ReceiveTimeout, 30);
+            late.Connect(IPSocket::Address("LOOPBACK", program.port));
+            greeting = receiveBytes(late, 31);
+            if (greeting.compare(0, 3, "---") == 0) {
+                late.Send(std::string("ky ping\n"));
+                EXPECT_EQ(receiveBytes(late, 7), "0\npong\n");
+            } else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(greeting, "---   Welcome to KyronaX   ---\n");
+
+        others.clear();
+        Program::send(*first, "ky exit\n");
+        EXPECT_EQ(program.finish(), 0) << program.run.err.substr(0, 2000);
+        // Said once each, however many were refused.
+        EXPECT_EQ(occurrences(program.run.err, "Console full ("), 1) << program.run.err.substr(0, 2000);
+        EXPECT_LE(occurrences(program.run.err, "Error sending welcome message"), 1) << program.run.err.substr(0, 2000);
+    }
+}
+
+TEST(CommandConsoleProgram, OthersAreServedWhileACommandWaitsInAnEventLoopOfItsOwn)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto waiter = program.connect();
+    auto helper = program.connect();
+    ASSERT_TRUE(waiter && helper) << program.run.err;
+    // Asks until the answer comes: the waiting client's command may not
+    // have started yet.
+    auto awaits = [&](Socket& client, const std::string& variable) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string answer = Program::ask(client, "info exists " + variable + "\n");
+            if (answer != "0\n0\n")
+                return answer == "0\n1\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+
+    // The waiting client's next command waits behind the one that waits.
+    Program::send(*waiter, "set ::waits 1; vwait ::x; list first $::x\nlist then\n");
+    ASSERT_TRUE(awaits(*helper, "::waits")) << "the other client is not served";
+    EXPECT_EQ(Program::ask(*helper, "set ::x 1\n"), "0\n1\n");
+    EXPECT_EQ(Program::readAtLeast(*waiter, 17, 20), "0\nfirst 1\n0\nthen\n");
+
+    // Waits inside a wait end in reverse order.
+    auto third = program.connect();
+    ASSERT_TRUE(third);
+    Program::send(*waiter, "set ::outer 1; vwait ::y; list outer $::y\n");
+    ASSERT_TRUE(awaits(*helper, "::outer"));
+    Program::send(*helper, "set ::inner 1; tkwait variable ::z; list inner $::z\n");
+    ASSERT_TRUE(awaits(*third, "::inner"));
+    EXPECT_EQ(Program::ask(*third, "set ::y 2\n"), "0\n2\n");
+    EXPECT_EQ(Program::readAtLeast(*waiter, 1, 0.5), "") << "the outer wait ends after the inner one";
+    EXPECT_EQ(Program::ask(*third, "set ::z 3\n"), "0\n3\n");
+    EXPECT_EQ(Program::readAtLeast(*helper, 10, 20), "0\ninner 3\n");
+    EXPECT_EQ(Program::readAtLeast(*waiter, 10, 20), "0\nouter 2\n");
+
+    // A client that leaves while its command waits: later clients are
+    // served, and one of them ends the wait.
+    Program::send(*third, "set ::gone 1; vwait ::w; set ::ended 1\n");
+    ASSERT_TRUE(awaits(*helper, "::gone"));
+    third->Close();
+    third.reset();
+    waiter.reset();
+    helper.reset();
+    auto later = program.connect();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(Program::ask(*later, "ky ping\n"), "0\npong\n");
+    EXPECT_EQ(Program::ask(*later, "set ::w 4\n"), "0\n4\n");
+    EXPECT_EQ(Program::ask(*later, "info exists ::ended\n"), "0\n1\n");
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
 }
 
 TEST(CommandConsoleProgram, BindAddressAndPortZeroSettings)

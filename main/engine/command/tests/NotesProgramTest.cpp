@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -394,6 +396,59 @@ whenReady {
     EXPECT_TRUE(contains(run.out, "save=0 {There are no notes to save.}\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "saveAs=0 {There are no notes to save.}\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "written=0\n")) << run.out;
+}
+
+// Whether the store has changes that no notes file holds, step by step: an
+// edit that changes nothing, a text table, a save that fails, a flight and
+// a file opened leave it as it was; the last note deleted leaves nothing to
+// save.
+TEST(NotesProgram, TheStoreTellsWhetherItHasChangesNoNotesFileHolds)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/other.kynotes", "<?xml version=\"1.0\"?>\n<Notes>\n\t<Note label=\"o\" x=\"1\" y=\"2\" z=\"3\" "
+                                    "heading=\"0\" pitch=\"0\" roll=\"0\" scale=\"1\" time=\"0\" "
+                                    "timeScale=\"1\"></Note>\n</Notes>\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+set steps {
+    start {}
+    add {kynotes add}
+    saved {kynotes save [file join [pwd] n.kynotes]}
+    {same description} {kynotes changeDescription {}}
+    description {kynotes changeDescription harbour}
+    {saved again} {kynotes save}
+    {same label} {kynotes changeLabel 0}
+    label {kynotes changeLabel entrance}
+    {text table} {kynotes save [file join [pwd] n.csv]}
+    {failed save} {catch {kynotes save [file join [pwd] nowhere n.kynotes]}}
+    {saved once more} {kynotes save [file join [pwd] n.kynotes]}
+    {code 4} {kynotes changeCode 4 x}
+    {code 2} {kynotes changeCode 2 x}
+    {saved a fourth time} {kynotes save}
+    {flight} {kynotes selectActivated 0}
+    adjust {kynotes adjust}
+    {saved a fifth time} {kynotes save}
+    {second note} {kynotes add}
+    {deleted one} {kynotes delete}
+    {deleted the last} {kynotes delete}
+    opened {kynotes open [file join [pwd] other.kynotes]}
+}
+whenReady {
+    foreach {name script} $::steps {
+        uplevel #0 $script
+        puts "$name=[kynotes unsaved]"
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"start", "0"}, {"add", "1"}, {"saved", "0"}, {"same description", "0"}, {"description", "1"},
+        {"saved again", "0"}, {"same label", "0"}, {"label", "1"}, {"text table", "1"}, {"failed save", "1"},
+        {"saved once more", "0"}, {"code 4", "0"}, {"code 2", "1"}, {"saved a fourth time", "0"}, {"flight", "0"},
+        {"adjust", "1"}, {"saved a fifth time", "0"}, {"second note", "1"}, {"deleted one", "1"},
+        {"deleted the last", "0"}, {"opened", "0"}};
+    EXPECT_EQ(unmetNamedLines(run.out, expected), "") << run.out << run.err;
 }
 
 TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)

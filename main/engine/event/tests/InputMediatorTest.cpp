@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,65 @@ TEST_F(MediatorTest, AnInteractorAskingToLeaveIsRemovedAndTold)
     EXPECT_EQ(chain.findInteractor(&leaves, -1), nullptr);
     EXPECT_EQ(chain.HandleInput(0x11, nullptr), 0);
     EXPECT_EQ(stays.codes.size(), 1u);
+}
+
+// Fills the stack below the caller's frame with a pattern, where the
+// frames of the calls it made before lay.
+__attribute__((noinline)) int scribbleOnTheStack()
+{
+    volatile unsigned char area[16384];
+    for (std::size_t i = 0; i < sizeof area; ++i) area[i] = 0xa5;
+    return area[sizeof area / 2];
+}
+
+// An exception from an interactor passes through the chain, which stays
+// whole: the walk it was in leaves no trace that later changes of the
+// chain would touch once its frame is gone.
+TEST_F(MediatorTest, AnExceptionThroughAnInteractorLeavesTheChainWhole)
+{
+    class Thrower : public Interactor {
+    public:
+        Thrower() : Interactor(0) {}
+        int HandleInput(unsigned, InputInfo*) override { throw std::runtime_error("from an interactor"); }
+    } thrower;
+    InputMediator chain(0);
+    Probe stays("staysThrown", 0);
+    chain.PushInteractor(&stays, -1);
+    chain.PushInteractor(&thrower, -1);
+    EXPECT_THROW(chain.HandleInput(0x11, nullptr), std::runtime_error);
+    EXPECT_EQ(0xa5, scribbleOnTheStack());
+    EXPECT_EQ(chain.RemoveInteractor(&thrower, -1), 1);
+    EXPECT_EQ(chain.HandleInput(0x11, nullptr), 0);
+    EXPECT_EQ(stays.codes.size(), 1u);
+    EXPECT_EQ(chain.RemoveInteractor(&stays, -1), 1);
+}
+
+// An exception from an interactor asked whether it takes a custom event
+// passes through the question: the chain is asked again the next time,
+// rather than answering for good that it takes everything, as a chain that
+// reaches itself does.
+TEST_F(MediatorTest, AnExceptionWhileTheChainIsAskedLeavesItAskable)
+{
+    class ThrowsOnce : public Probe {
+    public:
+        using Probe::Probe;
+        bool takesEvent(unsigned) override
+        {
+            ++asked;
+            if (asked == 1) throw std::runtime_error("from an interactor asked");
+            return false;
+        }
+        int asked = 0;
+    } asked("askedThrown", 0);
+    InputMediator chain(0);
+    chain.PushInteractor(&asked, -1);
+    const unsigned code = Interactor::newEventType("askedThrownEvent", 0)->code;
+    EXPECT_THROW(chain.takesEvent(code), std::runtime_error);
+    EXPECT_FALSE(chain.takesEvent(code));
+    EXPECT_EQ(asked.asked, 2);
+    chain.Trigger(code, nullptr, nullptr);
+    EXPECT_TRUE(asked.codes.empty());
+    EXPECT_EQ(chain.RemoveInteractor(&asked, -1), 1);
 }
 
 // A break goes on past the interactors that end with it, so that every one

@@ -96,7 +96,8 @@ whenReady ready
         // Only the last datagram of one of the slave's cycles counts, and a
         // busy machine makes its cycles long: each goes a few times, so
         // that every one is last in some cycle.
-        for (const std::string& datagram : {zero.encode().substr(0, 40), zero.encode(), std::string("no_such_file.tarn")})
+        for (const std::string& datagram : {zero.encode().substr(0, 40), zero.encode(), std::string("no_such_file.tarn"),
+                                            std::string("\x01\x02\xfe\xff\x1b[2J", 8)})
             for (int i = 0; i < 4; ++i) {
                 s.SendTo(datagram, to);
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -126,9 +127,12 @@ whenReady ready
     for (const char* refused : {"Slave: a view state of 40 bytes (88 expected) was ignored",
                                 "Slave: a view state with a scale of 0 or less was ignored",
                                 "Slave: cannot open file no_such_file.tarn",
+                                "Slave: a file name that is not printable text was refused (8 bytes)",
                                 "Slave: datagram from 127.0.0.2 ignored (not in masterSource)"})
         EXPECT_NE(std::string::npos, slave.err.find(refused)) << refused << "\n"
                                                               << slave.err;
+    // The bytes of a datagram that is no name never reach the error stream.
+    EXPECT_EQ(std::string::npos, slave.err.find("\x1b[2J")) << slave.err;
 }
 
 } // namespace

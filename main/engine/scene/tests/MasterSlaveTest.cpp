@@ -167,12 +167,18 @@ TEST_F(MasterSlaveLoopback, TheSlaveRefusesWhatItCannotTrustAndGoesOn)
     const std::string file = folder.write("b.marker", "x").string();
     const struct {
         std::string bytes;
-        const char* message;
+        std::string message;
     } refused[] = {
         {state(1).encode().substr(0, 40), "a view state of 40 bytes (88 expected) was ignored"},
         {bad.encode(), "a view state with a scale of 0 or less was ignored"},
-        {(folder.path() / "missing.kyx").string(), "Slave: cannot open file "},
-        {file + std::string(1, '\0') + "junk", "Slave: cannot open file "},
+        {(folder.path() / "missing.kyx").string(), "Slave: cannot open file " + (folder.path() / "missing.kyx").string()},
+        {(folder.path() / "Kai_S\xc3\xbc" "d.kyx").string(), "Slave: cannot open file " + (folder.path() / "Kai_S\xc3\xbc" "d.kyx").string()},
+        // What is no text is not taken for a name, nor shown.
+        {file + std::string(1, '\0') + "junk", "Slave: a file name that is not printable text was refused"},
+        {std::string("\x01\x02\xfe\xff\x80", 5), "Slave: a file name that is not printable text was refused (5 bytes)"},
+        {file + "\n\x1b[2J", "Slave: a file name that is not printable text was refused"},
+        {file + "\xc2\x9b" + "2J", "Slave: a file name that is not printable text was refused"},
+        {"b.marker\xfc", "Slave: a file name that is not printable text was refused"},
     };
     for (const auto& r : refused) {
         const int before = messages.count(r.message);

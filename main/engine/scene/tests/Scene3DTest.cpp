@@ -15,6 +15,7 @@
 #include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
@@ -23,6 +24,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +80,23 @@ TEST_F(SceneTest, LoadingChoosesTheTypeByExtensionAndReportsFailures)
     }
     // A loaded object is not yet part of the scene.
     EXPECT_EQ(scene->ResetIterator(), 1);
+}
+
+// The name of each file loaded goes to the error stream as what it is, the
+// file being loaded: not as a warning.
+TEST_F(SceneTest, TheNameOfAFileBeingLoadedIsNoWarning)
+{
+    const boost::filesystem::path p = dir.write("plain.piece", "2");
+    std::vector<std::pair<Severity, std::string>> said;
+    const ReportSink previous =
+        setReportSink([&said](Severity severity, const std::string& text) { said.emplace_back(severity, text); });
+    delete scene->LoadObject(p, interp, nullptr, false, nullptr);
+    setReportSink(previous);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0].second, p.native());
+    EXPECT_NE(said[0].first, Severity::Warning);
+    EXPECT_NE(said[0].first, Severity::Notice) << "standard output is not the stream of loaded files";
+    EXPECT_NE(said[0].first, Severity::Debug);
 }
 
 TEST_F(SceneTest, AddingAnnouncesTheObjectAndFiresAddObject)

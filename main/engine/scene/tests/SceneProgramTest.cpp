@@ -1,12 +1,19 @@
 // Scene files in the running program (labels take underscores for blanks): loading from the command line,
 // ky savescene, and files that are no scenes.
 #include "testsupport/ProgramRun.h"
+#include "testsupport/S57CellWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,3 +213,177 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// Files that never end, a named pipe without a writer and links to
+// /dev/zero and /dev/urandom, given where a whole file is read: each load
+// is refused at once with the file named and what it is, and the program
+// goes on. So is a scene's script file, and a scene's object file, while
+// the rest of that scene loads.
+TEST(SceneProgram, FilesThatNeverEndAreRefusedByName)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::string pipe = "a named pipe, not a regular file";
+    const std::string device = "a character device, not a regular file";
+    std::vector<std::pair<std::string, std::string>> expected;
+    const auto make = [&](const std::string& name, const char* target) {
+        const boost::filesystem::path path = run.path("work/" + name);
+        if (target)
+            boost::filesystem::create_symlink(target, path);
+        else
+            ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)) << name;
+    };
+    // The keyword files of objects, a drawing among them.
+    for (const char* ext : {"tarn", "cap", "label", "sss", "vessel", "gdp", "dxf"}) {
+        const std::vector<std::pair<std::string, const char*>> files = {
+            {std::string("pipe.") + ext, nullptr}, {std::string("zero.") + ext, "/dev/zero"},
+            {std::string("random.") + ext, "/dev/urandom"}};
+        for (const auto& f : files) {
+            make(f.first, f.second);
+            expected.push_back({f.first, "1 Problem loading " + f.first + ": Load error, can't open file: " + f.first +
+                                             ": " + (f.second ? device : pipe)});
+        }
+    }
+    make("pipe.kyx", nullptr);
+    expected.push_back({"pipe.kyx", "1 No object loaded! Scene file pipe.kyx: " + pipe});
+    make("zero.x3d", "/dev/zero");
+    expected.push_back({"zero.x3d", "1 Problem loading zero.x3d: Could not load X3D file zero.x3d: cannot open file "
+                                    "zero.x3d: " + device});
+    make("zero.clut", "/dev/zero");
+    expected.push_back({"zero.clut", "1 No object loaded! Load error, can't open file: zero.clut: " + device});
+    make("pipe.png", nullptr);
+    expected.push_back({"pipe.png", "1 No object loaded! Error loading image pipe.png: Error opening file: pipe.png: " +
+                                        pipe});
+    make("zero.tcl", "/dev/zero");
+    make("inner.tarn", nullptr);
+    run.write("work/scene.kyx", "<KY><Script filename=\"zero.tcl\"/><Object filename=\"inner.tarn\"/>"
+                                "<Object type=\"Text\" label=\"after\">after</Object></KY>\n");
+    expected.push_back({"scene.kyx", "0 "});
+    std::string names;
+    for (const auto& e : expected) names += " " + e.first;
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + "whenReady {\n"
+                                                               "    foreach f {" + names + "} {\n"
+                                                               "        puts \"$f=[catch {ky loadobject $f} m] $m\"\n"
+                                                               "    }\n"
+                                                               "    puts \"tree=[walk $objframe.objects.listframe.objTree {}]\"\n"
+                                                               "    ky exit\n}\n");
+    ASSERT_EQ(0, run.run({})) << run.out << run.err;
+    const auto lines = namedLines(run.out, '=');
+    for (const auto& e : expected) {
+        ASSERT_TRUE(lines.count(e.first)) << e.first << "\n" << run.out << run.err;
+        EXPECT_EQ(e.second, lines.at(e.first)) << e.first;
+    }
+    EXPECT_NE(std::string::npos, run.err.find("Script file zero.tcl: " + device + "\n"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("Load error, can't open file: inner.tarn: " + pipe + "\n"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("tree=after {}\n")) << run.out;
+}
+
+} // namespace
+
+namespace {
+
+// 25 small files, each but the last including the next twice, the last
+// holding one text: read whole they would make 2^24 texts (gigabytes,
+// for many minutes). The load stops where the included files have made
+// the limit of one load, says so in its answer, and the program goes on
+// with what was made.
+TEST(SceneProgram, ScenesThatIncludeEachOtherTwiceStopAtTheLimitOfOneLoad)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const int levels = 24;
+    for (int i = 0; i < levels; ++i) {
+        const std::string next = "s" + std::to_string(i + 1) + ".kyx";
+        run.write("work/s" + std::to_string(i) + ".kyx",
+                  "<KY><Object filename=\"" + next + "\"/><Object filename=\"" + next + "\"/></KY>\n");
+    }
+    run.write("work/s" + std::to_string(levels) + ".kyx", "<KY><Object type=\"Text\">a</Object></KY>\n");
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
+proc peak {} {
+    set f [open /proc/self/status]; set s [read $f]; close $f
+    regexp {VmHWM:\s+(\d+)} $s -> k
+    return [expr {$k * 1024}]
+}
+whenReady {
+    puts "load=[catch {ky loadobject s0.kyx} m] $m"
+    puts "made=[llength [$objframe.objects.listframe.objTree children {}]]"
+    puts "peak=[peak]"
+    puts "ping=[ky ping]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({}, 120)) << run.out.substr(0, 2000) << run.err.substr(0, 2000);
+    const auto lines = namedLines(run.out, '=');
+    ASSERT_TRUE(lines.count("load") && lines.count("made") && lines.count("peak")) << run.out.substr(0, 2000);
+    EXPECT_EQ("1 Scene file s0.kyx: the scene files it includes make more than 200000 objects and includes, the "
+              "limit of one load; the rest is not read",
+              lines.at("load"));
+    const long made = std::stol(lines.at("made"));
+    EXPECT_GT(made, 50000);
+    EXPECT_LE(made, 200000);
+    EXPECT_LT(std::stol(lines.at("peak")), 1L << 30);
+    EXPECT_EQ("pong", lines.at("ping"));
+}
+
+} // namespace
+
+namespace {
+
+// A chart cell of one buoy at the longitude, at 44.6 degrees north.
+void writeBuoyCell(ProgramRun& run, const std::string& name, double longitude)
+{
+    S57CellWriter cell(run.path("work/" + name));
+    ASSERT_TRUE(cell.valid());
+    cell.point("BOYLAT", longitude, 44.6, {{"OBJNAM", name}});
+    cell.point("BOYLAT", longitude + 0.01, 44.61, {{"OBJNAM", name}});
+    cell.close();
+}
+
+} // namespace
+
+// The scene draws every chart in the UTM zone of its first one (zone 20 at
+// 63.3 degrees west): one loaded far from that zone's meridian is told of,
+// by name and distance, once for the scene; one two zones away is not.
+// A scene cleared takes the zone of its next chart and tells again.
+TEST(SceneProgram, AnObjectFarFromTheScenesMeridianIsToldOnce)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeBuoyCell(run, "HALIFAX.000", -63.3);
+    writeBuoyCell(run, "NEAR.000", -52.0);
+    writeBuoyCell(run, "BISCAY.000", -5.3);
+    writeBuoyCell(run, "BREST.000", -4.5);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+    foreach cell {HALIFAX.000 NEAR.000 BISCAY.000 BREST.000} {
+        puts stderr "load $cell"
+        ky loadobject $cell
+    }
+    ky clearScene
+    foreach cell {BREST.000 HALIFAX.000} {
+        puts stderr "load $cell"
+        ky loadobject $cell
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    std::vector<std::string> told;
+    std::istringstream lines(run.err);
+    std::string loading;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("load ", 0) == 0) loading = line.substr(5);
+        if (line.find("central meridian") != std::string::npos) told.push_back(loading + ": " + line);
+    }
+    const std::string away = " of the scene's central meridian (";
+    const std::string rest = ", taken from the scene's first georeferenced object): so far from it, the scene "
+                             "draws it sheared and stretched";
+    const std::vector<std::string> expected = {
+        "BISCAY.000: BISCAY.000 lies 58 degrees of longitude east" + away + "-63 degrees, UTM zone 20" + rest,
+        "HALIFAX.000: HALIFAX.000 lies 60 degrees of longitude west" + away + "-3 degrees, UTM zone 30" + rest};
+    EXPECT_EQ(told, expected) << run.err;
+}

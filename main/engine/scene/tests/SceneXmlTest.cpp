@@ -16,8 +16,10 @@
 
 #include <netcdf.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -584,6 +586,63 @@ TEST_F(SceneXml, ScenesThatIncludeThemselvesOrEachOtherAreReadOnce)
     EXPECT_EQ(nullptr, root.GetObjectPtr("d32"));
     EXPECT_NE(std::string::npos, messages.find("Scene file " + (dir / "d32.kyx").string() + " not read: scene files nest at most 32 deep"))
         << messages;
+}
+
+// What the files a scene includes make (their objects and includes) is
+// bounded per load: past the limit the rest of the load is not read, with
+// one message, and the next load starts afresh. The outermost file's own
+// elements do not count.
+TEST_F(SceneXml, WhatIncludedScenesMakeIsBoundedPerLoad)
+{
+    write("a.marker", "BEGIN MARKER 1.0\n");
+    const auto elements = [](int n, const std::string& element) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += element;
+        return text;
+    };
+    const auto marker = [](const std::string& label) { return "<Object filename='a.marker' label='" + label + "'/>"; };
+    write("leaf.kyx", "<KY>" + elements(10, marker("leaf")) + "</KY>");
+    write("mid.kyx", "<KY>" + elements(5, "<Object filename='leaf.kyx'/>") + "</KY>");
+    const boost::filesystem::path top =
+        write("top.kyx", "<KY>" + elements(3, marker("own")) + "<Object filename='mid.kyx'/>" +
+                             elements(2, marker("after")) + "<Script>set ::scripted 1</Script></KY>");
+    const boost::filesystem::path flat = write("flat.kyx", "<KY>" + elements(40, marker("flat")) + "</KY>");
+    auto labelled = [](ObjectCollection& root) {
+        std::map<std::string, int> n;
+        if (!root.Reset())
+            for (Object* o = root.GetObjectPtr(); o; o = root.Next()) ++n[o->GetLabel()];
+        return n;
+    };
+    const std::uint64_t limit = SceneFilePaths::GetIncludeLimit();
+    SceneFilePaths::SetIncludeLimit(30);
+    ObjectCollection root(1, 0);
+    ReportCatcher caught;
+    Tcl_UnsetVar(interp, "scripted", TCL_GLOBAL_ONLY);
+    EXPECT_TRUE(SceneFile::LoadXML(top, interp, &root));
+    // mid's first include and the leaf's ten markers, twice, then the third
+    // include and seven markers make 30.
+    std::map<std::string, int> made = labelled(root);
+    EXPECT_EQ(3, made["own"]);
+    EXPECT_EQ(27, made["leaf"]);
+    EXPECT_EQ(0, made["after"]);
+    EXPECT_EQ(nullptr, Tcl_GetVar(interp, "scripted", TCL_GLOBAL_ONLY));
+    const std::string cut = "Scene file " + top.string() +
+                            ": the scene files it includes make more than 30 objects and includes, the limit of "
+                            "one load; the rest is not read";
+    EXPECT_EQ(cut, SceneFilePaths::lastCutShort());
+    const std::size_t at = caught.errors.find(cut + "\n");
+    EXPECT_NE(std::string::npos, at) << caught.errors;
+    EXPECT_EQ(std::string::npos, caught.errors.find(cut, at + 1)) << "said once: " << caught.errors;
+
+    // The outermost file's own elements are not counted; a load that stays
+    // within the limit says nothing.
+    ObjectCollection other(1, 0);
+    caught.clear();
+    EXPECT_TRUE(SceneFile::LoadXML(flat, interp, &other));
+    EXPECT_EQ(40, labelled(other)["flat"]);
+    EXPECT_EQ("", SceneFilePaths::lastCutShort());
+    EXPECT_EQ(std::string::npos, caught.errors.find("the limit of one load")) << caught.errors;
+    SceneFilePaths::SetIncludeLimit(limit);
 }
 
 TEST_F(SceneXml, SceneInsideANetcdfAttribute)

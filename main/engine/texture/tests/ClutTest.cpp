@@ -2,6 +2,7 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
+#include "utilities/CLocale.h"
 #include "utilities/Report.h"
 #include "testsupport/ReportCatcher.h"
 
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +72,47 @@ TEST_F(ClutFiles, ReadsBothVersionsAndStopsAtDone)
     ASSERT_TRUE(v2.UsesBaseColor());
     EXPECT_FLOAT_EQ(v2.GetBaseColor()[1], 128 / 255.0f);
     EXPECT_FLOAT_EQ(v2.GetBaseColor()[2], 0);
+}
+
+// A table of a million lines in no order, each value twice, reads as its
+// lines added one by one would: in order of value, the later line of a
+// value in its place; and builds the step function across it.
+TEST_F(ClutFiles, AMillionLinesInAnyOrderReadAsAddedOneByOne)
+{
+    std::map<double, std::vector<int>> expected;
+    std::string text = "clut2.0\n";
+    const int lines = 1000000;
+    for (int k = 0; k < lines; ++k) {
+        const double value = (static_cast<long>(k) * 7919 % (lines / 2)) * 0.25 - 20000;
+        const std::vector<int> rgba{k % 256, k / 256 % 256, k / 65536 % 256, 255 - k % 7};
+        expected[value] = rgba;
+        text += formatC("%.2f %d %d %d %d\n", value, rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+    Clut table;
+    ASSERT_EQ(load(table, write("large.clut", text + "done\n")), 0);
+    ASSERT_EQ(table.GetNumEntries(), static_cast<int>(expected.size()));
+    const clutnode* n = table.GetHead();
+    const clutnode* before = nullptr;
+    for (const auto& e : expected) {
+        ASSERT_NE(n, nullptr);
+        ASSERT_EQ(n->value, e.first);
+        ASSERT_EQ(std::vector<int>(n->color, n->color + 4), e.second) << e.first;
+        ASSERT_EQ(n->prev, before);
+        before = n;
+        n = n->next;
+    }
+    EXPECT_FLOAT_EQ(table.GetMinheight(), -20000);
+    EXPECT_FLOAT_EQ(table.GetMaxheight(), static_cast<float>(expected.rbegin()->first));
+    // Each texel takes the node at or above its sample.
+    table.Build();
+    const int texels = table.GetTexelCount();
+    const float low = table.GetMinheight(), range = table.GetHeightRange();
+    for (int i : {0, 1, 700, 1023, texels - 2, texels - 1}) {
+        const float sample = static_cast<float>(low + i * range / (texels - 1));
+        const unsigned char* c = table.GetColorAtValue(low + (i + 0.5f) * range / texels);
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_EQ(std::vector<int>(c, c + 4), expected.lower_bound(sample)->second) << i;
+    }
 }
 
 TEST_F(ClutFiles, ColourValuesOutsideTheByteRangeAreClampedWithOneMessage)

@@ -3,6 +3,7 @@
 #include "engine/texture/ImageMap.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Cache.h"
+#include "engine/texture/Clut.h"
 #include "engine/texture/TextureScene.h"
 #include "utilities/RGBAPicture.h"
 #include "utilities/Report.h"
@@ -10,7 +11,9 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/LyingPictures.h"
 #include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -597,6 +601,36 @@ TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
     square.Disable(); // a second one changes nothing
 }
 
+// A picture tells what it loads, builds and unloads on the error stream as
+// information, as the names of loaded files are told: none of it is a
+// warning.
+TEST_F(ImageBuild, APictureTellsItsProgressAsInformation)
+{
+    if (!need("convert"))
+        return;
+    picture(folder, "told.png", 30, 20);
+    std::vector<std::pair<Severity, std::string>> said;
+    const ReportSink previous =
+        setReportSink([&said](Severity severity, const std::string& text) { said.emplace_back(severity, text); });
+    ImageMap map;
+    map.SetFilename(folder / "told.png");
+    EXPECT_EQ(map.Load(), 0);
+    EXPECT_TRUE(map.Enable());
+    map.Disable();
+    map.allowCacheing(true);
+    map.unload(1, 0);
+    setReportSink(previous);
+    const std::string name = (folder / "told.png").string();
+    const std::vector<std::string> expected = {"Loading " + name, "30x20", "Build", "Texture size:32x32", "Done Build",
+                                               "Unloading " + name};
+    std::vector<std::string> texts;
+    for (const auto& s : said) {
+        texts.push_back(s.second);
+        EXPECT_EQ(s.first, Severity::Info) << s.second;
+    }
+    EXPECT_EQ(texts, expected);
+}
+
 // A TIFF or JPEG loaded with a current context has its texture's chain laid
 // out while it is decoded; the build fills that chain with what a picture
 // built without it (a PNG of the same pixels) gets, level by level. A
@@ -808,6 +842,53 @@ TEST_F(ImageBuild, PicturesLargerThanTheirTextureAreReducedIntoItWhole)
     ImageMap::textureFits = saved;
 }
 
+// Whether a picture can become a texture is told from its header, before
+// it is decoded: one wider than a texture can be here is refused (it would
+// be decoded whole only to be reduced), and so is one whose pixels and the
+// texture made of them (as large again) pass the picture size limit, in
+// the bytes of the texture's colour format; a stack's frames alike.
+TEST_F(ImageBuild, PicturesThatCannotBecomeATextureAreRefusedFromTheirHeaders)
+{
+    if (!need("convert") || !need("ncgen"))
+        return;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::string wide = folder.write("wide.png", kyrx::test::LyingPictures::DeflatedGreyPng(largest + 1, 2, 9)).string();
+    picture(folder, "small.png", 40, 24);
+    ncgen(folder, "stack", cdlStack(2, false));
+    const std::string side = std::to_string(largest);
+    const struct {
+        std::string file;
+        int colorFormat;
+        std::uint64_t limit; // 0: the default
+        std::string refusal; // empty: it loads
+    } cases[] = {
+        {wide, 0, 0,
+         "a picture of " + std::to_string(largest + 1) + " x 2 pixels is larger than a texture can be here (" + side +
+             " pixels a side)"},
+        {folder.file("small.png"), 0, 7679,
+         "a picture of 40 x 24 pixels takes 7680 bytes as a texture, more than the limit of 7679 bytes for a picture"},
+        {folder.file("small.png"), 0, 7680, ""},
+        {folder.file("small.png"), 2, 3839, "takes 3840 bytes as a texture"},
+        {folder.file("small.png"), 2, 3840, ""},
+        {folder.file("stack.nc"), 0, 47, "a picture of 3 x 2 pixels takes 48 bytes as a texture"},
+        {folder.file("stack.nc"), 0, 48, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.limit));
+        kyrx::image::PictureSizeLimit::Set(c.limit ? c.limit : kyrx::image::PictureSizeLimit::Default());
+        ImageMap map;
+        map.setColorFormat(c.colorFormat);
+        map.SetFilename(c.file);
+        ReportCatcher said;
+        EXPECT_EQ(map.Load(), c.refusal.empty() ? 0 : 1) << said.all();
+        EXPECT_NE(said.errors.find(c.refusal), std::string::npos) << said.all();
+        EXPECT_EQ(map.getPixels() != nullptr, c.refusal.empty());
+    }
+    kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
+}
+
 // Draped through its world file, a picture's first pixel has its centre at
 // the world file's point whichever way its rows and columns run: north-up,
 // north-down, east to west, or both.
@@ -878,6 +959,120 @@ TEST_F(ImageBuild, WorldFilesOfEveryDirectionLayTheFirstPixelAtTheirPoint)
         EXPECT_EQ(colour(12, 12), c.ne) << c.world;
         EXPECT_EQ(colour(4, 4), c.sw) << c.world;
         EXPECT_EQ(colour(12, 4), c.se) << c.world;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+// A picture laid by world coordinates shows nothing past its edges, on
+// any side, whether its sides are powers of two or not: its edge pixels
+// do not spread over what lies beyond, and an odd-sized one does not run
+// over its east and north edges. Inside, its colour reaches the edges. A
+// glyph drawn with a texture offset shows the picture where the glyph
+// stands. Laid over a ground (a colour table, as a grid's own colours),
+// the picture shows the same and the ground around it, both lit by the
+// surface's colour, and nothing of either stays on after. Seen from above,
+// a unit a pixel: the picture covers 1000 to 1020 east and 1980 to 2000
+// north.
+TEST_F(ImageBuild, PicturesShowNothingPastTheirEdges)
+{
+    if (!need("convert"))
+        return;
+    glViewport(0, 0, 40, 40);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(990, 1030, 1970, 2010, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    auto colour = [](int x, int y) {
+        unsigned char px[4];
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return std::vector<int>(px, px + 3);
+    };
+    auto red = [&](int x, int y) {
+        const std::vector<int> px = colour(x, y);
+        return px[0] > 127 && px[1] < 64 && px[2] < 64;
+    };
+    // Pixel column c covers east c + 990 to c + 991, row r north r + 1970
+    // to r + 1971: points inside the picture, and on each side outside it.
+    std::vector<std::pair<int, int>> inside, outside;
+    for (const int a : {10, 20, 29}) {
+        for (const int b : {10, 20, 29}) inside.push_back({a, b});
+        for (const int b : {0, 9, 30, 39}) {
+            outside.push_back({b, a});
+            outside.push_back({a, b});
+        }
+    }
+    folder.write("ground.clut", "clut1.0\n-10 0 0 255\n10 0 0 255\ndone\n");
+    Clut ground;
+    ground.SetFilename(folder / "ground.clut");
+    ASSERT_EQ(ground.Load(), 0);
+    auto square = [](const double* at, double from, double to) {
+        glPushMatrix();
+        glTranslated(at[0], at[1], at[2]);
+        glBegin(GL_QUADS);
+        glVertex2d(from, from);
+        glVertex2d(to, from);
+        glVertex2d(to, to);
+        glVertex2d(from, to);
+        glEnd();
+        glPopMatrix();
+    };
+    for (const int columns : {3, 4}) {
+        SCOPED_TRACE(columns);
+        const std::string name = "red" + std::to_string(columns);
+        {
+            std::ofstream out(folder.file(name + ".ppm"), std::ios::binary);
+            out << "P6\n" << columns << " 2\n255\n";
+            for (int i = 0; i < columns * 2; ++i) out.write("\xff\x00\x00", 3);
+        }
+        run("convert " + folder.file(name + ".ppm") + " " + folder.file(name + ".png"));
+        std::ostringstream world;
+        world << 20.0 / columns << " 0 0 -10 " << 1000 + 10.0 / columns << " 1995\n";
+        folder.write(name + ".pgw", world.str());
+        ImageMap map;
+        map.SetFilename(folder / (name + ".pgw"));
+        ASSERT_EQ(map.Load(), 0);
+        const double at[3] = {990, 1970, 0};
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1, 1, 1, 1);
+        ASSERT_TRUE(map.Enable(at));
+        square(at, 0, 40);
+        map.Disable();
+        for (const auto& p : inside) EXPECT_TRUE(red(p.first, p.second)) << p.first << ", " << p.second;
+        for (const auto& p : outside) EXPECT_FALSE(red(p.first, p.second)) << p.first << ", " << p.second;
+        // Over the blue ground, lit at half.
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(0.5f, 0.5f, 0.5f, 1);
+        ASSERT_TRUE(map.EnableOverGround(at, &ground));
+        square(at, 0, 40);
+        map.Disable();
+        for (const auto& p : inside) EXPECT_EQ(colour(p.first, p.second), (std::vector<int>{128, 0, 0})) << p.first << ", " << p.second;
+        for (const auto& p : outside) EXPECT_EQ(colour(p.first, p.second), (std::vector<int>{0, 0, 128})) << p.first << ", " << p.second;
+        glColor4f(0, 1, 0, 1);
+        square(at, 0, 40);
+        for (const auto& p : inside) EXPECT_EQ(colour(p.first, p.second), (std::vector<int>{0, 255, 0})) << p.first << ", " << p.second;
+        glColor4f(1, 1, 1, 1);
+        // Glyphs of two units around their points, the one inside the
+        // picture at (1010, 1990), the other outside at (995, 1975).
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(map.Enable(at));
+        for (const double point : {20.0, 5.0}) {
+            map.beginTextureOffset(static_cast<float>(point), static_cast<float>(point), 0, 1);
+            const double glyph[3] = {at[0] + point, at[1] + point, 0};
+            square(glyph, -1, 1);
+            map.endTextureOffset();
+        }
+        map.Disable();
+        EXPECT_TRUE(red(20, 20));
+        EXPECT_FALSE(red(5, 5));
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

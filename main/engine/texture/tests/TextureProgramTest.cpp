@@ -87,7 +87,8 @@ bool solidPicture(ProgramRun& run, const std::string& name, int w, int h, const 
                              run.path("work/" + name + extension));
 }
 
-// A shot of the grid draped with the texture, the clock stopped.
+// A shot of the grid draped with the texture (none: the grid bare), the
+// clock stopped.
 Shot drapedShot(ProgramRun& run, const std::string& texture, const std::string& grid)
 {
     run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
@@ -97,8 +98,10 @@ whenReady {
     ky exit
 }
 )");
-    run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture + "\" label=\"drape\"/>\n<Object filename=\"" +
-                                    grid + "\" texture=\"drape\"/>\n</KY>\n");
+    run.write("work/scene.kyx", texture.empty() ? "<KY>\n<Object filename=\"" + grid + "\"/>\n</KY>\n"
+                                                : "<KY>\n<Texture filename=\"" + texture +
+                                                      "\" label=\"drape\"/>\n<Object filename=\"" + grid +
+                                                      "\" texture=\"drape\"/>\n</KY>\n");
     EXPECT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
     Shot taken;
     EXPECT_NO_THROW(taken.Load(run.path("work/shot.png"))) << texture;
@@ -126,8 +129,10 @@ long differingPixels(const Shot& a, const Shot& b)
 // picture's colour reach beyond it. Each case draws one colour's picture
 // of an odd size and one of 8 x 4 pixels over the same ground, both
 // filling a grid of their extent: the two shots must be the same. The
-// stack's frames go up without mipmaps. On a grid twice its size the odd
-// picture still covers its own quarter only.
+// stack's frames go up without mipmaps. In the middle of a grid three
+// times its size each way, the odd picture and the one of 8 x 4 pixels
+// still cover their own ninth only, the same shot again: nothing of their
+// edges spreads over the grid on any side.
 TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
 {
     REQUIRE_PROGRAM();
@@ -135,27 +140,33 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
         return;
     ProgramRun run;
     run.ownDisplay = true;
-    // 5 x 3 units from the origin, or 10 x 6.
+    // 5 x 3 units from the origin, or 15 x 9.
     tenthsGrid(run, "grid.tarn", 50, 30);
-    tenthsGrid(run, "big.tarn", 100, 60);
+    tenthsGrid(run, "big.tarn", 150, 90);
     const unsigned char* colour = solidColour;
     auto solid = [&](const std::string& name, int w, int h, const std::string& extension) {
         return solidPicture(run, name, w, h, extension);
     };
-    // A world file laying a picture of w x h pixels over units 0..x, 0..y.
-    auto world = [&](const std::string& name, int w, int h, double x = 5, double y = 3) {
+    // A world file laying a picture of w x h pixels over units x0..x0 + x,
+    // y0..y0 + y.
+    auto world = [&](const std::string& name, int w, int h, double x = 5, double y = 3, double x0 = 0, double y0 = 0) {
         std::ostringstream text;
-        text << x / w << "\n0\n0\n" << -y / h << "\n" << x / w / 2 << "\n" << y - y / h / 2 << "\n";
+        text << x / w << "\n0\n0\n" << -y / h << "\n" << x0 + x / w / 2 << "\n" << y0 + y - y / h / 2 << "\n";
         run.write("work/" + name, text.str());
     };
     ASSERT_TRUE(solid("even", 8, 4, ".png"));
     world("even.pgw", 8, 4);
-    world("cover.pgw", 8, 4, 10, 6);
+    world("cover.pgw", 8, 4, 15, 9);
     PictureTools::run("cp " + run.path("work/even.png") + " " + run.path("work/cover.png"));
     ASSERT_TRUE(solid("wide", 5, 3, ".png"));
     world("wide.pgw", 5, 3);
     ASSERT_TRUE(solid("small", 4, 3, ".jpg"));
     world("small.jgw", 4, 3);
+    // The odd and the even picture in the middle of the big grid.
+    for (const std::string& name : {std::string("wide"), std::string("even")})
+        PictureTools::run("cp " + run.path("work/" + name + ".png") + " " + run.path("work/middle" + name + ".png"));
+    world("middlewide.pgw", 5, 3, 5, 3, 5, 3);
+    world("middleeven.pgw", 8, 4, 5, 3, 5, 3);
     // Two frames of 5 x 3 at times 1 and 2.
     std::ostringstream cdl;
     cdl << "netcdf stack {\ndimensions:\n row = 3 ;\n column = 5 ;\n channel = 4 ;\n time = 2 ;\n"
@@ -185,10 +196,9 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
         // unit or two).
         EXPECT_LT(differingPixels(even, odd), 20) << "of " << lit << " pixels of the picture";
     }
-    // On the big grid the picture and the fade past its edges keep to the
-    // grid's nearer, left part: none of its colour in the far band of the
-    // grid or in the band at its right, where a colour spread from its top
-    // or right edge would lie. Its colour, lit, is the commonest in the
+    // On the big grid the pictures keep to its middle: none of their colour
+    // in the bands along the grid's four sides, where a colour spread from
+    // their edges would lie. Their colour, lit, is the commonest in the
     // shot of the grid covered whole.
     const Shot cover = shoot("cover.pgw", "big.tarn");
     std::map<long, long> colours;
@@ -200,33 +210,86 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
     for (const auto& c : colours)
         if (c.second > colours[shade]) shade = c.first;
     struct Bands {
-        long all = 0, far = 0, right = 0;
+        long all = 0, west = 0, east = 0, south = 0, north = 0;
     };
     int box[4] = {1 << 20, -1, 1 << 20, -1}; // the covered grid's columns and rows
+    auto shaded = [&](int r, int g, int b) {
+        return std::abs(r - (shade >> 16)) <= 25 && std::abs(g - ((shade >> 8) & 255)) <= 25 &&
+            std::abs(b - (shade & 255)) <= 25;
+    };
+    // Counts a pixel in the bands along the grid's sides it lies in: the
+    // outer fifth of the grid's width each side, and the outer seventh of
+    // its height (a third of the grid, seen from the south, takes more of
+    // the shot near and less far); the shot's rows run from the bottom up.
+    auto count = [&](Bands& found, int x, int y) {
+        ++found.all;
+        if (x < box[0] + (box[1] - box[0]) / 5) ++found.west;
+        if (x > box[1] - (box[1] - box[0]) / 5) ++found.east;
+        if (y < box[2] + (box[3] - box[2]) / 7) ++found.south;
+        if (y > box[3] - (box[3] - box[2]) / 7) ++found.north;
+    };
     auto bands = [&](const Shot& shot, bool measure) {
         Bands found;
         PictureTools::eachPixel(shot.GetRaster(), [&](int x, int y, int r, int g, int b) {
-            if (std::abs(r - (shade >> 16)) > 25 || std::abs(g - ((shade >> 8) & 255)) > 25 ||
-                std::abs(b - (shade & 255)) > 25)
+            if (!shaded(r, g, b))
                 return;
-            ++found.all;
             if (measure) {
                 box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
                 box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
             }
-            // The shot's rows run from the bottom up.
-            if (y > box[3] - (box[3] - box[2]) * 15 / 100) ++found.far;
-            if (x > box[1] - (box[1] - box[0]) * 15 / 100) ++found.right;
+            count(found, x, y);
         });
         return found;
     };
     bands(cover, true);
-    const Bands whole = bands(cover, false), quarter = bands(shoot("wide.pgw", "big.tarn"), false);
-    EXPECT_GT(whole.far, 100);
-    EXPECT_GT(whole.right, 100);
-    EXPECT_GT(quarter.all, whole.all / 5);
-    EXPECT_LT(quarter.far, 5);
-    EXPECT_LT(quarter.right, 5);
+    const Bands whole = bands(cover, false);
+    for (long side : {whole.west, whole.east, whole.south, whole.north})
+        EXPECT_GT(side, 100);
+    const Shot middleEven = shoot("middleeven.pgw", "big.tarn"), middleOdd = shoot("middlewide.pgw", "big.tarn");
+    for (const Shot* middle : {&middleEven, &middleOdd}) {
+        SCOPED_TRACE(middle == &middleEven ? "8 x 4" : "5 x 3");
+        const Bands found = bands(*middle, false);
+        EXPECT_GT(found.all, whole.all / 15);
+        EXPECT_LT(found.west, 5);
+        EXPECT_LT(found.east, 5);
+        EXPECT_LT(found.south, 5);
+        EXPECT_LT(found.north, 5);
+    }
+    EXPECT_LT(differingPixels(middleEven, middleOdd), 20);
+    // Around the pictures the grid keeps the colours it shows without a
+    // drape, those of its colour table by height: wherever the grid lies
+    // in the bands along its sides (where the shot of the grid covered
+    // whole shows the picture's shade), the shots of the pictures in its
+    // middle are the shot of the bare grid, which is lit there in another
+    // colour than the picture's.
+    const Shot bare = shoot("", "big.tarn");
+    Bands coloured;
+    PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
+        const auto& own = bare.GetRaster().GetRow(y)[x];
+        if (shaded(r, g, b) && !shaded(own[0], own[1], own[2]) && std::max({own[0], own[1], own[2]}) > 60)
+            count(coloured, x, y);
+    });
+    for (long side : {coloured.west, coloured.east, coloured.south, coloured.north})
+        EXPECT_GT(side, 100);
+    for (const Shot* middle : {&middleEven, &middleOdd}) {
+        SCOPED_TRACE(middle == &middleEven ? "8 x 4" : "5 x 3");
+        Bands changed;
+        PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
+            if (!shaded(r, g, b))
+                return;
+            const auto& seen = middle->GetRaster().GetRow(y)[x];
+            const auto& own = bare.GetRaster().GetRow(y)[x];
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(seen[k]) - int(own[k])) > 6) {
+                    count(changed, x, y);
+                    break;
+                }
+        });
+        EXPECT_LT(changed.west, 5);
+        EXPECT_LT(changed.east, 5);
+        EXPECT_LT(changed.south, 5);
+        EXPECT_LT(changed.north, 5);
+    }
 }
 
 // A picture whose world file says REPEAT covers the ground beyond it with

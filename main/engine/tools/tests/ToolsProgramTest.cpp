@@ -248,6 +248,80 @@ whenReady {
     EXPECT_EQ(a["closer"], "1");
 }
 
+// The zoom window shows the clicked point of the example harbour closer than
+// the main view does: a stretch of the sea floor there spans at least twice
+// as many pixels in the inset, small as the inset is, as in the main view.
+TEST(ToolsProgram, TheZoomWindowShowsTheClickedPointCloserThanTheMainView)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    copyExampleHarbour(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+# The pixels that 20 m of the floor at the world point span in a view, east
+# and north.
+proc span {w point} {
+    lassign $point x y z
+    lassign [$w plotPoint world $x $y $z] x0 y0
+    lassign [$w plotPoint world [expr {$x + 20}] $y $z] xe ye
+    lassign [$w plotPoint world $x [expr {$y + 20}] $z] xn yn
+    return [list [expr {hypot($xe - $x0, $ye - $y0)}] [expr {hypot($xn - $x0, $yn - $y0)}]]
+}
+whenReady {
+    ky widgets off
+    set w $toglPath(main)
+    # The harbour named on the command line loads in an idle cycle of its
+    # own, later on a busy machine.
+    for {set i 0} {$i < 100 && ![string match *harbour* [ky posable list Object]]} {incr i} { idles $w 1; after 50 }
+    idles $w 6
+    takeFocus $w
+    set before [array names toglPath]
+    # Off the middle of the harbour, south-west of the view's centre.
+    lassign [ky posable get Window.main xyz] cx cy cz
+    lassign [at $w [expr {$cx - 300}] [expr {$cy - 250}] $cz] x y
+    # The point is read from the depth of the picture. The refinement clears
+    # the depth of all of it as it starts and draws the terrain back a few
+    # rows each idle cycle; with the idle loop stopped, the counted cycles
+    # above may have left it with the floor under the pixel not yet drawn
+    # again. A fresh frame has all of the floor.
+    $w render
+    set point [$w plotPoint screen $x $y -1]
+    puts "point=[llength $point]"
+    if {[llength $point] != 3} { ky exit; $w idleCallBack }
+    press $w z
+    puts "armed=[armed zoomportCreator]"
+    event generate $w <ButtonPress> -button 1 -x $x -y $y
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y
+    update
+    set made {}
+    foreach name [array names toglPath] {
+        if {[lsearch $before $name] < 0} { lappend made $toglPath($name) }
+    }
+    puts "made=[llength $made]"
+    set sub [lindex $made 0]
+    if {$sub eq ""} { ky exit; $w idleCallBack }
+    idles $sub 6
+    idles $w 6
+    puts "sizes=[winfo width $sub] [winfo height $sub] [winfo width $w] [winfo height $w]"
+    lassign [span $w $point] mainEast mainNorth
+    lassign [span $sub $point] subEast subNorth
+    puts "main=$mainEast $mainNorth"
+    puts "inset=$subEast $subNorth"
+    puts "closer=[expr {$subEast >= 2 * $mainEast && $subNorth >= 2 * $mainNorth}]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"harbour.tarn"}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["point"], "3") << run.out << run.err;
+    EXPECT_EQ(a["armed"], "1");
+    ASSERT_EQ(a["made"], "1") << run.out << run.err;
+    EXPECT_EQ(a["closer"], "1") << "main view " << a["main"] << ", inset " << a["inset"] << " pixels; "
+                                << a["sizes"] << "\n"
+                                << run.out << run.err;
+}
+
 TEST(ToolsProgram, RecordingAndPlaybackRunThroughTheirHotkeys)
 {
     REQUIRE_PROGRAM();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,93 @@ whenReady {
         {"objectMenu", "Unable to get attribute \"99\"."},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
+// The window's close (the window manager's delete message) and File > Exit
+// ask before quitting while notes or edits of objects are not saved, and
+// quit at once when nothing is left unsaved; ky exit, as scripts and other
+// programs quit, never asks. The questions are answered by clicks on their
+// buttons: a first "no" keeps the program running, and the same way of
+// quitting is tried once more.
+TEST(DialogsProgram, QuittingAsksFirstWhileNotesOrEditsAreNotSaved)
+{
+    REQUIRE_PROGRAM();
+    const std::string notes = "The notes have changes that are not saved.";
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* quit;
+        const char* answers;
+        std::vector<std::string> asked;
+    };
+    const std::vector<Case> cases = {
+        {"a new note, the window's close", "kynotes add", "closeByWindowManager .", "no yes", {notes, notes}},
+        {"a new note, File > Exit", "kynotes add", ".menubar.file invoke Exit", "no yes", {notes, notes}},
+        {"a note saved", "kynotes add; kynotes save [file join [pwd] kept.kynotes]", "closeByWindowManager .", "", {}},
+        {"a label typed but not given", "kynotes add; kynotes save [file join [pwd] kept.kynotes]; "
+                                        "$Notes::details.name.e insert end harbour",
+         ".menubar.file invoke Exit", "yes", {notes}},
+        {"an object moved", "ky tellObjects {*} edit 1; ky posable set .Posable.Object.g_tarn x 510",
+         "closeByWindowManager .", "yes", {"1 object has edits that are not saved."}},
+        {"a new note, ky exit", "kynotes add", "ky exit", "", {}},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.ownDisplay = true;
+        writeGrid(run);
+        run.write("kyronax/KyronaX.conf", whenReadyScript(300) + windowManagerScript() + R"(
+set ioPort 0
+set ::asked 0
+set ::answered {}
+# Answers each question of the program, as it is shown, with a click on the
+# next button of ::answers, and tells what it asked. Once a question answered
+# "no" has gone, the program is still there: it quits the same way again.
+proc watch {} {
+    # (A question asked in the middle of this holds it there.)
+    after 50 watch
+    set d .__tk__messagebox
+    if {[winfo exists $d] && [winfo ismapped $d]} {
+        if {$::answered eq ""} {
+            incr ::asked
+            puts "asked $::asked=[$d.msg cget -text] [$d.dtl cget -text]"
+            set ::answered [lindex $::answers [expr {$::asked - 1}]]
+            set button $d.$::answered
+            event generate $button <Enter>
+            event generate $button <ButtonPress-1> -x 3 -y 3
+            event generate $button <ButtonRelease-1> -x 3 -y 3
+        }
+    } elseif {$::answered eq "no"} {
+        set ::answered {}
+        puts "kept"
+        quit
+    }
+}
+# Quits the case's way; a program that neither asks nor quits within 10 s
+# is ended so.
+proc quit {} {
+    if {[info exists ::giveUp]} { after cancel $::giveUp }
+    set ::giveUp [after 10000 { puts "not quit"; ky exit }]
+    )" + std::string(c.quit) + R"(
+}
+whenReady {
+    set ::answers {)" + std::string(c.answers) + R"(}
+    )" + c.setup + R"(
+    watch
+    quit
+}
+)");
+        ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << c.name << "\n" << run.out << run.err;
+        std::string expected;
+        for (std::size_t i = 0; i < c.asked.size(); ++i) {
+            expected += "asked " + std::to_string(i + 1) + "=Quit without saving? " + c.asked[i] + "\n";
+            if (i == 0 && c.asked.size() > 1) expected += "kept\n";
+        }
+        std::string said;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("asked ", 0) == 0 || line.rfind("kept", 0) == 0) said += line + "\n";
+        EXPECT_EQ(said, expected) << c.name << "\n" << run.out << run.err;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "engine/texture/ImageMap.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 #include "kyrx/testsupport/TempFolder.h"
 #include "kyrx/XmlDoc.h"
 #include "kyrx/image/Pixel.h"
@@ -17,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/glx.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -195,6 +200,42 @@ TEST_F(ChartFiles, UnusableWorldFilesAndPicturesAreRefusedWithTheirMessage)
     // Charts come from scene elements only.
     ASSERT_NE(Object::getRegistryEntry("Chart"), nullptr);
     EXPECT_EQ(Object::getRegistryEntry("Chart")->extension, "");
+}
+
+// A picture larger than a texture can be here (OpenGL stood in for by one
+// that takes 2 x 2 pixels at most) is not decoded: with a context to ask as
+// the chart loads, the chart is placed and sized from the picture's header
+// and holds no pixels; read where no context could be asked, it is
+// measured at its first draw, which lets its pixels go. Either way it says
+// so once and draws nothing.
+TEST_F(ChartFiles, PicturesLargerThanATextureHoldNoPixels)
+{
+    writePicture(folder / "site.png", 4, 3);
+    folder.write("good.pgw", "10 0 0 -10 1005 1995\n");
+    kyrx::test::OffscreenContext context;
+    ASSERT_TRUE(context.makeCurrent()) << context.error();
+    struct Restore {
+        decltype(ImageMap::textureFits) saved = ImageMap::textureFits;
+        ~Restore() { ImageMap::textureFits = saved; }
+    } restore;
+    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 2 && h <= 2; };
+    const std::string said = "Chart chart: a picture of 4 x 3 pixels is larger than a texture can be here; not drawn";
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked at the load" : "asked at the first draw");
+        if (!asked)
+            glXMakeCurrent(glXGetCurrentDisplay(), None, nullptr);
+        ReportCatcher messages;
+        std::unique_ptr<Chart> chart(load("label=\"chart\" imagefile=\"site.png\" worldfile=\"good.pgw\""));
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->getRaster() == nullptr, asked);
+        EXPECT_EQ(chart->GetBoundingBox().east, 1040);
+        EXPECT_EQ(chart->GetBoundingBox().south, 1970);
+        ASSERT_TRUE(context.makeCurrent());
+        chart->DrawLowRes(1, nullptr);
+        chart->DrawLowRes(1, nullptr);
+        EXPECT_EQ(chart->getRaster(), nullptr);
+        EXPECT_EQ(messages.count(said), 1) << messages.all();
+    }
 }
 
 TEST_F(ChartFiles, FusingClearsThePixelsOverTheGridsDataAndNothingElse)

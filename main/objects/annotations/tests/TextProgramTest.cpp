@@ -138,3 +138,32 @@ TEST(TextProgram, TheNavigationInterfaceDrawsTextsWithTheProgramsLetters)
     EXPECT_EQ(run.err.find("Text::loadLetter"), std::string::npos) << run.err;
     EXPECT_GT(find(run.path("work/texts.png"), true, false, true).count, 50) << "the magenta text";
 }
+
+// A text of 5 MB, of which the view shows the first lines: drawing it
+// sends only the letters in view, so that frame after frame is drawn as
+// fast as a short text's (each frame took seconds), and those letters
+// show as they always did.
+TEST(TextProgram, ALongTextSendsOnlyTheLettersInView)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    const std::string line = "The quick brown fox jumps over the lazy dog; 0123456789 (harbour) 5 MB of text!\n";
+    std::string text;
+    while (text.size() < 5000000) text += line;
+    writeTextScene(run,
+                   "<Object type=\"Text\" label=\"long\" color=\"1 0 1\" local_origin=\"5 95 0\" scale=\"3\">" + text +
+                       "</Object>\n",
+                   "    for {set i 0} {$i < 20} {incr i} { $::toglPath(main) render }\n"
+                   "    puts \"ping=[ky ping]\"\n");
+    ASSERT_EQ(run.run({"scene.kyx"}, 60), 0) << run.out.substr(0, 2000) << run.err.substr(0, 2000);
+    EXPECT_NE(std::string::npos, run.out.find("ping=pong\n")) << run.out.substr(0, 2000);
+    const std::string png = run.path("work/texts.png");
+    const Region shown = find(png, true, false, true);
+    const int w = width(png);
+    // Lines of letters from the text's place down across the view, and on
+    // past its right edge.
+    EXPECT_GT(shown.count, 2000);
+    EXPECT_GT(shown.right, w * 7 / 8);
+    EXPECT_GT(shown.height(), shown.width() / 2);
+}

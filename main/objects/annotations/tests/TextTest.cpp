@@ -141,6 +141,20 @@ protected:
     GLint viewport[4] = {0, 0, 1, 1};
 };
 
+// The primitives a drawing sends, counted before any is clipped.
+template <class Draw>
+GLuint primitivesSent(Draw draw)
+{
+    GLuint query = 0, sent = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &sent);
+    glDeleteQueries(1, &query);
+    return sent;
+}
+
 class LetterFolder {
 public:
     LetterFolder() : folder("kyrx-letters")
@@ -472,6 +486,43 @@ TEST_F(TextDrawing, TheProgramsLettersSendWhatTheyDrawnOneByOneSend)
         const std::vector<GLuint> hit = selection([&] { drawLetterByLetter(text); });
         ASSERT_EQ(hit.size(), 4u) << "one hit: a name, two depths and the name";
         EXPECT_EQ(selection([&] { text.DrawLowRes(0, nullptr); }), hit);
+    }
+    glLoadIdentity();
+}
+
+// A long text of which the view shows a corner: the letters in view send
+// what they always did, float for float, in their colours and for picking;
+// those outside send nothing, however many they are.
+TEST_F(TextDrawing, OnlyTheLettersInViewAreSent)
+{
+    installObjectTypes();
+    ReportCatcher messages;
+    Text::loadLetters(KYRONAX_APPDIR_DEFAULT);
+    std::string line;
+    for (int c = 0; c < 160; ++c) line += static_cast<char>('!' + c % 94);
+    std::string many;
+    for (int i = 0; i < 80; ++i) many += line.substr(i % 50) + line.substr(0, i % 50) + "\n";
+    for (const char* justification : {"left", "center", "right"}) {
+        SCOPED_TRACE(justification);
+        glLoadIdentity();
+        glRotatef(12, 0.2f, 0.1f, 1.0f);
+        glTranslatef(std::string(justification) == "left" ? -2.5f : 0.0f, 2.0f, 0.0f);
+        Text text;
+        kyrx::xml::Doc doc;
+        doc.Parse(std::string("<Object type=\"Text\" color=\"1 1 0\" justification=\"") + justification +
+                  "\"></Object>");
+        text.LoadXML(doc.GetFirstNode(), KYRONAX_APPDIR_DEFAULT, kyrx::netcdf::File());
+        text.setText(many);
+        const std::vector<GLfloat> expected = feedback([&] { drawLetterByLetter(text); });
+        EXPECT_GT(expected.size(), 1000u);
+        EXPECT_EQ(feedback([&] { text.DrawLowRes(0, nullptr); }), expected);
+        const std::vector<GLuint> hit = selection([&] { drawLetterByLetter(text); });
+        ASSERT_EQ(hit.size(), 4u);
+        EXPECT_EQ(selection([&] { text.DrawLowRes(0, nullptr); }), hit);
+        const GLuint all = primitivesSent([&] { drawLetterByLetter(text); });
+        const GLuint sent = primitivesSent([&] { text.DrawLowRes(0, nullptr); });
+        EXPECT_GT(sent, 0u);
+        EXPECT_LT(sent, all / 10) << "of " << all;
     }
     glLoadIdentity();
 }

@@ -12,6 +12,7 @@
 #include "kyrx/testsupport/CommandOutput.h"
 #include "kyrx/testsupport/OffscreenContext.h"
 #include "kyrx/XmlDoc.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -388,6 +389,45 @@ data:
     EXPECT_NE(said.errors.find("Current: time step 1 of the model has no time"), std::string::npos) << said.all();
 }
 
+// Velocities packed with a scale or an offset that is text or no finite
+// number would all read as nothing: the model is refused, and the message
+// names the variable.
+TEST_F(CurrentModel, APackingThatIsNoNumberRefusesTheModel)
+{
+    const std::string head = R"(netcdf p {
+dimensions: time = 1 ; row = 2 ; col = 2 ;
+variables:
+  double time(time) ;
+  short u(time, row, col) ;
+  short v(time, row, col) ;
+)";
+    const std::string data = R"(:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;
+data:
+  time = 0 ; u = 1, 2, 3, 4 ; v = 1, 2, 3, 4 ;
+}
+)";
+    const struct {
+        const char* attributes;
+        const char* message;
+    } cases[] = {
+        {"u:scale_factor = NaN ;", "Current: the scale_factor of the variable \"u\" is nan, not a finite number"},
+        {"v:scale_factor = \"0.01\" ;", "Current: the scale_factor of the variable \"v\" is text (\"0.01\"), not a number"},
+        {"u:add_offset = Infinity ;", "Current: the add_offset of the variable \"u\" is inf, not a finite number"},
+    };
+    for (const auto& c : cases) {
+        ReportCatcher said;
+        EXPECT_FALSE(load("<Object type='Current'><Layer/></Object>", make(head + "  " + c.attributes + "\n" + data)))
+            << c.attributes;
+        EXPECT_NE(said.errors.find(c.message), std::string::npos) << said.all();
+    }
+    ReportCatcher said;
+    Current* model = load("<Object type='Current'><Layer/></Object>",
+                          make(head + "  u:scale_factor = 0.5 ; u:add_offset = 1. ;\n" + data));
+    ASSERT_TRUE(model) << said.all();
+    ASSERT_EQ(layers(model).size(), 1u);
+    EXPECT_FLOAT_EQ(layers(model)[0]->getField().uAt(0, 1, 1), 3) << "4 x 0.5 + 1";
+}
+
 TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
 {
     CurrentField field;
@@ -591,6 +631,50 @@ TEST_F(CurrentModel, AFileWithoutAModelNamesWhatIsMissingOrWrong)
         EXPECT_FALSE(load(c.element, make(c.cdl, c.kind))) << c.what;
         EXPECT_NE(said.errors.find(c.message), std::string::npos) << c.what << ": " << said.all();
     }
+}
+
+// A netCDF-4 model of a few kilobytes whose grids are never written: its
+// tides and surface, and the velocities of a layer, are refused before they
+// are allocated when they pass the share of memory that grids read from
+// netCDF may take, and load (their cells empty) within it.
+TEST_F(CurrentModel, GridsBeyondTheirShareOfMemoryAreRefusedBeforeAllocating)
+{
+    std::string steps = "0";
+    for (int i = 1; i < 10; ++i) steps += ", " + std::to_string(60 * i);
+    const boost::filesystem::path file = make("netcdf m {\ndimensions: time = 10 ; row = 100 ; col = 100 ;\nvariables:\n"
+                                              "  double time(time) ;\n  float u(time, row, col) ;\n"
+                                              "  float v(time, row, col) ;\n  float tides(time, row, col) ;\n"
+                                              "  float depth(row, col) ;\n"
+                                              ":localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 100.f ;\n"
+                                              "data:\n  time = " + steps + " ;\n}\n",
+                                              "nc4");
+    const char* const tidal = "<Object type='Current' hastides='yes' surface='depth'/>";
+    const char* const layered = "<Object type='Current'><Layer/></Object>";
+    const struct {
+        const char* element;
+        std::uint64_t limit;
+        const char* message; // empty: it loads
+    } cases[] = {
+        // Tides and surface: 11 planes of 40000 bytes.
+        {tidal, 439999, "Current: the model's tides and surface of 100 x 100 cells do not fit in memory"},
+        {tidal, 440000, ""},
+        // Both velocities of every step, and its time: 800080 bytes.
+        {layered, 800079, "the model's 10 time steps of 100 x 100 cells do not fit in memory"},
+        {layered, 800080, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + std::to_string(c.limit));
+        kyrx::netcdf::GridSizeLimit::Set(c.limit);
+        ReportCatcher said;
+        Current* model = load(c.element, file);
+        if (*c.message) {
+            EXPECT_FALSE(model);
+            EXPECT_NE(said.errors.find(c.message), std::string::npos) << said.all();
+        } else {
+            EXPECT_TRUE(model) << said.all();
+        }
+    }
+    kyrx::netcdf::GridSizeLimit::Set(kyrx::netcdf::GridSizeLimit::Default());
 }
 
 TEST_F(CurrentModel, FloatersDriftByForwardEulerStepsThroughTheField)

@@ -4,6 +4,7 @@
 // in a feedback buffer); pair-level details of the reader; and files that
 // are not DXF, or are cut short, are refused with a message.
 #include "objects/dxf/DXF.h"
+#include "objects/dxf/DXFExpansion.h"
 #include "objects/ObjectTypes.h"
 #include "objects/dxf/DXF_ARC.h"
 #include "objects/dxf/DXF_BLOCK.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -754,6 +756,70 @@ msp.add_blockref('B', (50, 0, 0))
                             "inside block B)."),
               std::string::npos)
         << loop.err;
+}
+
+namespace {
+
+// A drawing of blocks B0 ... B<levels - 1>, each holding a line and
+// `inserts` inserts of the next (the last only its line), of which the
+// entities insert B0 once.
+std::string nestedBlocks(int levels, int inserts)
+{
+    std::string text = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = 0; i < levels; ++i) {
+        text += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n0\nLINE\n11\n1\n";
+        for (int k = 0; i + 1 < levels && k < inserts; ++k)
+            text += "0\nINSERT\n2\nB" + std::to_string(i + 1) + "\n10\n" + std::to_string(k) + "\n";
+        text += "0\nENDBLK\n";
+    }
+    return text + "0\nENDSEC\n" + entitiesSection("0\nINSERT\n2\nB0\n");
+}
+
+} // namespace
+
+// Blocks that insert blocks several times over multiply what a drawing
+// draws at every frame: a drawing whose inserts draw more entities than the
+// limit of a drawing is refused; one at the limit loads and draws them. The
+// count follows the drawing: inserts nested deeper than inserts are drawn
+// add nothing.
+TEST_F(DXFDrawing, WhatInsertsDrawIsBoundedPerDrawing)
+{
+    const std::uint64_t limit = DXFExpansion::GetLimit();
+    struct Case {
+        int levels, inserts;
+        std::uint64_t drawn;
+        std::size_t lines;
+    } cases[] = {
+        // B0's line and four inserts, each of B1's line and four inserts
+        // of B2's line: 5 + 4 * (5 + 4 * 1) entities, 1 + 4 * (1 + 4) lines.
+        {3, 4, 41, 21},
+        // Of a chain of 30 blocks, the 16 that inserts reach.
+        {30, 1, 32, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.levels) + " levels of " + std::to_string(c.inserts));
+        const std::string text = nestedBlocks(c.levels, c.inserts);
+        DXFExpansion::SetLimit(c.drawn);
+        Loaded at = loadText(folder, "at.dxf", text);
+        ASSERT_EQ(at.result, 0) << at.err;
+        EXPECT_EQ(capture([&]() { at.drawing->DrawLowRes(0, nullptr); }).lines.size(), c.lines);
+        DXFExpansion::SetLimit(c.drawn - 1);
+        Loaded past = loadText(folder, "past.dxf", text);
+        EXPECT_EQ(past.result, 1);
+        EXPECT_NE(past.err.find("DXF file past.dxf is not loaded: its block inserts draw more than " +
+                                std::to_string(c.drawn - 1) + " entities, the limit of a drawing.\n"),
+                  std::string::npos)
+            << past.err;
+    }
+    // 16 blocks each inserting the next four times: 4^15 lines at every
+    // frame, refused at the limit of every drawing.
+    DXFExpansion::SetLimit(limit);
+    EXPECT_EQ(DXFExpansion::Default(), limit);
+    Loaded huge = loadText(folder, "huge.dxf", nestedBlocks(16, 4));
+    EXPECT_EQ(huge.result, 1);
+    EXPECT_NE(huge.err.find("DXF file huge.dxf is not loaded: its block inserts draw more than 200000 entities"),
+              std::string::npos)
+        << huge.err;
 }
 
 // Entities find their layer by its exact name, letter case included; of two

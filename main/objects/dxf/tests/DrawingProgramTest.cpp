@@ -165,3 +165,40 @@ whenReady {
     EXPECT_GT(square.right - square.left, 100) << square.left << ".." << square.right;
     EXPECT_GT(square.bottom - square.top, 100) << square.top << ".." << square.bottom;
 }
+
+namespace {
+
+// A drawing of a few kilobytes whose 16 blocks each insert the next four
+// times would draw 4^15 lines at every frame, the console dead meanwhile:
+// it is refused with its reason, and the program draws on and answers.
+TEST(DrawingProgram, ADrawingWhoseInsertsMultiplyWithoutBoundIsRefused)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::string text = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = 0; i < 16; ++i) {
+        text += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n0\nLINE\n11\n1\n";
+        for (int k = 0; i < 15 && k < 4; ++k) text += "0\nINSERT\n2\nB" + std::to_string(i + 1) + "\n";
+        text += "0\nENDBLK\n";
+    }
+    run.write("work/blocks.dxf", text + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB0\n0\nENDSEC\n0\nEOF\n");
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+whenReady {
+    set w $toglPath(main)
+    puts "load=[catch {ky loadobject blocks.dxf} m] $m"
+    idles $w 3
+    puts "ping=[ky ping]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const auto said = namedLines(run.out, '=');
+    ASSERT_TRUE(said.count("load") && said.count("ping")) << run.out << run.err;
+    EXPECT_EQ("1 Problem loading blocks.dxf: DXF file blocks.dxf is not loaded: its block inserts draw more than "
+              "200000 entities, the limit of a drawing.",
+              said.at("load"));
+    EXPECT_EQ("pong", said.at("ping"));
+}
+
+} // namespace

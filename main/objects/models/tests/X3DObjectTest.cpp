@@ -92,13 +92,21 @@ TEST(X3DObject, BadFilesFailTheLoadWithAMessage)
     struct Case {
         const char* name;
         std::string text;
-    } cases[] = {{"none.x3d", "<?xml version='1.0'?><Scene/>"},
-                 {"broken.x3d", "<X3D><Scene><Shape><Box size='1 1'/></Shape></Scene"},
-                 {"empty.x3d", ""}};
+        std::string said;
+    } cases[] = {{"none.x3d", "<?xml version='1.0'?><Scene/>", ""},
+                 {"broken.x3d", "<X3D><Scene><Shape><Box size='1 1'/></Shape></Scene", ""},
+                 {"empty.x3d", "", ""},
+                 // A field that does not read is said with its element and
+                 // attribute.
+                 {"short.x3d", "<X3D><Scene><Group><Transform translation='1 2'/></Group></Scene></X3D>",
+                  ": Transform translation=\"1 2\": Incomplete vector extraction\n"},
+                 {"letters.x3d", "<X3D><Scene><Shape><Box size='a b c'/></Shape></Scene></X3D>",
+                  ": Box size=\"a b c\": Extraction exception.\n"}};
     for (const Case& c : cases) {
         Loaded l = load(folder, c.name, c.text);
         EXPECT_EQ(l.result, 1) << c.name;
-        EXPECT_NE(l.err.find("Could not load X3D file"), std::string::npos) << c.name << ": " << l.err;
+        const std::string start = "Could not load X3D file " + (folder.path() / c.name).string();
+        EXPECT_NE(l.err.find(start + c.said), std::string::npos) << c.name << ": " << l.err;
     }
 }
 

@@ -20,8 +20,9 @@ protected:
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return target;
     }
-    // Reads an element into a fresh container; stdout and stderr kept.
-    NetCDF* read(const std::string& xml, kyrx::netcdf::File handed = kyrx::netcdf::File())
+    // Reads an element into a fresh container and answers what it
+    // answered; stdout and stderr kept.
+    Object* answerTo(const std::string& xml, kyrx::netcdf::File handed = kyrx::netcdf::File())
     {
         doc.reset(new kyrx::xml::Doc);
         doc->Parse(xml);
@@ -30,8 +31,14 @@ protected:
         Object* answer = container->LoadXML(doc->GetFirstNode(""), dir, handed);
         out = caught.output;
         err = caught.errors;
-        EXPECT_EQ(answer, container);
-        return container;
+        return answer;
+    }
+    // The same for an element the container reads.
+    NetCDF* read(const std::string& xml, kyrx::netcdf::File handed = kyrx::netcdf::File())
+    {
+        Object* answer = answerTo(xml, handed);
+        EXPECT_NE(nullptr, answer) << err;
+        return dynamic_cast<NetCDF*>(answer);
     }
     static int count(ObjectCollection& c)
     {
@@ -122,16 +129,23 @@ TEST_F(NetCDFContainer, ObjectsReadTheirArraysFromTheContainersFile)
     EXPECT_EQ(err.find("Problems opening"), std::string::npos) << err;
 }
 
-TEST_F(NetCDFContainer, MissingFilesAndNamesAreReported)
+// A container without its file is reported and answers none: it has
+// destroyed itself (the sanitizer build would find it left behind).
+TEST_F(NetCDFContainer, MissingFilesAndNamesAreReportedAndMakeNoContainer)
 {
-    std::unique_ptr<NetCDF> without(read("<Object type='NetCDF'><Object type='Tarn' ncvar='h'/></Object>"));
-    EXPECT_EQ(err, "Problems getting the netCDF filename\n");
-    EXPECT_EQ(0, count(*without));
-    std::unique_ptr<NetCDF> missing(read("<Object type='NetCDF' ncfile='absent.nc'/>"));
-    EXPECT_EQ(err, "Problems opening " + (dir / "absent.nc").string() + "\n");
     write("plain.nc", "not netCDF at all");
-    std::unique_ptr<NetCDF> plain(read("<Object type='NetCDF' ncfile='plain.nc'/>"));
-    EXPECT_EQ(err, "Problems opening " + (dir / "plain.nc").string() + "\n");
+    const struct {
+        const char* element;
+        std::string message;
+    } cases[] = {
+        {"<Object type='NetCDF' label='nc'><Object type='Tarn' ncvar='h'/></Object>", "Problems getting the netCDF filename\n"},
+        {"<Object type='NetCDF' label='nc' ncfile='absent.nc'/>", "Problems opening " + (dir / "absent.nc").string() + "\n"},
+        {"<Object type='NetCDF' label='nc' ncfile='plain.nc'/>", "Problems opening " + (dir / "plain.nc").string() + "\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nullptr, answerTo(c.element)) << c.element;
+        EXPECT_EQ(err, c.message) << c.element;
+    }
 }
 
 TEST_F(NetCDFContainer, LoadReadsTheSceneStoredInTheFile)

@@ -5,6 +5,7 @@
 #include "testsupport/ProgramRun.h"
 
 #include "kyrx/testsupport/LyingPictures.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include "kyrx/image/Pixel.h"
 #include "kyrx/image/TypedImage.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -323,10 +325,10 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
     EXPECT_NE(run.err.find("World file turned.tfw turns its picture"), std::string::npos) << run.err;
 }
 
-// Pictures whose headers claim 16000 x 16000 pixels in a few kilobytes, as
-// textures, a chart and an image screen of a scene loaded into the running
-// program: each is refused with a message, the program goes on, and its
-// peak memory stays where it was.
+// Pictures whose headers claim 16000 x 16000 pixels in a few kilobytes, and
+// one whose text chunk claims a gigabyte, as textures, a chart and an image
+// screen of a scene loaded into the running program: each is refused with a
+// message, the program goes on, and its peak memory stays where it was.
 TEST(ImageProgram, LyingPicturesAreRefusedWithoutGrowingTheProgram)
 {
     REQUIRE_PROGRAM();
@@ -341,20 +343,16 @@ TEST(ImageProgram, LyingPicturesAreRefusedWithoutGrowingTheProgram)
     run.write("work/liar.png", Lying::Png(16000, 16000));
     run.write("work/liar.tif", Lying::Tiff(16000, 16000, 5, 8 * 1024));
     run.write("work/liar.jgw", "5\n0\n0\n-5\n1000\n2100\n");
+    // A text chunk that claims a gigabyte, which libpng would take at once.
+    run.write("work/chunk.png", Lying::PngClaimingChunk("tEXt", 0x40000000u));
     run.write("work/liars.kyx", "<KY>\n<Texture filename=\"liar.jpg\" label=\"jpeg\"/>\n"
                                 "<Texture filename=\"liar.png\" label=\"png\"/>\n"
                                 "<Texture filename=\"liar.tif\" label=\"tiff\"/>\n"
+                                "<Texture filename=\"chunk.png\" label=\"chunk\"/>\n"
                                 "<Object type=\"Chart\" label=\"chart\" imagefile=\"liar.jpg\" worldfile=\"liar.jgw\"/>\n"
                                 "<Object type=\"TextureScreen\" label=\"screen\" texturefile=\"liar.jgw\" load=\"true\"/>\n"
                                 "<Object filename=\"grid.tarn\" texture=\"jpeg\"/>\n</KY>\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + R"(
-proc peak {} {
-    set f [open /proc/self/status]
-    set status [read $f]
-    close $f
-    regexp {VmHWM:\s+(\d+)} $status -> kilobytes
-    return $kilobytes
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + peakMemoryScript() + R"(
 proc refusals {} {
     set f [open {)" + run.path("stderr.txt") + R"(}]
     set text [read $f]
@@ -365,11 +363,7 @@ whenReady {
     # The grid of the command line is loaded first, so that the view is framed
     # on it and the screen drawn, as in every run.
     for {set i 0} {$i < 100 && ![string match *grid* [ky posable list Object]]} {incr i} { update; after 50 }
-    # The peak comes down to what is resident now.
-    set f [open /proc/self/clear_refs w]
-    puts -nonewline $f 5
-    close $f
-    set before [peak]
+    markPeak
     puts "load=[catch {ky loadobject liars.kyx} m]"
     # The screen reads its picture when the cache gets to it, some frames on:
     # frames are drawn until its refusal follows the texture's on stderr.
@@ -378,7 +372,7 @@ whenReady {
         update
         after 100
     }
-    puts "grew=[expr {[peak] - $before}]"
+    puts "grew=[peakGrowth]"
     puts "alive=[winfo exists $::toglPath(main)]"
     ky exit
 }
@@ -393,6 +387,9 @@ whenReady {
         EXPECT_NE(run.err.find(std::string(name) + ": a file of "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(" bytes cannot hold 16000 x 16000 pixels"), std::string::npos) << run.err;
     }
+    EXPECT_NE(run.err.find("Error loading image chunk.png: Error reading header: chunk.png: "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Could not load the texture chunk.png"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Chart::LoadXML - picture load error: liar.jpg: Error reading image data: liar.jpg: "
                            "a file of "),
               std::string::npos)
@@ -402,6 +399,80 @@ whenReady {
     const std::size_t first = run.err.find(refused);
     ASSERT_NE(first, std::string::npos) << run.err;
     EXPECT_NE(run.err.find(refused, first + 1), std::string::npos) << run.err;
+}
+
+// Pictures that hold what their headers say, a megabyte that deflates to
+// a gigabyte or more: a grey PNG twice as wide and high as the largest
+// texture the program's OpenGL takes, draped on a grid and as a chart, and
+// an RGB TIFF a quarter wider and higher, alone in the scene's textures.
+// Each is refused from its header, before it is decoded, with a message;
+// the program does not grow, and after ky clearScene it holds no more than
+// before.
+TEST(ImageProgram, DecompressionBombsAreRefusedBeforeTheyAreDecoded)
+{
+    REQUIRE_PROGRAM();
+    kyrx::test::OffscreenContext context;
+    ASSERT_TRUE(context.makeCurrent()) << context.error();
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::uint32_t png = 2 * static_cast<std::uint32_t>(largest), tiff = largest + largest / 4;
+    ProgramRun run;
+    run.write("work/grid.tarn", grid(40, 20, 5, "1000 2000"));
+    typedef kyrx::test::LyingPictures Bombs;
+    run.write("work/bomb.png", Bombs::DeflatedGreyPng(png, png, 128));
+    run.write("work/bomb.pgw", "5\n0\n0\n-5\n1000\n2100\n");
+    run.write("work/bomb.tif", Bombs::DeflatedRgbTiff(tiff, tiff, 40, 120, 200));
+    run.write("work/bomb.tfw", "5\n0\n0\n-5\n1000\n2100\n");
+    run.write("work/bombs.kyx", "<KY>\n<Texture filename=\"bomb.pgw\" label=\"png\"/>\n"
+                                "<Texture filename=\"bomb.tfw\" label=\"tiff\"/>\n"
+                                "<Object type=\"Chart\" label=\"chart\" imagefile=\"bomb.png\" worldfile=\"bomb.pgw\"/>\n"
+                                "<Object filename=\"grid.tarn\" texture=\"png\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + peakMemoryScript() + R"(
+proc resident {} {
+    set f [open /proc/self/status]
+    set status [read $f]
+    close $f
+    regexp {VmRSS:\s+(\d+)} $status -> kilobytes
+    return $kilobytes
+}
+proc frames {n} {
+    for {set i 0} {$i < $n} {incr i} { $::toglPath(main) render; update; after 50 }
+}
+whenReady {
+    frames 5
+    markPeak
+    set before [resident]
+    puts "load=[catch {ky loadobject bombs.kyx} m]"
+    frames 20
+    puts "grew=[peakGrowth]"
+    ky clearScene
+    frames 10
+    puts "kept=[expr {[resident] - $before}]"
+    puts "alive=[winfo exists $::toglPath(main)]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::map<std::string, std::string> lines = namedLines(run.out, '=');
+    ASSERT_EQ(lines.count("grew"), 1u) << run.out << run.err;
+    ASSERT_EQ(lines.count("kept"), 1u) << run.out << run.err;
+    EXPECT_LT(std::stol(lines.at("grew")), 64 * 1024) << run.err;
+    EXPECT_LT(std::stol(lines.at("kept")), 64 * 1024) << run.err;
+    EXPECT_EQ(lines.at("alive"), "1");
+    const std::string side = " pixels is larger than a texture can be here (" + std::to_string(largest) + " pixels a side)";
+    const std::string pngSize = std::to_string(png) + " x " + std::to_string(png),
+                      tiffSize = std::to_string(tiff) + " x " + std::to_string(tiff);
+    EXPECT_NE(run.err.find("Error loading image bomb.png: a picture of " + pngSize + side), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Error loading image bomb.tif: a picture of " + tiffSize + side), std::string::npos)
+        << run.err;
+    for (const char* texture : {"bomb.pgw", "bomb.tfw"})
+        EXPECT_NE(run.err.find(std::string("Could not load the texture ") + texture), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Chart chart: a picture of " + pngSize + " pixels is larger than a texture can be here; "
+                           "not drawn"),
+              std::string::npos)
+        << run.err;
 }
 
 // TIFFs cut short, draped on a grid: their directory reads, and strips are

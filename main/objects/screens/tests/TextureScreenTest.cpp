@@ -17,6 +17,7 @@
 
 #include "kyrx/testsupport/TempFolder.h"
 #include "kyrx/XmlDoc.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,9 @@ TEST_F(Screens, WorldFilesThatCannotLieOnTheGroundSayWhy)
         {"0.5\n0\n-0.2\n-0.5\n1000\n2000\n", "turns its picture (its rotation terms are not 0)"},
         {"0.5\n0\n0\n-0.5\n", "holds 4 of its six numbers"},
         {"", "holds 0 of its six numbers"},
+        // Numbers that are not finite place nothing.
+        {"nan\n0\n0\n-0.5\n1000\n2000\n", "holds 0 of its six numbers"},
+        {"0.5\n0\n0\n-0.5\n1000\ninf\n", "holds 5 of its six numbers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.world);
@@ -428,11 +432,14 @@ TEST_F(Screens, DistortionGridsFollowTheSceneTime)
 }
 
 // A distortion grid that cannot be read says why: a variable of another
-// shape, times in a calendar the program does not know.
+// shape, times in a calendar the program does not know, more nodes than
+// the share of memory that grids read from netCDF may take (here 50000
+// bytes; the file declares them without writing them).
 TEST_F(Screens, DistortionGridsThatCannotBeReadSayWhy)
 {
     if (!need("ncgen"))
         return;
+    kyrx::netcdf::GridSizeLimit::Set(50000);
     struct {
         const char *name, *cdl, *says;
     } cases[] = {
@@ -445,6 +452,10 @@ TEST_F(Screens, DistortionGridsThatCannotBeReadSayWhy)
          "variables:\n float grids(time, row, column, two) ;\n double time(time) ;\n"
          "  time:units = \"days since 2000-01-01\" ;\n  time:calendar = \"lunar\" ;\n}\n",
          "the calendar \"lunar\" is not one of"},
+        {"large",
+         "netcdf g {\ndimensions:\n row = 100 ;\n column = 100 ;\n two = 2 ;\n time = 1 ;\n"
+         "variables:\n float grids(time, row, column, two) ;\n double time(time) ;\n}\n",
+         "a grid of 100 x 100 nodes does not fit in memory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,6 +469,7 @@ TEST_F(Screens, DistortionGridsThatCannotBeReadSayWhy)
             << caught.errors;
         EXPECT_NE(caught.errors.find(c.says), std::string::npos) << caught.errors;
     }
+    kyrx::netcdf::GridSizeLimit::Set(kyrx::netcdf::GridSizeLimit::Default());
 }
 
 // A distortion grid packed as netCDF writers pack it: its nodes and times

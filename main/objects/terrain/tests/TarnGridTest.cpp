@@ -145,9 +145,10 @@ TEST_F(TarnFiles, PartialRowsKeepTheirRangesAndStayInStepAfterBadColumns)
                                            "inf nan\n-1 1 9 8\n"));
     ASSERT_EQ(l.result, 0);
     TarnGrid& g = *l.grid;
-    EXPECT_NE(l.errors.find("Bad row or column value in file (5, 0)\n"), std::string::npos);
-    EXPECT_NE(l.errors.find("Bad row or column value in file (6, 0)\n"), std::string::npos);
-    EXPECT_NE(l.errors.find("Bad row or column value in file (-1, 4)\n"), std::string::npos);
+    // The values of columns 5 and 6 of row 0 and -1 of row 4 belong to no
+    // cell: one message tells the first and how many.
+    EXPECT_EQ(g.outsideText("p.tarn"),
+              "Bad row or column value in file (5, 0), line 6 of p.tarn: 3 values outside the grid left out");
     EXPECT_EQ(g.GetValue(2, 0), 12);
     EXPECT_EQ(g.GetValue(4, 0), 14);
     EXPECT_EQ(g.getFirstColumn(0), 2);

@@ -2,6 +2,7 @@
 #include "testsupport/ReportCatcher.h"
 
 #include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 
 #include "kyrx/testsupport/TempFolder.h"
 #include <boost/filesystem.hpp>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -313,6 +315,40 @@ data:
         ASSERT_EQ(p.loadFromNetCDF(made, c.var, "", -1, origin), 0) << caught.errors;
         for (int k = 0; k < 3; ++k) EXPECT_EQ(p.GetValue(k, 0), c.cells[k]) << "cell " << k;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A netCDF-4 file of a few kilobytes that declares a grid it never writes:
+// a grid beyond the share of memory that grids read from netCDF may take
+// is refused before anything of it is allocated, however much memory the
+// machine has; within the share, the same grid loads, its cells empty.
+TEST_F(TarnNetcdf, GridsBeyondTheirShareOfMemoryAreRefusedBeforeAllocating)
+{
+    kyrx::netcdf::File file = make(R"(netcdf g {
+dimensions: row = 1000 ; col = 2000 ;
+variables:
+  float depth(row, col) ;
+:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;
+}
+)",
+                                   "nc4");
+    ASSERT_TRUE(file);
+    // Heights and normals: 10 bytes a cell.
+    for (const std::uint64_t limit : {std::uint64_t(20000000) - 1, std::uint64_t(20000000)}) {
+        SCOPED_TRACE(limit);
+        kyrx::netcdf::GridSizeLimit::Set(limit);
+        TarnGrid g(0);
+        double origin[3] = {0, 0, 0};
+        ReportCatcher caught;
+        const bool fits = limit >= 20000000;
+        EXPECT_EQ(g.loadFromNetCDF(file, "depth", "", -1, origin), fits ? 0 : 1);
+        EXPECT_EQ(g.hasGrid(), fits);
+        EXPECT_EQ(caught.errors, fits ? "" : "Grid of 2000 x 1000 cells does not fit in memory!\n");
+    }
+    kyrx::netcdf::GridSizeLimit::Set(kyrx::netcdf::GridSizeLimit::Default());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "kyrx/testsupport/CommandOutput.h"
 
+#include "kyrx/PhysicalMemory.h"
+
 #include "kyrx/image/Pixel.h"
 #include "kyrx/image/TypedImage.h"
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,7 +87,8 @@ whenReady {
     EXPECT_NE(run.out.find("running\n"), std::string::npos);
     EXPECT_NE(run.out.find("Loading full.tarn ...\nloading...\nCalculating normals...\n"), std::string::npos) << run.out;
 
-    EXPECT_NE(run.err.find("Bad row or column value in file (5, 0)\nBad row or column value in file (6, 0)\n"),
+    EXPECT_NE(run.err.find("Bad row or column value in file (5, 0), line 5 of columns.tarn: 2 values outside the grid "
+                           "left out\n"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("Bad row or column value in file (2, 9) in binary row 1"), std::string::npos);
@@ -125,6 +129,59 @@ whenReady {
     EXPECT_NE(run.read("work/saved_columns.tarn").find("2 5\n1.000000\n2.000000\n3.000000\n0 1\n9.000000\n"),
               std::string::npos)
         << run.read("work/saved_columns.tarn");
+}
+
+// The numbers of a grid's size and origin must read as what they stand for
+// (a size that no int holds, or no whole number; an origin that is no
+// finite number): the grid is refused, its line named, rather than loaded
+// as another grid. The values of a row that runs past the grid are told in
+// one line, however many there are, and the cells said to be missing are
+// those of the grid.
+TEST(TarnProgram, HeaderNumbersThatDoNotReadAreRefusedAndRowsPastTheGridAreToldOnce)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::string begin = "BEGIN TARN 1.1\n";
+    const struct {
+        const char* name;
+        const char* header;
+        const char* says;
+    } refused[] = {
+        {"wide", "COLS_ROWS 4294967297 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n",
+         "Line 2 of wide.tarn holds COLS_ROWS \"4294967297\", which is not a whole number from -2147483648 to 2147483647"},
+        {"fraction", "COLS_ROWS 3.9 2.5\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n",
+         "Line 2 of fraction.tarn holds COLS_ROWS \"3.9\", which is not a whole number from -2147483648 to 2147483647"},
+        {"letters", "COLS_ROWS 3 2\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN a b c\n",
+         "Line 5 of letters.tarn holds LOCAL_ORIGIN \"a\", which is not a finite number"},
+        {"nan", "COLS_ROWS 3 2\nCELLSIZE 1\nSHAPE FULLGRID\nREVERSED_XY\nLOCAL_ORIGIN 10 nan nan\n",
+         "Line 6 of nan.tarn holds LOCAL_ORIGIN \"nan\", which is not a finite number"},
+    };
+    for (const auto& c : refused) run.write(std::string("work/") + c.name + ".tarn", begin + c.header + "1 2 3\n4 5 6\n");
+    // A row from column 1 to the largest int on a grid of 5 x 3: its values
+    // fill the rest of the file, 100000 of them past the grid.
+    std::string past = begin + "COLS_ROWS 5 3\nCELLSIZE 1\nSHAPE PARTIAL\nLOCAL_ORIGIN 0 0 0\n1 2147483647\n";
+    for (int i = 0; i < 100004; ++i) past += "1\n";
+    run.write("work/past.tarn", past);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
+whenReady {
+    foreach f {wide fraction letters nan past} { puts "$f=[catch {ky loadobject $f.tarn} m]" }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    for (const auto& c : refused) {
+        EXPECT_NE(run.out.find(std::string(c.name) + "=1\n"), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_NE(run.err.find(std::string(c.says) + ": the grid is not loaded\n"), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.out.find("past=0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Bad row or column value in file (5, 0), line 11 of past.tarn: 100000 values outside the "
+                           "grid left out\n"),
+              std::string::npos)
+        << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("past.tarn ends early: 2 of its 3 rows are missing, and 0 cells of the rows it holds"),
+              std::string::npos)
+        << run.err.substr(0, 2000);
+    EXPECT_LT(std::count(run.err.begin(), run.err.end(), '\n'), 40) << run.err.substr(0, 2000);
 }
 
 // A grid of one row or one column has no surface between rows and columns
@@ -210,6 +267,53 @@ whenReady {
     EXPECT_EQ(run.read("work/saved_bay.tarn"), "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 50.000000\nSHAPE FULLGRID\n"
                                                "LOCAL_ORIGIN 1000.000000 2000.000000 -30.000000\n"
                                                "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
+}
+
+// A scene's netCDF-4 file of a few kilobytes that names, as a terrain grid,
+// a variable it never writes, of more cells than the share of memory that
+// grids read from netCDF may take (a quarter of the machine's) but fewer
+// than the machine holds: the grid is refused before anything of it is
+// allocated and the program does not grow; the scene's other grid loads.
+TEST(TarnProgram, NetcdfGridsBeyondTheirShareOfMemoryAreRefusedWithoutGrowingTheProgram)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs ncgen (netcdf-bin)";
+    ProgramRun run;
+    // Heights and normals take 10 bytes a cell: four tenths of the memory.
+    const long side = static_cast<long>(std::sqrt(0.4 * static_cast<double>(kyrx::PhysicalMemory()) / 10));
+    const std::string size = std::to_string(side);
+    run.write("work/scene.cdl", "netcdf scene {\ndimensions: row = " + size + " ; col = " + size +
+                                    " ;\nvariables:\n  float huge(row, col) ;\n"
+                                    ":localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;\n"
+                                    ":kyx = \"<KY><Object type=\\\"Tarn\\\" label=\\\"huge\\\" ncvar=\\\"huge\\\"/>"
+                                    "</KY>\" ;\n}\n");
+    run.write("work/small.cdl", "netcdf small {\ndimensions: row = 2 ; col = 3 ;\nvariables:\n  float depth(row, col) ;\n"
+                                ":localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;\n"
+                                ":kyx = \"<KY><Object type=\\\"Tarn\\\" label=\\\"small\\\" ncvar=\\\"depth\\\"/>"
+                                "</KY>\" ;\ndata:\n  depth = 1, 2, 3, 4, 5, 6 ;\n}\n");
+    for (const char* name : {"scene", "small"})
+        ASSERT_EQ(std::system(("ncgen -k nc4 -o '" + run.path(std::string("work/") + name + ".kyn") + "' '" +
+                               run.path(std::string("work/") + name + ".cdl") + "'")
+                                  .c_str()),
+                  0);
+    ASSERT_LT(std::ifstream(run.path("work/scene.kyn"), std::ios::ate | std::ios::binary).tellg(), 100000);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + peakMemoryScript() + R"(
+whenReady {
+    markPeak
+    puts "huge=[catch {ky loadobject scene.kyn}]"
+    puts "grew=[peakGrowth]"
+    puts "small=[catch {ky loadobject small.kyn}]"
+    puts "listed=[llength [$::objframe.objects.listframe.objTree children {}]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::map<std::string, std::string> lines = namedLines(run.out, '=');
+    ASSERT_EQ(lines.count("grew"), 1u) << run.out << run.err;
+    EXPECT_LT(std::stol(lines.at("grew")), 64 * 1024) << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"huge", "1"}, {"small", "0"}, {"listed", "1"}}), "") << run.out << run.err;
+    EXPECT_NE(run.err.find("Grid of " + size + " x " + size + " cells does not fit in memory!"), std::string::npos)
+        << run.err;
 }
 
 // A configuration that loads the scene files and saves every object of the

@@ -9,7 +9,9 @@
 #include "testsupport/ReportCatcher.h"
 
 #include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -181,23 +183,40 @@ TEST_F(TimeVaryingTest, NetcdfTimesUnpackAndAStepWithoutATimeIsLeftOut)
 
 // A netCDF-4 file of a few kilobytes can declare more steps than any memory
 // holds (it stores nothing for steps never written): the load is refused
-// before a step is made.
+// before a step is made. So are steps that each fit, but not all together
+// within the share of memory that grids read from netCDF may take.
 TEST_F(TimeVaryingTest, NetcdfStepsThatCannotFitInMemoryAreRefused)
 {
-    write("many.cdl", "netcdf many {\ndimensions: time = 2000000000 ; row = 2 ; col = 2 ;\nvariables:\n"
-                      "  double time(time) ;\n  float steps(time, row, col) ; steps:cellsize = 10.f ;\n}\n");
-    const std::string make =
-        "ncgen -k nc4 -o '" + (dir / "many.nc").string() + "' '" + (dir / "many.cdl").string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    ASSERT_LT(boost::filesystem::file_size(dir / "many.nc"), 100000u);
-    kyrx::netcdf::File file(dir / "many.nc");
-    ASSERT_TRUE(file);
-    doc.Parse("<KY><Object type=\"TVTarn\" ncvar=\"steps\"/></KY>");
-    std::unique_ptr<TimeVaryingObject> t(new TimeVaryingObject());
-    ReportCatcher caught;
-    EXPECT_EQ(t->LoadXML(doc.GetFirstNode("KY").GetFirstNode(), dir, file), nullptr);
-    t.release(); // a refused load deletes its object
-    EXPECT_EQ(caught.errors, "Time-varying object: 2000000000 time steps of 2 x 2 cells do not fit in memory\n");
+    struct {
+        const char* dimensions;
+        std::uint64_t limit; // 0: the default
+        const char* message;
+    } cases[] = {
+        {"time = 2000000000 ; row = 2 ; col = 2", 0,
+         "Time-varying object: 2000000000 time steps of 2 x 2 cells do not fit in memory\n"},
+        // Four steps of 104096 bytes each.
+        {"time = 4 ; row = 100 ; col = 100", 300000,
+         "Time-varying object: 4 time steps of 100 x 100 cells do not fit in memory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dimensions);
+        write("many.cdl", std::string("netcdf many {\ndimensions: ") + c.dimensions + " ;\nvariables:\n"
+                          "  double time(time) ;\n  float steps(time, row, col) ; steps:cellsize = 10.f ;\n}\n");
+        const std::string make =
+            "ncgen -k nc4 -o '" + (dir / "many.nc").string() + "' '" + (dir / "many.cdl").string() + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        ASSERT_LT(boost::filesystem::file_size(dir / "many.nc"), 100000u);
+        kyrx::netcdf::GridSizeLimit::Set(c.limit ? c.limit : kyrx::netcdf::GridSizeLimit::Default());
+        kyrx::netcdf::File file(dir / "many.nc");
+        ASSERT_TRUE(file);
+        doc.Parse("<KY><Object type=\"TVTarn\" ncvar=\"steps\"/></KY>");
+        std::unique_ptr<TimeVaryingObject> t(new TimeVaryingObject());
+        ReportCatcher caught;
+        EXPECT_EQ(t->LoadXML(doc.GetFirstNode("KY").GetFirstNode(), dir, file), nullptr);
+        t.release(); // a refused load deletes its object
+        EXPECT_EQ(caught.errors, c.message);
+    }
+    kyrx::netcdf::GridSizeLimit::Set(kyrx::netcdf::GridSizeLimit::Default());
 }
 
 } // namespace

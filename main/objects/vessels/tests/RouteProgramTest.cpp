@@ -363,16 +363,7 @@ TEST(RouteProgram, VehiclesReplayTheirNavigationAndAreDrawnInTheirShapes)
                                 "width=\"20\" length=\"120\" height=\"20\"/></KY>");
     run.write("work/auv.kyx", "<KY><Object type=\"Vip\" label=\"auv\" datafile=\"track.txt\" datatype=\"Remus\"/>"
                               "<Object type=\"Vip\" label=\"gone\" datafile=\"none.txt\" datatype=\"Remus\"/></KY>");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
-proc objectInfo {name} {
-    set t .pane.side.info.text
-    $t configure -state normal
-    $t delete 1.0 end
-    ky tellObject $name info
-    set text [$t get 1.0 end]
-    $t configure -state disabled
-    return $text
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + objectInfoScript() + R"(
 whenReady {
     ky loadobject floor.tarn
     ky loadobject scene.kyx

@@ -4,6 +4,7 @@
 // program goes on serving.
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/ProgramRun.h"
+#include "utilities/CLocale.h"
 
 #include "kyrx/geo/Projection.h"
 #include "kyrx/image/Pixel.h"
@@ -26,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,16 +94,7 @@ const char* const blackTable = "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n
 
 // The Tcl procedures of the runs: objectInfo answers the information text of an
 // object, photo saves the main view.
-const char* const helpers = R"(
-proc objectInfo {name} {
-    set t .pane.side.info.text
-    $t configure -state normal
-    $t delete 1.0 end
-    ky tellObject $name info
-    set text [$t get 1.0 end]
-    $t configure -state disabled
-    return $text
-}
+const std::string helpers = objectInfoScript() + R"(
 proc photo {file} {
     update
     image create photo shot
@@ -375,6 +368,133 @@ whenReady {
     EXPECT_GT(hull.pixels, 100);
     Patch beam = find(shot, [](int r, int g, int b) { return r > 180 && g > 150 && g < 225 && b < 110; });
     EXPECT_GT(beam.pixels, 8);
+}
+
+// Receivers send a cycle's course and speed (VTG, or RMC where they send no
+// VTG) before or after its fix (GGA): each recorded fix carries the course
+// and speed of its own cycle, whatever the order, each sentence in a
+// datagram of its own. Vessels, each fed in one of the orders, write their
+// dump logs; the course of cycle k is 10 k degrees, the speed k knots.
+TEST(VesselProgram, EachFixIsRecordedWithTheCourseAndSpeedOfItsCycle)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    struct Order {
+        const char* label;
+        std::vector<std::string> sentences;
+    } orders[] = {{"vtgAfter", {"GGA", "GSA", "VTG"}},
+                  {"vtgBefore", {"RMC", "VTG", "GGA", "GSA"}},
+                  {"rmcAfter", {"GGA", "GSA", "RMC"}},
+                  {"rmcBefore", {"RMC", "GGA", "GSA"}}};
+    const int cycles = 6;
+    const int vessels = sizeof orders / sizeof orders[0];
+    const std::vector<int> ports = freeLoopbackUdpPorts(vessels);
+    std::string scene = "<KY>";
+    for (int i = 0; i < vessels; ++i)
+        scene += std::string("<Object type=\"Vessel\" label=\"") + orders[i].label + "\"><Source type=\"gps\" udp=\"1\" port=\"" +
+            std::to_string(ports[i]) + "\"/></Object>";
+    run.write("work/scene.kyx", scene + "</KY>");
+    std::string labels;
+    for (const Order& order : orders) labels += std::string(" ") + order.label;
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + "set labels {" + labels + "}\n" + R"(
+proc done {} {
+    foreach v $::labels {
+        if {[catch {ky tellObject $v getGPSinfo cog} c] || $c != 60.0} { return 0 }
+    }
+    return 1
+}
+whenReady {
+    ky loadobject scene.kyx
+    foreach v $labels { ky tellObject $v dumplog $v.txt }
+    close [open ready w]
+    waitFor {[done]} {
+        foreach v $labels { ky tellObject $v dumplog - }
+        ky exit
+    }
+}
+)");
+    std::thread sender([&] {
+        for (int i = 0; i < 400 && !boost::filesystem::exists(run.path("work/ready")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kyrx::UDPSocket s;
+        for (int i = 0; i < vessels; ++i) {
+            Sender::send(s, ports[i], nmeaSentence("$GPZDA,120000,04,07,2010,00,00"));
+            for (int k = 1; k <= cycles; ++k) {
+                char time[16], lat[16], course[16], speed[16];
+                std::snprintf(time, sizeof time, "1200%02d", k);
+                std::snprintf(lat, sizeof lat, "%09.4f", 4807.0 + k * 0.001);
+                std::snprintf(course, sizeof course, "%.1f", 10.0 * k);
+                std::snprintf(speed, sizeof speed, "%.1f", 1.0 * k);
+                for (const std::string& kind : orders[i].sentences) {
+                    std::string body;
+                    if (kind == "GGA") body = std::string("$GPGGA,") + time + "," + lat + ",N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+                    if (kind == "GSA") body = "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1";
+                    if (kind == "VTG") body = std::string("$GPVTG,") + course + ",T,,M," + speed + ",N,,K";
+                    if (kind == "RMC") body = std::string("$GPRMC,") + time + ",A," + lat + ",N,01131.000,E," + speed + "," + course + ",040710,,";
+                    Sender::send(s, ports[i], nmeaSentence(body));
+                }
+            }
+        }
+    });
+    const int status = run.run({});
+    sender.join();
+    ASSERT_EQ(status, 0) << run.out << run.err;
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.label);
+        const std::string dump = run.read(std::string("work/") + order.label + ".txt");
+        // A snapshot is written when the next fix completes it: all but
+        // the last, 12:00:01 to 12:00:05 on 4 July 2010.
+        for (int k = 1; k < cycles; ++k)
+            EXPECT_NE(std::string::npos, dump.find(formatC("%13.2f %7.3f %7.3f ", 1278244800.0 + k, 10.0 * k,
+                                                           k * 0.5144444)))
+                << k << "\n"
+                << dump;
+        EXPECT_EQ(cycles, count(dump, "\n")) << dump;
+    }
+}
+
+// A ship near Munich makes the scene's projection UTM zone 32; a report at
+// Singapore, which that projection cannot place, moves no target and makes
+// none; when the replay ends one message says how many reports could not
+// be placed, in place of GDAL's message for each.
+TEST(VesselProgram, AisReportsTheScenesProjectionCannotPlaceMoveNothing)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    auto report = [](unsigned mmsi, double longitude, double latitude, unsigned course) {
+        return nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(mmsi, longitude, latitude, 50, course, 95) + ",0");
+    };
+    run.write("work/ais.log", report(211000001, 11.5, 48.1, 900) + report(563000001, 103.8, 1.3, 900) +
+                                  report(211000001, 103.8, 1.3, 1800) + report(211000002, 11.6, 48.2, 900));
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"ais.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    foreach ship {211000001 563000001 211000002} {
+        set known [expr {![catch {objectInfo AIS_Targets.$ship} text]}]
+        puts "$ship: $known [lindex [regexp -inline {Last Pos:[^\n]*} $text] 0]"
+        if {$known} { puts "$ship [lindex [regexp -inline {COG:[^\n]*} $text] 0]" }
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("563000001: 0 \n")) << run.out;
+    const kyrx::geo::Projection zone32 = kyrx::geo::UTMProjection(32, true);
+    for (auto ship : {std::make_pair(211000001, zone32(48.1, 11.5, 0)), std::make_pair(211000002, zone32(48.2, 11.6, 0))}) {
+        const std::size_t at = run.out.find(std::to_string(ship.first) + ": 1 Last Pos:");
+        ASSERT_NE(std::string::npos, at) << run.out;
+        double x = 0, y = 0;
+        ASSERT_EQ(2, std::sscanf(run.out.c_str() + run.out.find("Last Pos:", at), "Last Pos:%lf, %lf", &x, &y));
+        EXPECT_NEAR(ship.second[0], x, 0.5) << ship.first;
+        EXPECT_NEAR(ship.second[1], y, 0.5) << ship.first;
+        EXPECT_NE(std::string::npos, run.out.find(std::to_string(ship.first) + " COG:\t90.000000\n")) << run.out;
+    }
+    EXPECT_EQ(1, count(run.err, "ais.log: 2 AIS position reports lie where the scene's projection cannot place them; "
+                                "they moved no target and made none"))
+        << run.err;
+    EXPECT_EQ(0, count(run.err, "Point outside of projection domain")) << run.err;
 }
 
 // AIS reports heard live are stamped with the scene time of their arrival:
@@ -695,6 +815,51 @@ TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
 } // namespace
 
 namespace {
+
+// The targets a preloaded log makes reach the object list in the order
+// they were made, under "AIS_Targets": more than two hundred of them are
+// listed closed, and opening the row lists every target, each by its
+// MMSI, the one first heard in the log's second round last.
+TEST(VesselProgram, ThePreloadedTargetsOfManyShipsAreListedInTheOrderTheyCame)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::string log;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 250 + round; ++i)
+            log += nmeaSentence("!AIVDM,1,1,,A," +
+                                aisPositionReport(230000000 + i, 10.0 + 0.01 * (i % 20) + 0.001 * round,
+                                                  54.0 + 0.01 * (i / 20), 80, 900, 90) +
+                                ",0");
+    run.write("work/ships.log", log);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"ships.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+    ky loadobject scene.kyx
+    kyObjectListUpdate
+    set tree $objframe.objects.listframe.objTree
+    set item {}
+    foreach row [::kyObjectTree children {}] {
+        if {[::kyObjectTree item $row -text] eq "AIS_Targets"} { set item $row }
+    }
+    puts "closed [::kyObjectTree item $item -open]"
+    $tree item $item -open 1
+    set rows [::kyObjectTree children $item]
+    set inOrder 1
+    set i 0
+    foreach row $rows {
+        if {[::kyObjectTree item $row -text] != 230000000 + $i} { set inOrder 0 }
+        incr i
+    }
+    puts "opened [llength $rows] $inOrder [::kyObjectTree item [lindex $rows end] -text] [llength [ky posable list Object.AIS_Targets]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("closed 0\n")) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("opened 251 1 230000250 251\n")) << run.out << run.err;
+}
 
 TEST(VesselProgram, AnAisReceiverLogOfTheRepositoryNamesItsShipsAndSaysWhatItLacks)
 {

@@ -1,0 +1,54 @@
+// The central meridian of the scene's projection and the longitude of a
+// scene point, by which an object far from the meridian is told of.
+#include "engine/scene/MeridianWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+kyrx::ogr::SpatialReference reference(const std::string& text)
+{
+    kyrx::ogr::SpatialReference r;
+    r.init();
+    EXPECT_EQ(r.SetFromUserInput(text), OGRERR_NONE) << text;
+    return r;
+}
+
+TEST(MeridianWatch, AProjectedReferenceHasItsCentralMeridianAndAGeographicOneNone)
+{
+    struct Case {
+        std::string text;
+        bool has;
+        double meridian;
+    };
+    for (const Case& c : {Case{"+proj=utm +zone=20 +datum=WGS84", true, -63},
+                          Case{"+proj=utm +zone=30 +south +datum=WGS84", true, -3},
+                          Case{"EPSG:2154", true, 3}, // Lambert-93
+                          Case{"+proj=longlat +datum=WGS84", false, 0}}) {
+        double meridian = 0;
+        EXPECT_EQ(MeridianWatch::centralMeridian(reference(c.text), meridian), c.has) << c.text;
+        if (c.has) {
+            EXPECT_DOUBLE_EQ(meridian, c.meridian) << c.text;
+        }
+    }
+    double meridian = 0;
+    EXPECT_FALSE(MeridianWatch::centralMeridian(kyrx::ogr::SpatialReference(), meridian));
+}
+
+TEST(MeridianWatch, AScenePointFarOutInTheZoneLiesAtItsLongitude)
+{
+    MeridianWatch watch;
+    EXPECT_TRUE(std::isnan(watch.longitudeAt(500000, 4900000)));
+    watch.watch(reference("+proj=utm +zone=20 +datum=WGS84"));
+    // cs2cs +proj=longlat +datum=WGS84 +to +proj=utm +zone=20: -5.3 44.6 at
+    // 4944608.49 6828964.16, 58 degrees east of the meridian.
+    EXPECT_NEAR(watch.longitudeAt(500000, 4900000), -63, 1e-9);
+    EXPECT_NEAR(watch.longitudeAt(4944608.49, 6828964.16), -5.3, 1e-4);
+    watch.watch(reference("+proj=longlat +datum=WGS84"));
+    EXPECT_TRUE(std::isnan(watch.longitudeAt(500000, 4900000)));
+}
+
+} // namespace
