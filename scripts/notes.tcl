@@ -172,11 +172,11 @@ proc Notes::save {name} {
     if {[catch {kynotes save $name} message]} { kyShowError $message }
 }
 
-# Whether the store holds notes; with none, saving writes nothing, and the
-# error window says so.
+# Whether the store holds notes, or has deleted notes a file still holds;
+# with neither, saving writes nothing, and the error window says so.
 proc Notes::anyToSave {} {
     variable left
-    if {[llength [$left.listScroll.tree children {}]]} { return 1 }
+    if {[llength [$left.listScroll.tree children {}]] || [kynotes unsaved]} { return 1 }
     kyShowError "There are no notes to save."
     return 0
 }

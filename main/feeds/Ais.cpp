@@ -447,8 +447,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     ObjectCollection* collection = getTargets();
     if (!collection) return;
     AisTarget* target = findTarget(collection, mmsi);
-    const kyrx::Point<double> at =
-        locate(target ? target->targetObject() : static_cast<Object*>(collection), target, latitude, longitude);
+    const kyrx::Point<double> at = locate(target, latitude, longitude);
     if (!at.IsValid()) {
         ++unplaced;
         return;
@@ -510,11 +509,13 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     if (!isNew) target->endReport();
 }
 
-kyrx::Point<double> Ais::locate(Object* object, const AisTarget* ship, double latitude, double longitude)
+kyrx::Point<double> Ais::locate(AisTarget* ship, double latitude, double longitude)
 {
     // As Object::SetLatLon, with the projection made once for the scene's
-    // reference rather than once a report.
-    object->autoProjection(longitude, latitude);
+    // reference rather than once a report. A ship not yet a target has no
+    // reference of its own.
+    Object::autoSceneProjection(longitude, latitude,
+                                ship ? ship->targetObject()->getSpatialReference() : kyrx::ogr::SpatialReference());
     Scene3D* scene = Scene3D::mainScene;
     kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
     if (!projection || projectionFor.get() != target.get()) {
@@ -532,9 +533,10 @@ kyrx::Point<double> Ais::locate(Object* object, const AisTarget* ship, double la
 void Ais::place(AisTarget* ship, const kyrx::Point<double>& p, double heading, double time)
 {
     Object* object = ship->targetObject();
-    // The ship's own reference, as a position of its own would make it;
-    // the pose moves at once, not first at the next idle cycle.
-    object->autoProjection(ship->longitude, ship->latitude);
+    // The ship's own reference, as a position of its own would make it
+    // (the scene's was made as the report was located); the pose moves at
+    // once, not first at the next idle cycle.
+    object->autoOwnProjection();
     OrientationInfo orientation;
     orientation.axis = kyrx::Point<double>(0, heading, 0);
     object->SetPositionOrientation(p[0], p[1], 0.0, orientation, time, -1.0f);

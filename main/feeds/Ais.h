@@ -133,14 +133,15 @@ private:
     static AisTarget* findTarget(ObjectCollection* collection, int mmsi);
     void refuse(const std::string& key, const std::string& message);
     static ObjectCollection* makeTargets();
-    /// Where the scene places the position (the scene's reference made
-    /// from it, through the object, when the scene has none); invalid
-    /// where its projection cannot place it. A ship that stays where it was
-    /// is not projected again.
-    kyrx::Point<double> locate(Object* object, const AisTarget* ship, double latitude, double longitude);
+    /// Where the scene places the position of the ship (null: a ship not
+    /// yet a target); the scene's reference is made from the ship's, or
+    /// from the position, when it has none. Invalid where its projection
+    /// cannot place it. A ship that stays where it was is not projected
+    /// again.
+    kyrx::Point<double> locate(AisTarget* ship, double latitude, double longitude);
     /// Records the report at the scene's point p in the object's history
     /// and moves its pose there (its caller gathers the pose's
-    /// notifications).
+    /// notifications); the target's own reference is geographic.
     void place(AisTarget* target, const kyrx::Point<double>& p, double heading, double time);
     /// Tells how many reports could not be placed since it last told.
     void tellUnplaced();

@@ -121,6 +121,7 @@ void Gps::resetStates()
     datesInWindow = strayDates = strayYear = 0;
     GGA_flag = 0;
     VTG_seen = 0;
+    fixSentenceSeen = vtgAheadOfFix = 0;
     unfitValues.reset();
     NmeaSource::resetStates();
 }
@@ -307,10 +308,10 @@ void Gps::fixGiven()
     fixCycle = cycle;
 }
 
-void Gps::motionGiven()
+void Gps::motionGiven(bool ofNextCycle)
 {
     ++motionCount;
-    motionCycle = cycle;
+    motionCycle = ofNextCycle ? cycle + 1 : cycle;
 }
 
 bool Gps::takeOwnDate(bool withTimeOfDay, const int (&before)[3])
@@ -395,6 +396,7 @@ int Gps::process(char* sentence)
     switch (r) {
     case GGA: {
         GGA_flag = 1;
+        fixSentenceSeen = 1;
         keep(0, timeOfDay, was[0]);
         keep(8, altitude, was[4]);
         if (n < 2) break;
@@ -432,6 +434,7 @@ int Gps::process(char* sentence)
         break;
     case VTG: {
         VTG_seen = 1;
+        if (!fixSentenceSeen) vtgAheadOfFix = 1;
         bool moved = false;
         if (n >= 1) {
             if (wasFieldEmpty(0)) {
@@ -450,7 +453,9 @@ int Gps::process(char* sentence)
                 moved = true;
             }
         }
-        if (moved) motionGiven();
+        // Carrying no time, it belongs to the next fix where the receiver
+        // sends it ahead of its fix, and while that is not yet known.
+        if (moved) motionGiven(!fixSentenceSeen || vtgAheadOfFix);
         break;
     }
     case ZDA:
@@ -461,6 +466,7 @@ int Gps::process(char* sentence)
         }
         break;
     case RMC: {
+        fixSentenceSeen = 1;
         keep(6, speedOverGround, was[2]);
         keep(7, courseOverGround, was[1]);
         if (n < 2) break;

@@ -68,6 +68,12 @@ public:
     /// came before the fix or after it (receivers send VTG on either side
     /// of GGA); the cycle of the latest fix and of the latest course or
     /// speed tell a reader which fix a reading belongs to.
+    ///
+    /// A VTG sentence carries no time: which cycle it belongs to is learnt
+    /// from the receiver's first cycle. A VTG that came before the first
+    /// GGA or RMC is sent ahead of its fix, so each VTG belongs to the
+    /// cycle that the next time of day begins; otherwise to the cycle under
+    /// way. Until a GGA or RMC has come, a VTG waits for the next fix.
     long getFixCycle() const { return fixCycle; }
     long getMotionCycle() const { return motionCycle; }
 
@@ -160,6 +166,12 @@ private:
     int GGA_flag;
     /// A VTG sentence has been seen by this receiver.
     int VTG_seen;
+    /// A GGA or RMC sentence has been seen since the states were reset:
+    /// the order of the receiver's cycle is known.
+    int fixSentenceSeen;
+    /// VTG came before the first GGA or RMC: the receiver sends a cycle's
+    /// VTG ahead of its fix.
+    int vtgAheadOfFix;
     long fixCount;
     long motionCount;
     /// The cycle the latest time of day began, and that time of day (NaN
@@ -170,9 +182,10 @@ private:
     long motionCycle;
     /// The time of day of a GGA or RMC sentence: a new one begins a cycle.
     void timeOfDayGiven(double hhmmss);
-    /// A fix, or a course or speed reading, of the cycle.
+    /// A fix, or a course or speed reading, of the cycle (ofNextCycle: of
+    /// the cycle the next time of day begins).
     void fixGiven();
-    void motionGiven();
+    void motionGiven(bool ofNextCycle = false);
     /// "received invalid GPS fix" once until a valid fix arrives.
     ReportOnce fixFaults;
     /// "GPS: <what> <value> does not fit a float; the value before stays."

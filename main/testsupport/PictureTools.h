@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_TESTS_PICTURETOOLS_H
 #define KYRX_ENGINE_TESTS_PICTURETOOLS_H
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,22 @@ void eachPixel(const Raster& raster, Visit visit)
             const auto& p = raster.GetRow(y)[x];
             visit(int(x), int(y), int(p[0]), int(p[1]), int(p[2]));
         }
+}
+
+/// The pixels in which two rasters of RGB pixels differ by more than
+/// tolerance in some channel, over the rows and columns both have.
+template <class Raster>
+long differingPixels(const Raster& a, const Raster& b, int tolerance)
+{
+    long n = 0;
+    for (unsigned y = 0; y < a.GetRows() && y < b.GetRows(); ++y)
+        for (unsigned x = 0; x < a.GetColumns() && x < b.GetColumns(); ++x)
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(a.GetRow(y)[x][k]) - int(b.GetRow(y)[x][k])) > tolerance) {
+                    ++n;
+                    break;
+                }
+    return n;
 }
 
 } // namespace PictureTools

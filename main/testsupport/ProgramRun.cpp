@@ -307,13 +307,15 @@ std::string whenReadyScript(int delayMs)
 
 std::string peakMemoryScript()
 {
-    return "proc peakKilobytes {} {\n"
+    return "proc memoryKilobytes {field} {\n"
            "    set f [open /proc/self/status]\n"
            "    set status [read $f]\n"
            "    close $f\n"
-           "    regexp {VmHWM:\\s+(\\d+)} $status -> kilobytes\n"
+           "    regexp \"$field:\\\\s+(\\\\d+)\" $status -> kilobytes\n"
            "    return $kilobytes\n"
            "}\n"
+           "proc peakKilobytes {} { memoryKilobytes VmHWM }\n"
+           "proc residentKilobytes {} { memoryKilobytes VmRSS }\n"
            "proc markPeak {} {\n"
            "    set f [open /proc/self/clear_refs w]\n"
            "    puts -nonewline $f 5\n"

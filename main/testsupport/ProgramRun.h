@@ -76,10 +76,11 @@ private:
 /// takeFocus, which waits until a window holds the keyboard focus.
 std::string whenReadyScript(int delayMs);
 
-/// Tcl for a bound on the program's memory: peakKilobytes answers the peak
-/// of its resident memory so far (VmHWM), markPeak brings that peak down to
-/// what is resident now, and peakGrowth answers how many kilobytes the peak
-/// has risen above that since.
+/// Tcl for bounds on the program's memory: residentKilobytes answers its
+/// resident memory now (VmRSS), peakKilobytes the peak of it so far
+/// (VmHWM), markPeak brings that peak down to what is resident now, and
+/// peakGrowth answers how many kilobytes the peak has risen above that
+/// since.
 std::string peakMemoryScript();
 
 /// Tcl for driving the main view by hand: idles (runs n idle cycles of a

@@ -274,6 +274,14 @@ int Persistence::lineOfLastRead()
     return f.endsLine ? f.lineEnds : f.lineEnds + 1;
 }
 
+std::string Persistence::lastLineName() { return formatC("Line %d of %s", lineOfLastRead(), leafName().c_str()); }
+
+std::string Persistence::wordRefusal(const std::string& line, const char* keyword, const char* word,
+                                     const std::string& kind)
+{
+    return line + " holds " + (keyword ? keyword : "") + " \"" + (word ? word : "") + "\", which is not " + kind;
+}
+
 int Persistence::SkipToBegin()
 {
     std::string line;

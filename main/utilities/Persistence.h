@@ -105,6 +105,11 @@ public:
     void ConvertFloatColor3(unsigned char rgb[3], int& count, int skip = 0);
     static void WriteFloatColor(std::FILE* out, const unsigned char rgba[4],
                                 unsigned char forceAlpha);
+    /// The refusal of a header word that does not read as the number its
+    /// keyword stands for: "<line> holds <keyword> "<word>", which is not
+    /// <kind>", where line is "Line <n> of <file>" (lastLineName).
+    static std::string wordRefusal(const std::string& line, const char* keyword, const char* word,
+                                   const std::string& kind);
 
     // The progress dialog
     void createProgress(const std::string& title = std::string());
@@ -128,6 +133,8 @@ protected:
     /// call, so that a reader that asks after every record counts its file
     /// once.
     int lineOfLastRead();
+    /// "Line <n> of <file>" for the line read last, as messages name it.
+    std::string lastLineName();
     bool VerifyTypeAndVersion();
     std::string progressTitle(const std::string& title) const;
 

@@ -20,20 +20,24 @@ Projection::Projection(const ogr::SpatialReference& source, const ogr::SpatialRe
 {
 }
 
-Point<double> Projection::operator()(double a, double b, double z) const
+namespace {
+
+bool TransformOne(ogr::CoordinateTransformation const& transformation, bool quiet, double* x, double* y, double* z)
 {
-    double x = b;
-    double y = a;
-    if (!forward_.Transform(1, &x, &y, &z) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        return Point<double>::Invalid();
-    return Point<double>(x, y, z);
+    return quiet ? transformation.TransformQuietly(1, x, y, z) : transformation.Transform(1, x, y, z);
 }
 
-Point<double> Projection::quietly(double a, double b, double z) const
+} // namespace
+
+Point<double> Projection::operator()(double a, double b, double z) const { return convert(a, b, z, false); }
+
+Point<double> Projection::quietly(double a, double b, double z) const { return convert(a, b, z, true); }
+
+Point<double> Projection::convert(double a, double b, double z, bool quiet) const
 {
     double x = b;
     double y = a;
-    if (!forward_.TransformQuietly(1, &x, &y, &z) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+    if (!TransformOne(forward_, quiet, &x, &y, &z) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         return Point<double>::Invalid();
     return Point<double>(x, y, z);
 }
@@ -43,9 +47,13 @@ Point<double> Projection::operator()(const Point<double>& p) const
     return (*this)(p[1], p[0], p[2]);
 }
 
-Position<double> Projection::inverse(double x, double y) const
+Position<double> Projection::inverse(double x, double y) const { return invert(x, y, false); }
+
+Position<double> Projection::inverseQuietly(double x, double y) const { return invert(x, y, true); }
+
+Position<double> Projection::invert(double x, double y, bool quiet) const
 {
-    if (!inverse_.Transform(1, &x, &y) || !std::isfinite(x) || !std::isfinite(y))
+    if (!TransformOne(inverse_, quiet, &x, &y, nullptr) || !std::isfinite(x) || !std::isfinite(y))
         return Position<double>();
     return Position<double>(y, x);
 }

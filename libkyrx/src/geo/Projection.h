@@ -33,6 +33,8 @@ public:
     Point<double> quietly(double a, double b, double z) const;
     /// The target's (x, y) back to the source: (latitude, longitude).
     Position<double> inverse(double x, double y) const;
+    /// As inverse, with nothing said of a point that cannot be converted.
+    Position<double> inverseQuietly(double x, double y) const;
 
     /// The PROJ.4 text the projection was built from; "" otherwise.
     const std::string& GetDefinition() const { return definition_; }
@@ -40,6 +42,11 @@ public:
     explicit operator bool() const { return static_cast<bool>(forward_); }
 
 private:
+    /// The conversions, saying through GDAL what cannot be converted unless
+    /// quiet.
+    Point<double> convert(double a, double b, double z, bool quiet) const;
+    Position<double> invert(double x, double y, bool quiet) const;
+
     ogr::CoordinateTransformation forward_;
     ogr::CoordinateTransformation inverse_;
     std::string definition_;

@@ -2,11 +2,11 @@
 
 #include "kyrx/Exception.h"
 #include "kyrx/PhysicalMemory.h"
+#include "kyrx/SizeLimit.h"
 #include "kyrx/image/CodecErrors.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include <atomic>
 #include <string>
 
 namespace kyrx {
@@ -14,9 +14,9 @@ namespace image {
 
 namespace {
 
-std::atomic<std::uint64_t>& Limit()
+SizeLimit& Limit()
 {
-    static std::atomic<std::uint64_t> limit(QuarterOfPhysicalMemory());
+    static SizeLimit limit(QuarterOfPhysicalMemory());
     return limit;
 }
 
@@ -27,11 +27,11 @@ std::string Size(std::uint64_t width, std::uint64_t height)
 
 } // namespace
 
-std::uint64_t PictureSizeLimit::Get() { return Limit().load(); }
+std::uint64_t PictureSizeLimit::Get() { return Limit().Get(); }
 
-void PictureSizeLimit::Set(std::uint64_t bytes) { Limit().store(bytes); }
+void PictureSizeLimit::Set(std::uint64_t bytes) { Limit().Set(bytes); }
 
-std::uint64_t PictureSizeLimit::Default() { return QuarterOfPhysicalMemory(); }
+std::uint64_t PictureSizeLimit::Default() { return Limit().Default(); }
 
 void PictureSizeLimit::Require(boost::filesystem::path const& path, std::uint64_t width, std::uint64_t height,
                                unsigned bytesPerPixel, std::uint64_t leastFileBytes)

@@ -10,17 +10,13 @@ namespace netcdf {
 /// come from the file's dimensions, which are untrusted until the values
 /// are read: a netCDF-4 file stores nothing for values never written, so a
 /// few kilobytes can declare more cells than any memory holds. Every reader
-/// of a grid asks here before it allocates, as the picture readers ask
-/// theirs: a setting of the whole program, by default a quarter of the
-/// machine's memory.
+/// of a grid asks here before it allocates, against the bound the picture
+/// readers ask (image::PictureSizeLimit, by default a quarter of the
+/// machine's memory): setting that bound sets this one.
 class GridSizeLimit {
 public:
     /// The largest number of bytes one load of grids may take.
     static std::uint64_t Get();
-    /// Changes the limit for every reader from now on.
-    static void Set(std::uint64_t bytes);
-    /// A quarter of the physical memory.
-    static std::uint64_t Default();
     /// Whether grids of that many bytes stay within the limit.
     static bool Allows(double bytes);
 };

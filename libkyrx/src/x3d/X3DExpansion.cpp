@@ -1,5 +1,7 @@
 #include "kyrx/x3d/X3DExpansion.h"
 
+#include "kyrx/SizeLimit.h"
+
 #include "kyrx/x3d/X3DAppearance.h"
 #include "kyrx/x3d/X3DBox.h"
 #include "kyrx/x3d/X3DCone.h"
@@ -13,19 +15,17 @@
 #include "kyrx/x3d/X3DSphere.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 
 namespace kyrx {
 
 namespace {
 
-const std::uint64_t kDefaultLimit = 200000;
 const std::uint64_t kVerticesPerNode = 100;
 
-std::atomic<std::uint64_t>& Limit()
+SizeLimit& Limit()
 {
-    static std::atomic<std::uint64_t> limit(kDefaultLimit);
+    static SizeLimit limit(SizeLimit::kExpansionDefault);
     return limit;
 }
 
@@ -94,11 +94,11 @@ private:
 
 } // namespace
 
-std::uint64_t X3DExpansion::GetLimit() { return Limit().load(); }
+std::uint64_t X3DExpansion::GetLimit() { return Limit().Get(); }
 
-void X3DExpansion::SetLimit(std::uint64_t size) { Limit().store(size); }
+void X3DExpansion::SetLimit(std::uint64_t size) { Limit().Set(size); }
 
-std::uint64_t X3DExpansion::Default() { return kDefaultLimit; }
+std::uint64_t X3DExpansion::Default() { return Limit().Default(); }
 
 std::uint64_t X3DExpansion::Size(X3DNode const* node, std::uint64_t stop)
 {

@@ -12,8 +12,8 @@ class X3DNode;
 /// every 100 vertices it issues. With DEF and USE a file of a few lines can
 /// name a subtree twice at every level, doubling the drawing each time, so
 /// the loader refuses a model whose size passes a limit: a setting of the
-/// whole program, by default 200000 (some 20 million vertices, or a hundred
-/// thousand small shapes).
+/// whole program, by default SizeLimit::kExpansionDefault, 200000 (some 20
+/// million vertices, or a hundred thousand small shapes).
 class X3DExpansion {
 public:
     static std::uint64_t GetLimit();

@@ -415,8 +415,9 @@ void Notes::Delete()
     listDelete(gone->id);
     current = gone->next ? gone->next : first;
     delete gone;
-    // A store left empty cannot be saved, and holds nothing to lose.
-    changedSinceSaved = first != nullptr;
+    // Any deletion is a change, but for the last note of a store that no
+    // file has held: then nothing is left to lose.
+    changedSinceSaved = first != nullptr || !GetFilename().empty();
     PublishCurrent();
 }
 
@@ -728,7 +729,9 @@ std::string Notes::writeExport(const std::string& name) const
 
 std::string Notes::Save(const std::string& name)
 {
-    if (!first)
+    // An empty store writes nothing, unless its notes were deleted since
+    // a file held them: the file then keeps the deletion.
+    if (!first && !changedSinceSaved)
         return std::string();
     const boost::filesystem::path leaf = boost::filesystem::path(name).filename();
     const std::string extension = leaf.extension().string();

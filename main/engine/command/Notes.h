@@ -53,9 +53,10 @@ public:
     /// Load, answering why the file could not be read or parsed; empty when
     /// it was read.
     std::string Open(const std::string& path);
-    /// With notes in the store: a text export for a name ending in ".txt"
-    /// or ".csv"; otherwise the notes file under the name (the store's own
-    /// file name when empty; with neither, the interface is asked for one).
+    /// With notes in the store, or with none after deletions a file still
+    /// holds: a text export for a name ending in ".txt" or ".csv";
+    /// otherwise the notes file under the name (the store's own file name
+    /// when empty; with neither, the interface is asked for one).
     /// Answers why nothing could be written (reported as well); empty when
     /// the file was written or there was nothing to write.
     std::string Save(const std::string& name);
@@ -101,7 +102,8 @@ public:
     const NoteType* getFirst() const { return first; }
     const NoteType* getCurrent() const { return current; }
     /// Whether notes were added, changed or deleted since the store last
-    /// wrote a notes file (a store left empty has nothing to save).
+    /// wrote a notes file (a store left empty that no file has held has
+    /// nothing to save).
     bool hasUnsavedChanges() const { return changedSinceSaved; }
     Window3D* getWindow() const override { return window; }
 

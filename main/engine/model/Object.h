@@ -329,8 +329,14 @@ public:
     float getAcousticDiscRadius() const { return surroundings ? surroundings->acousticRadius : 0.0f; }
 
     // ---- Projection of geographic coordinates into the scene.
-    /// Makes sure the scene and the object have reference systems.
+    /// Makes sure the scene and the object have reference systems: both
+    /// steps below.
     int autoProjection(double longitude, double latitude);
+    /// Gives the scene a reference when it has none, as the first
+    /// geographic object does: own, else the UTM zone of the point.
+    static void autoSceneProjection(double longitude, double latitude, const kyrx::ogr::SpatialReference& own);
+    /// Gives the object the geographic reference (WGS84) when it has none.
+    void autoOwnProjection();
     /// The object's reference becomes that UTM zone; true when the scene's
     /// reference is (now) the same.
     bool setUTMProjection(int zone, bool north);

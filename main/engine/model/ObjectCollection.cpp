@@ -8,6 +8,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/model/ObjectViews.h"
 #include "engine/model/SceneEvents.h"
+#include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
@@ -523,6 +524,10 @@ const CommandTable<ObjectCollection>& ObjectCollection::collectionWords()
              Object* object = c.loadFile(w[1], added);
              if (!object && !added) return w.error(std::string("Problem loading ") + w[1]);
              if (!added) c.AddObject(object, 1);
+             // A scene file that stopped at its include limit is refused
+             // past it: what it made stays, and the answer says why the
+             // rest did not come.
+             if (added && !SceneFilePaths::lastCutShort().empty()) return w.error(SceneFilePaths::lastCutShort());
              // A scene file answers the last object or collection it made
              // (nothing when its last element made none).
              if (!object) return w.answer("");

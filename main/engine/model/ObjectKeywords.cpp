@@ -55,6 +55,16 @@ int ObjectKeywords::processField(int keyword, char** line)
         return 0;
     }
     case LocalOrigin: {
+        // An origin that is no finite number (a, nan) would place the
+        // object elsewhere than the file says; a number left out reads as 0.
+        for (int i = 1; i <= 3 && i < object.getNumFields(); ++i) {
+            double value;
+            if (!line[i] || finiteNumberWord(line[i], value)) continue;
+            ReportLine(Severity::Error) << Persistence::wordRefusal(object.lastLineName(), line[0], line[i],
+                                                                    "a finite number")
+                                        << ": the file is not loaded";
+            return 1;
+        }
         int count = 1;
         double xyz[3];
         object.ConvertDoublePoint(xyz, count, object.reversedXY != 0);

@@ -50,19 +50,28 @@ const kyrx::ogr::SpatialReference& geographicWgs84()
 
 int Object::autoProjection(double longitude, double latitude)
 {
-    ObjectScene& scene = ObjectScene::installed();
-    if (scene.present() && !scene.spatialReference()) {
-        kyrx::ogr::SpatialReference reference;
-        if (spatialReference) {
-            reference = spatialReference.clone();
-        } else {
-            reference.init();
-            reference.SetUTM(kyrx::geo::UTMZone(longitude), latitude >= 0.0);
-        }
-        scene.setSpatialReference(reference, false);
-    }
-    if (!spatialReference) spatialReference = geographicWgs84();
+    autoSceneProjection(longitude, latitude, spatialReference);
+    autoOwnProjection();
     return 0;
+}
+
+void Object::autoSceneProjection(double longitude, double latitude, const kyrx::ogr::SpatialReference& own)
+{
+    ObjectScene& scene = ObjectScene::installed();
+    if (!scene.present() || scene.spatialReference()) return;
+    kyrx::ogr::SpatialReference reference;
+    if (own) {
+        reference = own.clone();
+    } else {
+        reference.init();
+        reference.SetUTM(kyrx::geo::UTMZone(longitude), latitude >= 0.0);
+    }
+    scene.setSpatialReference(reference, false);
+}
+
+void Object::autoOwnProjection()
+{
+    if (!spatialReference) spatialReference = geographicWgs84();
 }
 
 bool Object::setUTMProjection(int zone, bool north)

@@ -276,6 +276,14 @@ void Object::SetDefaultTexture(const boost::shared_ptr<boost::shared_ptr<Texture
     defaulttextureptr = holder ? holder : boost::shared_ptr<boost::shared_ptr<TextureMap>>(new boost::shared_ptr<TextureMap>());
 }
 
+namespace {
+
+// The default texture while a texture of an object's own is enabled over
+// it, kept until that is disabled.
+boost::shared_ptr<TextureMap> groundShown;
+
+} // namespace
+
 void Object::EnableTexture(int mode)
 {
     if (!useTextures) return;
@@ -285,7 +293,13 @@ void Object::EnableTexture(int mode)
     if (mode == 1) {
         double xyz[3];
         GetPosition(xyz);
-        texture->Enable(xyz);
+        // A picture of the object's own laid by world coordinates may cover
+        // only part of it: the rest shows what the object shows without
+        // one, the default texture.
+        groundShown.reset();
+        if (texture == customTexture && defaulttextureptr && *defaulttextureptr != texture)
+            groundShown = *defaulttextureptr;
+        texture->EnableOverGround(xyz, groundShown.get());
     } else {
         texture->Enable();
     }
@@ -295,6 +309,7 @@ void Object::DisableTexture()
 {
     boost::shared_ptr<TextureMap> texture = GetCurrentTexture();
     if (texture) texture->Disable();
+    groundShown.reset();
 }
 
 const unsigned char* Object::GetColorAtValue(float value)

@@ -2,6 +2,7 @@
 
 #include "utilities/Report.h"
 #include "kyrx/RegularFile.h"
+#include "kyrx/SizeLimit.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -39,9 +40,9 @@ Load& load()
     return current;
 }
 
-std::uint64_t& includeLimit()
+kyrx::SizeLimit& includeLimit()
 {
-    static std::uint64_t limit = SceneFilePaths::DefaultIncludeLimit();
+    static kyrx::SizeLimit limit(kyrx::SizeLimit::kExpansionDefault);
     return limit;
 }
 
@@ -51,10 +52,11 @@ bool admit()
 {
     Load& l = load();
     if (l.cut) return false;
-    if (++l.made <= includeLimit()) return true;
+    const std::uint64_t limit = includeLimit().Get();
+    if (++l.made <= limit) return true;
     l.cut = true;
     l.cutShort = "Scene file " + l.file.string() +
-                 ": the scene files it includes make more than " + std::to_string(includeLimit()) +
+                 ": the scene files it includes make more than " + std::to_string(limit) +
                  " objects and includes, the limit of one load; the rest is not read";
     reportError(l.cutShort);
     return false;
@@ -105,11 +107,11 @@ SceneFilePaths::Reading::~Reading()
     if (entered) filesBeingRead().pop_back();
 }
 
-std::uint64_t SceneFilePaths::GetIncludeLimit() { return includeLimit(); }
+std::uint64_t SceneFilePaths::GetIncludeLimit() { return includeLimit().Get(); }
 
-void SceneFilePaths::SetIncludeLimit(std::uint64_t limit) { includeLimit() = limit; }
+void SceneFilePaths::SetIncludeLimit(std::uint64_t limit) { includeLimit().Set(limit); }
 
-std::uint64_t SceneFilePaths::DefaultIncludeLimit() { return 200000; }
+std::uint64_t SceneFilePaths::DefaultIncludeLimit() { return includeLimit().Default(); }
 
 bool SceneFilePaths::admitElement()
 {

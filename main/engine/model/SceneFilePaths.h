@@ -55,7 +55,8 @@ public:
     /// file that includes another twice, which includes another twice, and
     /// so on, doubles the load at every level; past the limit the load
     /// reads nothing more, with a message (what it made stays). A setting
-    /// of the whole program, by default 200000.
+    /// of the whole program, by default the bound of the nodes of an X3D
+    /// model (kyrx::SizeLimit::kExpansionDefault).
     static std::uint64_t GetIncludeLimit();
     static void SetIncludeLimit(std::uint64_t limit);
     static std::uint64_t DefaultIncludeLimit();

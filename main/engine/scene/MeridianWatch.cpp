@@ -43,7 +43,8 @@ double MeridianWatch::longitudeAt(double x, double y) const
 {
     if (!fromGeographic)
         return kyrx::Nan<double>();
-    const kyrx::geo::Position<double> at = fromGeographic.inverse(x, y);
+    // A point the projection cannot take back is passed over, not told.
+    const kyrx::geo::Position<double> at = fromGeographic.inverseQuietly(x, y);
     return at.IsValid() ? at.longitude() : kyrx::Nan<double>();
 }
 

@@ -245,6 +245,8 @@ bool SceneFile::LoadXMLScript(XmlNode element, const boost::filesystem::path& di
         named = true;
         std::string path = Resolve(dir, name.Value()).string();
         // Tcl reads a script whole: a named pipe or a device is refused.
+        // (source opens the file by its name itself, so it is looked at
+        // by name first.)
         const std::string refusal = kyrx::RegularFile::Refusal(path);
         if (!refusal.empty()) {
             ReportLine(Severity::Error) << "Script file " << path << ": " << refusal;

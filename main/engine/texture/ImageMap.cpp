@@ -35,6 +35,7 @@
 #include <functional>
 #include <future>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -933,13 +934,28 @@ bool ImageMap::contextToAsk()
     return haveContext() || TextureScene::installed().mainWindowContext();
 }
 
-int ImageMap::largestTextureSide()
+int ImageMap::largestTextureSide(unsigned internalFormat, unsigned pixelType)
 {
-    if (!contextToAsk())
+    if (!contextToAsk() || !textureFits(1, 1, internalFormat, pixelType))
         return 0;
-    GLint side = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-    return side;
+    // The longest row of one texel's height that OpenGL takes: doubled
+    // while it fits, then narrowed down between the last that fitted and
+    // the first that did not.
+    const std::int64_t cap = std::int64_t(1) << 30;
+    std::int64_t fits = 1;
+    while (fits < cap && textureFits(static_cast<int>(fits * 2), 1, internalFormat, pixelType))
+        fits *= 2;
+    if (fits >= cap)
+        return static_cast<int>(cap);
+    std::int64_t refused = fits * 2;
+    while (refused - fits > 1) {
+        const std::int64_t middle = (fits + refused) / 2;
+        if (textureFits(static_cast<int>(middle), 1, internalFormat, pixelType))
+            fits = middle;
+        else
+            refused = middle;
+    }
+    return static_cast<int>(fits);
 }
 
 std::string ImageMap::textureMemoryRefusal(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel)
@@ -955,10 +971,19 @@ std::string ImageMap::textureMemoryRefusal(std::uint64_t width, std::uint64_t he
 
 std::string ImageMap::pictureRefusal(std::uint64_t pictureWidth, std::uint64_t pictureHeight) const
 {
-    const int side = largestTextureSide();
-    if (side > 0 && std::max(pictureWidth, pictureHeight) > static_cast<std::uint64_t>(side))
-        return "a picture of " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
-            " pixels is larger than a texture can be here (" + std::to_string(side) + " pixels a side)";
+    // A side is asked as the texture's size is, through textureFits; the
+    // longest side a texture can have is looked for only when the
+    // picture's is refused.
+    const std::uint64_t longest = std::max(pictureWidth, pictureHeight);
+    const unsigned type = pixelType();
+    if (contextToAsk() &&
+        (longest > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+         !textureFits(static_cast<int>(longest), 1, internalFormat, type))) {
+        const int side = largestTextureSide(internalFormat, type);
+        if (side > 0 && longest > static_cast<std::uint64_t>(side))
+            return "a picture of " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
+                " pixels is larger than a texture can be here (" + std::to_string(side) + " pixels a side)";
+    }
     return textureMemoryRefusal(pictureWidth, pictureHeight, static_cast<unsigned>(bytesPerPixel()));
 }
 

@@ -118,9 +118,10 @@ public:
     /// Makes an OpenGL context current to ask what a texture can be: the
     /// current one, else the main window's; false when there is none.
     static bool contextToAsk();
-    /// The longest side a texture can have here (GL_MAX_TEXTURE_SIZE),
-    /// asked of contextToAsk(); 0 when there is no context to ask.
-    static int largestTextureSide();
+    /// The longest side a texture of the format can have here, asked of
+    /// contextToAsk() through textureFits (a row of that many texels);
+    /// 0 when there is no context to ask or no texture fits at all.
+    static int largestTextureSide(unsigned internalFormat, unsigned pixelType);
     /// Why a picture of width x height pixels cannot be held as a texture:
     /// its pixels in memory, bytesPerPixel each, and the texture made of
     /// them (which the image cache counts as large again) would together

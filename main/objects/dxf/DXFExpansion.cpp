@@ -3,15 +3,17 @@
 #include "objects/dxf/DXF_BLOCK.h"
 #include "objects/dxf/DXF_INSERT.h"
 
+#include "kyrx/SizeLimit.h"
+
 #include <algorithm>
 #include <map>
 #include <utility>
 
 namespace {
 
-std::uint64_t& limit()
+kyrx::SizeLimit& limit()
 {
-    static std::uint64_t size = DXFExpansion::Default();
+    static kyrx::SizeLimit size(kyrx::SizeLimit::kExpansionDefault);
     return size;
 }
 
@@ -48,11 +50,11 @@ private:
 
 } // namespace
 
-std::uint64_t DXFExpansion::GetLimit() { return limit(); }
+std::uint64_t DXFExpansion::GetLimit() { return limit().Get(); }
 
-void DXFExpansion::SetLimit(std::uint64_t size) { limit() = size; }
+void DXFExpansion::SetLimit(std::uint64_t size) { limit().Set(size); }
 
-std::uint64_t DXFExpansion::Default() { return 200000; }
+std::uint64_t DXFExpansion::Default() { return limit().Default(); }
 
 std::uint64_t DXFExpansion::Size(std::vector<DXF_INSERT*> const& inserts, std::uint64_t stop)
 {

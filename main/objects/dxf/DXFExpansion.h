@@ -12,8 +12,8 @@ class DXF_INSERT;
 /// inserted four times, and so on, multiplies at every level: a file of a
 /// few kilobytes could draw millions of entities at every frame, so the
 /// reader refuses a drawing whose inserts draw more than a limit: a setting
-/// of the whole program, by default 200000, as for the nodes of an X3D
-/// model.
+/// of the whole program, by default the bound of the nodes of an X3D model
+/// (kyrx::SizeLimit::kExpansionDefault).
 class DXFExpansion {
 public:
     static std::uint64_t GetLimit();

@@ -20,8 +20,6 @@
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
-#include "kyrx/FromText.h"
-
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -218,40 +216,8 @@ int Tarn::readFrom(std::FILE* file)
     return 0;
 }
 
-bool Tarn::refusesHeaderWords(int keyword, char** fields)
-{
-    // The numbers of the grid's size and place must read as what they
-    // stand for: a size no whole number (3.9) or past what the grid can
-    // count, an origin no finite number (a, nan), would make another grid
-    // than the file describes. A number left out reads as 0.
-    const bool size = keyword == COLS_ROWS;
-    if (!size && keyword != LOCAL_ORIGIN) return false;
-    for (int i = 1; i <= (size ? 2 : 3) && i < getNumFields(); ++i) {
-        const char* word = fields[i];
-        if (!word) continue;
-        bool fits = true;
-        if (size) {
-            try {
-                kyrx::FromText<int>(word);
-            } catch (const std::exception&) {
-                fits = false;
-            }
-        } else {
-            double value;
-            fits = finiteNumberWord(word, value);
-        }
-        if (fits) continue;
-        reportError(formatC("Line %d of %s holds %s \"%s\", which is not %s: the grid is not loaded", lineOfLastRead(),
-                            leafName().c_str(), TarnNames[keyword], word,
-                            size ? kyrx::NumberKind<int>().c_str() : "a finite number"));
-        return true;
-    }
-    return false;
-}
-
 int Tarn::processField(int keyword, char** fields)
 {
-    if (refusesHeaderWords(keyword, fields)) return 1;
     if (keyword == LOCAL_ORIGIN) originRead = true;
     if (keyword == SHAPE) {
         // A word outside the table is reported by the keyword lookup.
@@ -259,7 +225,7 @@ int Tarn::processField(int keyword, char** fields)
         shape = Lookup(word, 1, 0) == FULLGRID ? FULLGRID : PARTIAL;
         return 0;
     }
-    int result = processGridField(keyword, fields, getNumFields());
+    int result = processGridField(keyword, fields, getNumFields(), [this] { return lastLineName(); });
     if (result != 2) return result;
     return Object::processField(keyword, fields);
 }
@@ -405,7 +371,7 @@ void Tarn::beginColours()
     // Colouring by the alternate values or by the tide needs a colour
     // height per vertex.
     stripMode = (useAlternateData || prepareTides().on) ? 3 : 0;
-    if (!enableDrape()) EnableTexture(stripMode);
+    EnableTexture(stripMode);
     stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
     float exaggeration = 1;
     if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
@@ -414,25 +380,10 @@ void Tarn::beginColours()
     coloursOn = true;
 }
 
-bool Tarn::enableDrape()
-{
-    // Coloured by height with coordinates from the world, as a drape is
-    // laid; the default texture is what the grid shows without one.
-    if (!useTextures || stripMode != 0 || clutMode != 1 || !customTexture || !defaulttextureptr) return false;
-    const boost::shared_ptr<TextureMap>& own = *defaulttextureptr;
-    if (!own || own == customTexture) return false;
-    double xyz[3];
-    GetPosition(xyz);
-    stripGround = own;
-    customTexture->EnableOverGround(xyz, stripGround.get());
-    return true;
-}
-
 void Tarn::endColours()
 {
     DisableTexture();
     stripTexture.reset();
-    stripGround.reset();
     coloursOn = false;
 }
 

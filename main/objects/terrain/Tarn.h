@@ -183,10 +183,6 @@ public:
     long verticesSent;
 
 private:
-    /// Whether a COLS_ROWS or LOCAL_ORIGIN line holds a number that does not
-    /// read as what it stands for; such a line is reported with its line
-    /// number and fails the load.
-    bool refusesHeaderWords(int keyword, char** fields);
     RubberBandObject* rubberband = nullptr;
     /// Whether the header read last ended at its LOCAL_ORIGIN line.
     bool originRead = false;
@@ -198,10 +194,6 @@ private:
     /// The strips' colouring, enabled once around a pass's strips.
     void beginColours();
     void endColours();
-    /// Enables a picture draped on the grid by world coordinates over the
-    /// grid's own colours (those of the default texture), which show
-    /// around it; false when the strips are coloured otherwise.
-    bool enableDrape();
 
     kyrx::Point<double> center;
     TarnFootprint footprint;
@@ -213,8 +205,6 @@ private:
     int stripMode;
     float stripZScale;
     boost::shared_ptr<TextureMap> stripTexture;
-    /// The texture of the grid's own colours while a drape shows them.
-    boost::shared_ptr<TextureMap> stripGround;
     DynamicTides* dynamicTides;
     DynamicTides* tideTableTides;
     std::vector<float> tideTimeOffsets;

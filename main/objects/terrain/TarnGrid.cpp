@@ -3,12 +3,14 @@
 #include "engine/model/ObjectKeywords.h"
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/TextNumberReader.h"
+#include "utilities/Persistence.h"
 #include "utilities/CLocale.h"
 #include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/FromText.h"
 #include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/File.h"
 #include "kyrx/netcdf/GridSizeLimit.h"
@@ -319,17 +321,32 @@ int TarnGrid::AllocateGrid(bool clear)
     return 0;
 }
 
-int TarnGrid::processGridField(int keyword, char** fields, int numFields)
+int TarnGrid::processGridField(int keyword, char** fields, int numFields, const std::function<std::string()>& lineName)
 {
     auto field = [&](int i) -> const char* { return i < numFields && fields[i] ? fields[i] : ""; };
     switch (keyword) {
     case PROJECT:
         reportError(ObjectKeywords::projectRefusal(field(0)));
         return 1;
-    case COLS_ROWS:
-        cols = static_cast<int>(parseLong(field(1)));
-        rows = static_cast<int>(parseLong(field(2)));
+    case COLS_ROWS: {
+        // A size no whole number (3.9) or past what the grid can count
+        // would make another grid than the file describes; a number left
+        // out reads as 0, which the size check refuses.
+        int counts[2] = {0, 0};
+        for (int i = 1; i <= 2 && i < numFields && fields[i]; ++i) {
+            try {
+                counts[i - 1] = kyrx::FromText<int>(fields[i]);
+            } catch (const boost::bad_lexical_cast&) {
+                reportError(Persistence::wordRefusal(lineName ? lineName() : "A line", TarnNames[COLS_ROWS], fields[i],
+                                                     kyrx::NumberKind<int>()) +
+                            ": the grid is not loaded");
+                return 1;
+            }
+        }
+        cols = counts[0];
+        rows = counts[1];
         return 0;
+    }
     case CELLSIZE:
         cellSize = static_cast<float>(parseDouble(field(1)));
         return 0;

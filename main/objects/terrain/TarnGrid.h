@@ -104,8 +104,10 @@ public:
     bool checkSize(long long dataBytes, double mostBytes) const;
 
     // Header keywords 7 to 15 (and the refusal of PROJECT): 0 go on,
-    // 1 error, 2 not a grid keyword.
-    int processGridField(int keyword, char** fields, int numFields);
+    // 1 error, 2 not a grid keyword. lineName names the line in messages
+    // ("Line <n> of <file>").
+    int processGridField(int keyword, char** fields, int numFields,
+                         const std::function<std::string()>& lineName = nullptr);
 
     /// Reads the data rows from the file's current position in the form
     /// that shape and binaryRows select, updating the running data range;
@@ -147,7 +149,6 @@ public:
         long line = 0;
         long long count = 0;
     };
-    const Outside& getOutside() const { return outside; }
     /// The one message for them; empty when there were none.
     std::string outsideText(const std::string& fileName) const;
     /// Reads the grid from a netCDF variable (row, col), or its slice t of

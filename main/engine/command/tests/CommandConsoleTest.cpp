@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -301,11 +302,16 @@ TEST_F(Console, TheEventLoopWakesForConnectionsAndCommands)
     EXPECT_EQ(spin(*first, 4), "0\n3\n");
 
     // A command that runs the event loop itself: the other client may be
-    // served meanwhile, and each command runs and is answered once.
+    // served meanwhile, and each command runs and is answered once. The
+    // count ends at 2 whichever came first (2 and 2 when the other ran
+    // inside the update); an answer of 1 twice, or of 3, would mean a
+    // command lost or run twice.
     first->Send(std::string("incr count; update; set count\n"));
     second->Send(std::string("incr count\n"));
-    EXPECT_EQ(spin(*first, 4).substr(0, 2), "0\n");
-    EXPECT_EQ(spin(*second, 4).substr(0, 2), "0\n");
+    const std::multiset<std::string> answers{spin(*first, 4), spin(*second, 4)};
+    const std::multiset<std::string> oneAfterTheOther{"0\n1\n", "0\n2\n"}, oneInside{"0\n2\n", "0\n2\n"};
+    EXPECT_TRUE(answers == oneAfterTheOther || answers == oneInside)
+        << *answers.begin() << "and\n" << *answers.rbegin();
     EXPECT_EQ(evaluatedCount(), 2);
 }
 

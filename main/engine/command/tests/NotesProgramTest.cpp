@@ -375,7 +375,8 @@ whenReady {
 }
 
 // The panel's Save and Save As with no notes say so, rather than nothing,
-// and ask for no file.
+// and ask for no file; where the notes of a file were deleted, Save writes
+// the file without them.
 TEST(NotesProgram, SavingNoNotesFromThePanelSaysSo)
 {
     REQUIRE_PROGRAM();
@@ -389,19 +390,28 @@ whenReady {
     .notes.buttons.saveAs invoke
     puts "saveAs=$asked {[shownError]}"
     puts "written=[file exists none.kynotes]"
+    # The notes of a file, deleted from the panel, are saved as deleted.
+    kynotes open [file join [pwd] one.kynotes]
+    .notes.buttons.delete invoke
+    .notes.buttons.save invoke
+    puts "deleted=$asked {[shownError]}"
     ky exit
 }
 )");
+    run.write("work/one.kynotes", "<?xml version=\"1.0\"?>\n<Notes>\n\t<Note label=\"o\"></Note>\n</Notes>\n");
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     EXPECT_TRUE(contains(run.out, "save=0 {There are no notes to save.}\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "saveAs=0 {There are no notes to save.}\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "written=0\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "deleted=0 {}\n")) << run.out;
+    EXPECT_EQ(run.read("work/one.kynotes"), "<?xml version=\"1.0\"?>\n<Notes>\n</Notes>\n") << run.out;
 }
 
 // Whether the store has changes that no notes file holds, step by step: an
 // edit that changes nothing, a text table, a save that fails, a flight and
-// a file opened leave it as it was; the last note deleted leaves nothing to
-// save.
+// a file opened leave it as it was. The last note deleted leaves nothing to
+// save in a store no file has held; from a saved store it is a change, and
+// the save that follows writes the file empty.
 TEST(NotesProgram, TheStoreTellsWhetherItHasChangesNoNotesFileHolds)
 {
     REQUIRE_PROGRAM();
@@ -412,12 +422,14 @@ TEST(NotesProgram, TheStoreTellsWhetherItHasChangesNoNotesFileHolds)
     run.write("kyronax/KyronaX.conf", readyHelper + R"(
 set steps {
     start {}
+    {added unsaved} {kynotes add}
+    {deleted unsaved} {kynotes delete}
     add {kynotes add}
     saved {kynotes save [file join [pwd] n.kynotes]}
     {same description} {kynotes changeDescription {}}
     description {kynotes changeDescription harbour}
     {saved again} {kynotes save}
-    {same label} {kynotes changeLabel 0}
+    {same label} {kynotes changeLabel 1}
     label {kynotes changeLabel entrance}
     {text table} {kynotes save [file join [pwd] n.csv]}
     {failed save} {catch {kynotes save [file join [pwd] nowhere n.kynotes]}}
@@ -425,12 +437,13 @@ set steps {
     {code 4} {kynotes changeCode 4 x}
     {code 2} {kynotes changeCode 2 x}
     {saved a fourth time} {kynotes save}
-    {flight} {kynotes selectActivated 0}
+    {flight} {kynotes selectActivated 1}
     adjust {kynotes adjust}
     {saved a fifth time} {kynotes save}
     {second note} {kynotes add}
     {deleted one} {kynotes delete}
     {deleted the last} {kynotes delete}
+    {saved empty} {kynotes save}
     opened {kynotes open [file join [pwd] other.kynotes]}
 }
 whenReady {
@@ -443,12 +456,13 @@ whenReady {
 )");
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"start", "0"}, {"add", "1"}, {"saved", "0"}, {"same description", "0"}, {"description", "1"},
+        {"start", "0"}, {"added unsaved", "1"}, {"deleted unsaved", "0"}, {"add", "1"}, {"saved", "0"}, {"same description", "0"}, {"description", "1"},
         {"saved again", "0"}, {"same label", "0"}, {"label", "1"}, {"text table", "1"}, {"failed save", "1"},
         {"saved once more", "0"}, {"code 4", "0"}, {"code 2", "1"}, {"saved a fourth time", "0"}, {"flight", "0"},
         {"adjust", "1"}, {"saved a fifth time", "0"}, {"second note", "1"}, {"deleted one", "1"},
-        {"deleted the last", "0"}, {"opened", "0"}};
+        {"deleted the last", "1"}, {"saved empty", "0"}, {"opened", "0"}};
     EXPECT_EQ(unmetNamedLines(run.out, expected), "") << run.out << run.err;
+    EXPECT_EQ(run.read("work/n.kynotes"), "<?xml version=\"1.0\"?>\n<Notes>\n</Notes>\n") << "the deletions are kept";
 }
 
 TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)

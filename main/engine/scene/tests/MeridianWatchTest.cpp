@@ -2,6 +2,7 @@
 // scene point, by which an object far from the meridian is told of.
 #include "engine/scene/MeridianWatch.h"
 
+#include <cpl_error.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,6 +50,25 @@ TEST(MeridianWatch, AScenePointFarOutInTheZoneLiesAtItsLongitude)
     EXPECT_NEAR(watch.longitudeAt(4944608.49, 6828964.16), -5.3, 1e-4);
     watch.watch(reference("+proj=longlat +datum=WGS84"));
     EXPECT_TRUE(std::isnan(watch.longitudeAt(500000, 4900000)));
+}
+
+int gdalSaid = 0;
+void CPL_STDCALL countSaid(CPLErr, CPLErrorNum, const char*) { ++gdalSaid; }
+
+// A scene point that the projection cannot take back (beyond the disc of an
+// orthographic view) has no longitude, and GDAL says nothing of it: the
+// watch looks at every object.
+TEST(MeridianWatch, APointTheProjectionCannotTakeBackHasNoLongitudeAndIsNotTold)
+{
+    MeridianWatch watch;
+    watch.watch(reference("+proj=ortho +lat_0=0 +lon_0=-63 +datum=WGS84"));
+    EXPECT_NEAR(watch.longitudeAt(0, 0), -63, 1e-9);
+    gdalSaid = 0;
+    CPLPushErrorHandler(countSaid);
+    const double outside = watch.longitudeAt(1e8, 0);
+    CPLPopErrorHandler();
+    EXPECT_TRUE(std::isnan(outside)) << outside;
+    EXPECT_EQ(gdalSaid, 0);
 }
 
 } // namespace

@@ -302,16 +302,11 @@ TEST(SceneProgram, ScenesThatIncludeEachOtherTwiceStopAtTheLimitOfOneLoad)
                   "<KY><Object filename=\"" + next + "\"/><Object filename=\"" + next + "\"/></KY>\n");
     }
     run.write("work/s" + std::to_string(levels) + ".kyx", "<KY><Object type=\"Text\">a</Object></KY>\n");
-    run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
-proc peak {} {
-    set f [open /proc/self/status]; set s [read $f]; close $f
-    regexp {VmHWM:\s+(\d+)} $s -> k
-    return [expr {$k * 1024}]
-}
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + peakMemoryScript() + R"(
 whenReady {
     puts "load=[catch {ky loadobject s0.kyx} m] $m"
     puts "made=[llength [$objframe.objects.listframe.objTree children {}]]"
-    puts "peak=[peak]"
+    puts "peak=[peakKilobytes]"
     puts "ping=[ky ping]"
     ky exit
 }
@@ -325,7 +320,7 @@ whenReady {
     const long made = std::stol(lines.at("made"));
     EXPECT_GT(made, 50000);
     EXPECT_LE(made, 200000);
-    EXPECT_LT(std::stol(lines.at("peak")), 1L << 30);
+    EXPECT_LT(std::stol(lines.at("peak")), 1L << 20) << "kilobytes";
     EXPECT_EQ("pong", lines.at("ping"));
 }
 

@@ -633,6 +633,15 @@ TEST_F(SceneXml, WhatIncludedScenesMakeIsBoundedPerLoad)
     const std::size_t at = caught.errors.find(cut + "\n");
     EXPECT_NE(std::string::npos, at) << caught.errors;
     EXPECT_EQ(std::string::npos, caught.errors.find(cut, at + 1)) << "said once: " << caught.errors;
+    // A collection told to load the scene answers the same as an error;
+    // what it made stays.
+    ObjectCollection told(1, 0);
+    const std::string topName = top.string();
+    const char* words[] = {"loadobject", topName.c_str()};
+    Tcl_ResetResult(interp);
+    EXPECT_EQ(TCL_ERROR, told.perform(2, words, interp));
+    EXPECT_EQ(cut, Tcl_GetStringResult(interp));
+    EXPECT_EQ(27, labelled(told)["leaf"]);
 
     // The outermost file's own elements are not counted; a load that stays
     // within the limit says nothing.

@@ -779,8 +779,12 @@ TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
 {
     if (!need("convert"))
         return;
+    // An OpenGL that takes sides up to 1024, but no texture of more than
+    // 256 x 128 texels.
     auto saved = ImageMap::textureFits;
-    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 256 && h <= 128; };
+    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) {
+        return w <= 1024 && h <= 1024 && w * h <= 256 * 128;
+    };
     picture(folder, "big.png", 700, 300);
     folder.write("big.pgw", "0.5 0 0 -0.5 1000.25 1999.75\n");
     ImageMap map;
@@ -807,15 +811,17 @@ TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
     map.Disable();
 }
 
-// A picture larger than the largest texture OpenGL takes is reduced into
-// it whole, with or without mipmaps: each texture row holds the picture's
-// row from its west edge to its east edge.
+// A picture whose texture is larger than OpenGL takes, though no side of
+// it is longer than a texture's can be, is reduced into the texture that
+// OpenGL takes, whole, with or without mipmaps: each texture row holds the
+// picture's row from its west edge to its east edge.
 TEST_F(ImageBuild, PicturesLargerThanTheirTextureAreReducedIntoItWhole)
 {
     if (!need("convert"))
         return;
+    // Sides up to 256, but no texture of more than 128 x 64 texels.
     auto saved = ImageMap::textureFits;
-    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 128 && h <= 64; };
+    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 256 && h <= 256 && w * h <= 128 * 64; };
     picture(folder, "large.png", 200, 100);
     for (bool mipmaps : {true, false}) {
         SCOPED_TRACE(mipmaps ? "mipmaps" : "one level");
@@ -887,6 +893,30 @@ TEST_F(ImageBuild, PicturesThatCannotBecomeATextureAreRefusedFromTheirHeaders)
         EXPECT_EQ(map.getPixels() != nullptr, c.refusal.empty());
     }
     kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
+
+    // The longest side is asked as the texture's size is, through the same
+    // stand-in (here an OpenGL that takes sides up to 64).
+    auto saved = ImageMap::textureFits;
+    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 64 && h <= 64; };
+    const struct {
+        int width;
+        bool refused;
+    } sides[] = {{65, true}, {64, false}};
+    for (const auto& c : sides) {
+        const std::string name = std::to_string(c.width) + ".png";
+        SCOPED_TRACE(name);
+        picture(folder, name, c.width, 2);
+        ImageMap map;
+        map.SetFilename(folder / name);
+        ReportCatcher said;
+        EXPECT_EQ(map.Load(), c.refused ? 1 : 0) << said.all();
+        EXPECT_EQ(said.errors.find("a picture of " + std::to_string(c.width) +
+                                   " x 2 pixels is larger than a texture can be here (64 pixels a side)") !=
+                      std::string::npos,
+                  c.refused)
+            << said.all();
+    }
+    ImageMap::textureFits = saved;
 }
 
 // Draped through its world file, a picture's first pixel has its centre at

@@ -1,7 +1,8 @@
 // Textures in the running program: a grid texture's lines lie on the
 // terrain, fixed to the world; pictures whose sizes are not powers of two
 // look as pictures that are, up to their right and top edges, and meet
-// their copies when they repeat.
+// their copies when they repeat; objects draped with a picture smaller
+// than themselves keep their own colours around it.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +89,17 @@ bool solidPicture(ProgramRun& run, const std::string& name, int w, int h, const 
                              run.path("work/" + name + extension));
 }
 
+// A world file laying a picture of w x h pixels over units x0..x0 + x,
+// y0..y0 + y.
+void worldFile(ProgramRun& run, const std::string& name, int w, int h, double x, double y, double x0 = 0,
+               double y0 = 0)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << x / w << "\n0\n0\n" << -y / h << "\n" << x0 + x / w / 2 << "\n" << y0 + y - y / h / 2 << "\n";
+    run.write("work/" + name, text.str());
+}
+
 // A shot of the grid draped with the texture (none: the grid bare), the
 // clock stopped.
 Shot drapedShot(ProgramRun& run, const std::string& texture, const std::string& grid)
@@ -112,15 +125,106 @@ whenReady {
 // channel.
 long differingPixels(const Shot& a, const Shot& b)
 {
-    long n = 0;
-    for (unsigned y = 0; y < a.GetRaster().GetRows() && y < b.GetRaster().GetRows(); ++y)
-        for (unsigned x = 0; x < a.GetRaster().GetColumns() && x < b.GetRaster().GetColumns(); ++x)
+    return PictureTools::differingPixels(a.GetRaster(), b.GetRaster(), 6);
+}
+
+// The pixels of a shot in the bands along the four sides of where a
+// picture lies: the outer fifth of its width each side, and the outer
+// seventh of its height (a third of a grid, seen from the south, takes
+// more of the shot near and less far); the shot's rows run from the
+// bottom up.
+struct Bands {
+    long all = 0, west = 0, east = 0, south = 0, north = 0;
+};
+
+// The solid picture's colour as a shot shows it lit, and the part of the
+// shot it takes, learnt from a shot of a ground that it covers whole: its
+// commonest lit shade there, and where that lies.
+class PictureShade
+{
+public:
+    explicit PictureShade(const Shot& cover)
+    {
+        std::map<long, long> colours;
+        PictureTools::eachPixel(cover.GetRaster(), [&](int, int, int r, int g, int b) {
+            if (r > 60 && r > b + 40 && g > b + 30) ++colours[(r << 16) | (g << 8) | b];
+        });
+        for (const auto& c : colours)
+            if (c.second > colours[shade]) shade = c.first;
+        PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
+            if (!shaded(r, g, b)) return;
+            box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
+            box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
+        });
+    }
+    bool shaded(int r, int g, int b) const
+    {
+        return shade != 0 && std::abs(r - (shade >> 16)) <= 25 && std::abs(g - ((shade >> 8) & 255)) <= 25 &&
+            std::abs(b - (shade & 255)) <= 25;
+    }
+    // Counts a pixel in the bands it lies in.
+    void count(Bands& found, int x, int y) const
+    {
+        ++found.all;
+        if (x < box[0] + (box[1] - box[0]) / 5) ++found.west;
+        if (x > box[1] - (box[1] - box[0]) / 5) ++found.east;
+        if (y < box[2] + (box[3] - box[2]) / 7) ++found.south;
+        if (y > box[3] - (box[3] - box[2]) / 7) ++found.north;
+    }
+    // The pixels of the shot in the picture's shade.
+    Bands inShade(const Shot& shot) const
+    {
+        Bands found;
+        PictureTools::eachPixel(shot.GetRaster(), [&](int x, int y, int r, int g, int b) {
+            if (shaded(r, g, b)) count(found, x, y);
+        });
+        return found;
+    }
+    // Of the pixels where `cover` shows the picture, those where `seen`
+    // differs from `bare` by more than 6 in a channel.
+    Bands changed(const Shot& cover, const Shot& seen, const Shot& bare) const
+    {
+        Bands found;
+        PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
+            if (!shaded(r, g, b)) return;
+            const auto& one = seen.GetRaster().GetRow(y)[x];
+            const auto& other = bare.GetRaster().GetRow(y)[x];
             for (int k = 0; k < 3; ++k)
-                if (std::abs(int(a.GetRaster().GetRow(y)[x][k]) - int(b.GetRaster().GetRow(y)[x][k])) > 6) {
-                    ++n;
+                if (std::abs(int(one[k]) - int(other[k])) > 6) {
+                    count(found, x, y);
                     break;
                 }
-    return n;
+        });
+        return found;
+    }
+    // Of the pixels where `cover` shows the picture, those where `bare`
+    // shows a lit colour of another shade.
+    Bands otherwiseLit(const Shot& cover, const Shot& bare) const
+    {
+        Bands found;
+        PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
+            const auto& own = bare.GetRaster().GetRow(y)[x];
+            if (shaded(r, g, b) && !shaded(own[0], own[1], own[2]) && std::max({own[0], own[1], own[2]}) > 60)
+                count(found, x, y);
+        });
+        return found;
+    }
+
+private:
+    long shade = 0;
+    int box[4] = {1 << 20, -1, 1 << 20, -1}; // columns and rows
+};
+
+// Checks that each of the four sides of the bands holds from `least` to
+// `most` pixels.
+void expectSides(const Bands& found, long least, long most)
+{
+    const std::pair<const char*, long> sides[] = {
+        {"west", found.west}, {"east", found.east}, {"south", found.south}, {"north", found.north}};
+    for (const auto& side : sides) {
+        EXPECT_GE(side.second, least) << side.first;
+        EXPECT_LE(side.second, most) << side.first;
+    }
 }
 
 // A picture of w x h pixels that is not a power of two on a side lies in
@@ -147,12 +251,8 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
     auto solid = [&](const std::string& name, int w, int h, const std::string& extension) {
         return solidPicture(run, name, w, h, extension);
     };
-    // A world file laying a picture of w x h pixels over units x0..x0 + x,
-    // y0..y0 + y.
     auto world = [&](const std::string& name, int w, int h, double x = 5, double y = 3, double x0 = 0, double y0 = 0) {
-        std::ostringstream text;
-        text << x / w << "\n0\n0\n" << -y / h << "\n" << x0 + x / w / 2 << "\n" << y0 + y - y / h / 2 << "\n";
-        run.write("work/" + name, text.str());
+        worldFile(run, name, w, h, x, y, x0, y0);
     };
     ASSERT_TRUE(solid("even", 8, 4, ".png"));
     world("even.pgw", 8, 4);
@@ -201,59 +301,15 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
     // their edges would lie. Their colour, lit, is the commonest in the
     // shot of the grid covered whole.
     const Shot cover = shoot("cover.pgw", "big.tarn");
-    std::map<long, long> colours;
-    PictureTools::eachPixel(cover.GetRaster(), [&](int, int, int r, int g, int b) {
-        if (r > 60 && r > b + 40 && g > b + 30) ++colours[(r << 16) | (g << 8) | b];
-    });
-    ASSERT_FALSE(colours.empty());
-    long shade = colours.begin()->first;
-    for (const auto& c : colours)
-        if (c.second > colours[shade]) shade = c.first;
-    struct Bands {
-        long all = 0, west = 0, east = 0, south = 0, north = 0;
-    };
-    int box[4] = {1 << 20, -1, 1 << 20, -1}; // the covered grid's columns and rows
-    auto shaded = [&](int r, int g, int b) {
-        return std::abs(r - (shade >> 16)) <= 25 && std::abs(g - ((shade >> 8) & 255)) <= 25 &&
-            std::abs(b - (shade & 255)) <= 25;
-    };
-    // Counts a pixel in the bands along the grid's sides it lies in: the
-    // outer fifth of the grid's width each side, and the outer seventh of
-    // its height (a third of the grid, seen from the south, takes more of
-    // the shot near and less far); the shot's rows run from the bottom up.
-    auto count = [&](Bands& found, int x, int y) {
-        ++found.all;
-        if (x < box[0] + (box[1] - box[0]) / 5) ++found.west;
-        if (x > box[1] - (box[1] - box[0]) / 5) ++found.east;
-        if (y < box[2] + (box[3] - box[2]) / 7) ++found.south;
-        if (y > box[3] - (box[3] - box[2]) / 7) ++found.north;
-    };
-    auto bands = [&](const Shot& shot, bool measure) {
-        Bands found;
-        PictureTools::eachPixel(shot.GetRaster(), [&](int x, int y, int r, int g, int b) {
-            if (!shaded(r, g, b))
-                return;
-            if (measure) {
-                box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
-                box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
-            }
-            count(found, x, y);
-        });
-        return found;
-    };
-    bands(cover, true);
-    const Bands whole = bands(cover, false);
-    for (long side : {whole.west, whole.east, whole.south, whole.north})
-        EXPECT_GT(side, 100);
+    const PictureShade picture(cover);
+    const Bands whole = picture.inShade(cover);
+    expectSides(whole, 101, whole.all);
     const Shot middleEven = shoot("middleeven.pgw", "big.tarn"), middleOdd = shoot("middlewide.pgw", "big.tarn");
     for (const Shot* middle : {&middleEven, &middleOdd}) {
         SCOPED_TRACE(middle == &middleEven ? "8 x 4" : "5 x 3");
-        const Bands found = bands(*middle, false);
+        const Bands found = picture.inShade(*middle);
         EXPECT_GT(found.all, whole.all / 15);
-        EXPECT_LT(found.west, 5);
-        EXPECT_LT(found.east, 5);
-        EXPECT_LT(found.south, 5);
-        EXPECT_LT(found.north, 5);
+        expectSides(found, 0, 4);
     }
     EXPECT_LT(differingPixels(middleEven, middleOdd), 20);
     // Around the pictures the grid keeps the colours it shows without a
@@ -263,32 +319,64 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
     // middle are the shot of the bare grid, which is lit there in another
     // colour than the picture's.
     const Shot bare = shoot("", "big.tarn");
-    Bands coloured;
-    PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
-        const auto& own = bare.GetRaster().GetRow(y)[x];
-        if (shaded(r, g, b) && !shaded(own[0], own[1], own[2]) && std::max({own[0], own[1], own[2]}) > 60)
-            count(coloured, x, y);
-    });
-    for (long side : {coloured.west, coloured.east, coloured.south, coloured.north})
-        EXPECT_GT(side, 100);
+    expectSides(picture.otherwiseLit(cover, bare), 101, whole.all);
     for (const Shot* middle : {&middleEven, &middleOdd}) {
         SCOPED_TRACE(middle == &middleEven ? "8 x 4" : "5 x 3");
-        Bands changed;
-        PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
-            if (!shaded(r, g, b))
-                return;
-            const auto& seen = middle->GetRaster().GetRow(y)[x];
-            const auto& own = bare.GetRaster().GetRow(y)[x];
-            for (int k = 0; k < 3; ++k)
-                if (std::abs(int(seen[k]) - int(own[k])) > 6) {
-                    count(changed, x, y);
-                    break;
-                }
-        });
-        EXPECT_LT(changed.west, 5);
-        EXPECT_LT(changed.east, 5);
-        EXPECT_LT(changed.south, 5);
-        EXPECT_LT(changed.north, 5);
+        expectSides(picture.changed(cover, *middle, bare), 0, 4);
+    }
+}
+
+// Objects other than terrain grids draped with a picture laid by world
+// coordinates show it where it lies and their own colours around it: a
+// triangle, and an SRTM tile of 40 by 50 degrees, each coloured by its
+// height through the colour table, with a picture that covers it whole,
+// and with one in its middle. Around the one in the middle, the bands
+// along the object's four sides are the shot of the object without a
+// picture; the picture shows in the middle and in none of the bands.
+TEST(ImageTextureProgram, OtherObjectsKeepTheirOwnColoursAroundAPicture)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("convert"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    ASSERT_TRUE(solidPicture(run, "cover", 8, 4, ".png"));
+    PictureTools::run("cp " + run.path("work/cover.png") + " " + run.path("work/middle.png"));
+    // A flat strip of two triangles over 15 x 9 units from the origin.
+    run.write("work/flat.gdt", "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nCOLOR TEXTURE\nXYZ\nLOCAL_ORIGIN 0 0 0\n"
+                               "NEW 4\n0 0 -5\n15 0 -5\n0 9 -5\n15 9 -5\n");
+    // A flat tile from 17 W to 23 E and from 25 N to 25 S: its middle
+    // lies on the equator on the central meridian of its UTM zone, at
+    // easting 500 km; it reaches some 2,200 km east and west of it, and
+    // 2,760 km north and south.
+    std::string tile;
+    for (int i = 0; i < 4800 * 6000; ++i) tile += std::string{0, 100};
+    run.write("work/w017n25.srtm", tile);
+    tile.clear();
+    tile.shrink_to_fit();
+    struct Case {
+        const char* object;
+        double middleX, middleY, width, height; // the object's, in scene units
+    } cases[] = {
+        {"flat.gdt", 7.5, 4.5, 15, 9},
+        {"w017n25.srtm", 500e3, 0, 4.4e6, 5.5e6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        // Beyond the object all round, and its middle ninth.
+        worldFile(run, "cover.pgw", 8, 4, 2 * c.width, 2 * c.height, c.middleX - c.width, c.middleY - c.height);
+        worldFile(run, "middle.pgw", 8, 4, c.width / 3, c.height / 3, c.middleX - c.width / 6,
+                  c.middleY - c.height / 6);
+        const Shot cover = drapedShot(run, "cover.pgw", c.object), middle = drapedShot(run, "middle.pgw", c.object),
+                   bare = drapedShot(run, "", c.object);
+        const PictureShade picture(cover);
+        const Bands whole = picture.inShade(cover);
+        expectSides(whole, 101, whole.all);
+        expectSides(picture.otherwiseLit(cover, bare), 101, whole.all);
+        const Bands inside = picture.inShade(middle);
+        EXPECT_GT(inside.all, whole.all / 30);
+        expectSides(inside, 0, 4);
+        expectSides(picture.changed(cover, middle, bare), 0, 4);
     }
 }
 

@@ -4,11 +4,13 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 #include "kyrx/testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include <unistd.h>
@@ -18,20 +20,20 @@ namespace {
 // The pixels in which two screenshots in the working folder differ plainly.
 long changedPixels(ProgramRun& run, const std::string& a, const std::string& b)
 {
-    int w = 0, h = 0, w2 = 0, h2 = 0;
-    const std::vector<unsigned char> one = PictureTools::magickRGBA(run.path("work/" + a), w, h);
-    const std::vector<unsigned char> two = PictureTools::magickRGBA(run.path("work/" + b), w2, h2);
-    if (one.empty() || w != w2 || h != h2) {
-        ADD_FAILURE() << "screenshots " << a << " and " << b;
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> one, two;
+    try {
+        one.Load(run.path("work/" + a));
+        two.Load(run.path("work/" + b));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "screenshots " << a << " and " << b << ": " << e.what();
         return -1;
     }
-    long n = 0;
-    for (std::size_t i = 0; i + 3 < one.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k) d += std::abs(one[i + k] - two[i + k]);
-        n += d > 60;
+    if (one.GetRaster().GetRows() != two.GetRaster().GetRows() ||
+        one.GetRaster().GetColumns() != two.GetRaster().GetColumns()) {
+        ADD_FAILURE() << "screenshots " << a << " and " << b << " differ in size";
+        return -1;
     }
-    return n;
+    return PictureTools::differingPixels(one.GetRaster(), two.GetRaster(), 20);
 }
 
 }

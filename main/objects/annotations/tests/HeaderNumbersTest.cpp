@@ -1,7 +1,7 @@
 // Numbers no float holds in the keyword lines of captions, labels and
 // coordinate grids: the line is left out with a message that names the
 // number, the keyword and the file, what the lines before set stays, and
-// the load goes on.
+// the load goes on. An origin that does not read fails the load.
 #include "objects/annotations/Caption.h"
 #include "objects/annotations/CoordinateGrid.h"
 #include "objects/annotations/Label.h"
@@ -68,6 +68,35 @@ TEST_F(HeaderNumbers, ANumberBeyondAFloatLeavesOutItsLineAndTheLoadGoesOn)
         EXPECT_NE(err.find(k.message), std::string::npos) << err;
         EXPECT_EQ(withBad.find("inf"), std::string::npos) << withBad;
     }
+}
+
+// An origin that is no finite number would place the object elsewhere than
+// its file says: the load fails, the line named once. A number left out
+// reads as 0.
+TEST_F(HeaderNumbers, AnOriginThatDoesNotReadFailsTheLoadWithItsLine)
+{
+    const struct {
+        const char *file, *text, *says;
+    } cases[] = {
+        {"o.cap", "BEGIN CAPTION 1.0\nTEXT A\nLOCAL_ORIGIN a b c\n",
+         "Line 3 of o.cap holds LOCAL_ORIGIN \"a\", which is not a finite number: the file is not loaded\n"},
+        {"o.label", "BEGIN LABEL 1.0\nSCALE 2 5\nTEXT A\nLOCAL_ORIGIN 1 nan 2\n",
+         "Line 4 of o.label holds LOCAL_ORIGIN \"nan\", which is not a finite number: the file is not loaded\n"},
+        {"inf.cap", "BEGIN CAPTION 1.0\nTEXT A\nLOCAL_ORIGIN 1 2 -inf\n",
+         "Line 3 of inf.cap holds LOCAL_ORIGIN \"-inf\", which is not a finite number: the file is not loaded\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        int result = 0;
+        load<Object>(c.file, c.text, &result);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(err, c.says);
+    }
+    int result = 1;
+    auto shortLine = load<Caption>("short.cap", "BEGIN CAPTION 1.0\nTEXT A\nLOCAL_ORIGIN 5\n", &result);
+    EXPECT_EQ(result, 0) << err;
+    EXPECT_EQ(shortLine->GetPosition(0), 5.0);
+    EXPECT_EQ(shortLine->GetPosition(1), 0.0);
 }
 
 } // namespace

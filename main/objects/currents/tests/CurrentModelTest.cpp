@@ -12,7 +12,7 @@
 #include "kyrx/testsupport/CommandOutput.h"
 #include "kyrx/testsupport/OffscreenContext.h"
 #include "kyrx/XmlDoc.h"
-#include "kyrx/netcdf/GridSizeLimit.h"
+#include "kyrx/image/PictureSizeLimit.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -664,7 +664,7 @@ TEST_F(CurrentModel, GridsBeyondTheirShareOfMemoryAreRefusedBeforeAllocating)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.element) + " " + std::to_string(c.limit));
-        kyrx::netcdf::GridSizeLimit::Set(c.limit);
+        kyrx::image::PictureSizeLimit::Set(c.limit);
         ReportCatcher said;
         Current* model = load(c.element, file);
         if (*c.message) {
@@ -674,7 +674,7 @@ TEST_F(CurrentModel, GridsBeyondTheirShareOfMemoryAreRefusedBeforeAllocating)
             EXPECT_TRUE(model) << said.all();
         }
     }
-    kyrx::netcdf::GridSizeLimit::Set(kyrx::netcdf::GridSizeLimit::Default());
+    kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
 }
 
 TEST_F(CurrentModel, FloatersDriftByForwardEulerStepsThroughTheField)

@@ -429,26 +429,19 @@ TEST(ImageProgram, DecompressionBombsAreRefusedBeforeTheyAreDecoded)
                                 "<Object type=\"Chart\" label=\"chart\" imagefile=\"bomb.png\" worldfile=\"bomb.pgw\"/>\n"
                                 "<Object filename=\"grid.tarn\" texture=\"png\"/>\n</KY>\n");
     run.write("kyronax/KyronaX.conf", whenReadyScript(500) + peakMemoryScript() + R"(
-proc resident {} {
-    set f [open /proc/self/status]
-    set status [read $f]
-    close $f
-    regexp {VmRSS:\s+(\d+)} $status -> kilobytes
-    return $kilobytes
-}
 proc frames {n} {
     for {set i 0} {$i < $n} {incr i} { $::toglPath(main) render; update; after 50 }
 }
 whenReady {
     frames 5
     markPeak
-    set before [resident]
+    set before [residentKilobytes]
     puts "load=[catch {ky loadobject bombs.kyx} m]"
     frames 20
     puts "grew=[peakGrowth]"
     ky clearScene
     frames 10
-    puts "kept=[expr {[resident] - $before}]"
+    puts "kept=[expr {[residentKilobytes] - $before}]"
     puts "alive=[winfo exists $::toglPath(main)]"
     ky exit
 }

@@ -17,7 +17,7 @@
 
 #include "kyrx/testsupport/TempFolder.h"
 #include "kyrx/XmlDoc.h"
-#include "kyrx/netcdf/GridSizeLimit.h"
+#include "kyrx/image/PictureSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -439,7 +439,7 @@ TEST_F(Screens, DistortionGridsThatCannotBeReadSayWhy)
 {
     if (!need("ncgen"))
         return;
-    kyrx::netcdf::GridSizeLimit::Set(50000);
+    kyrx::image::PictureSizeLimit::Set(50000);
     struct {
         const char *name, *cdl, *says;
     } cases[] = {
@@ -469,7 +469,7 @@ TEST_F(Screens, DistortionGridsThatCannotBeReadSayWhy)
             << caught.errors;
         EXPECT_NE(caught.errors.find(c.says), std::string::npos) << caught.errors;
     }
-    kyrx::netcdf::GridSizeLimit::Set(kyrx::netcdf::GridSizeLimit::Default());
+    kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
 }
 
 // A distortion grid packed as netCDF writers pack it: its nodes and times

@@ -1,8 +1,8 @@
 #include "objects/terrain/TarnGrid.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/netcdf/File.h"
-#include "kyrx/netcdf/GridSizeLimit.h"
 
 #include "kyrx/testsupport/TempFolder.h"
 #include <boost/filesystem.hpp>
@@ -339,7 +339,7 @@ variables:
     // Heights and normals: 10 bytes a cell.
     for (const std::uint64_t limit : {std::uint64_t(20000000) - 1, std::uint64_t(20000000)}) {
         SCOPED_TRACE(limit);
-        kyrx::netcdf::GridSizeLimit::Set(limit);
+        kyrx::image::PictureSizeLimit::Set(limit);
         TarnGrid g(0);
         double origin[3] = {0, 0, 0};
         ReportCatcher caught;
@@ -348,7 +348,7 @@ variables:
         EXPECT_EQ(g.hasGrid(), fits);
         EXPECT_EQ(caught.errors, fits ? "" : "Grid of 2000 x 1000 cells does not fit in memory!\n");
     }
-    kyrx::netcdf::GridSizeLimit::Set(kyrx::netcdf::GridSizeLimit::Default());
+    kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
 }
 
 } // namespace

@@ -148,13 +148,15 @@ TEST(TarnProgram, HeaderNumbersThatDoNotReadAreRefusedAndRowsPastTheGridAreToldO
         const char* says;
     } refused[] = {
         {"wide", "COLS_ROWS 4294967297 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n",
-         "Line 2 of wide.tarn holds COLS_ROWS \"4294967297\", which is not a whole number from -2147483648 to 2147483647"},
+         "Line 2 of wide.tarn holds COLS_ROWS \"4294967297\", which is not a whole number from -2147483648 to 2147483647: "
+         "the grid is not loaded"},
         {"fraction", "COLS_ROWS 3.9 2.5\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n",
-         "Line 2 of fraction.tarn holds COLS_ROWS \"3.9\", which is not a whole number from -2147483648 to 2147483647"},
+         "Line 2 of fraction.tarn holds COLS_ROWS \"3.9\", which is not a whole number from -2147483648 to 2147483647: "
+         "the grid is not loaded"},
         {"letters", "COLS_ROWS 3 2\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN a b c\n",
-         "Line 5 of letters.tarn holds LOCAL_ORIGIN \"a\", which is not a finite number"},
+         "Line 5 of letters.tarn holds LOCAL_ORIGIN \"a\", which is not a finite number: the file is not loaded"},
         {"nan", "COLS_ROWS 3 2\nCELLSIZE 1\nSHAPE FULLGRID\nREVERSED_XY\nLOCAL_ORIGIN 10 nan nan\n",
-         "Line 6 of nan.tarn holds LOCAL_ORIGIN \"nan\", which is not a finite number"},
+         "Line 6 of nan.tarn holds LOCAL_ORIGIN \"nan\", which is not a finite number: the file is not loaded"},
     };
     for (const auto& c : refused) run.write(std::string("work/") + c.name + ".tarn", begin + c.header + "1 2 3\n4 5 6\n");
     // A row from column 1 to the largest int on a grid of 5 x 3: its values
@@ -171,7 +173,7 @@ whenReady {
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     for (const auto& c : refused) {
         EXPECT_NE(run.out.find(std::string(c.name) + "=1\n"), std::string::npos) << c.name << "\n" << run.out;
-        EXPECT_NE(run.err.find(std::string(c.says) + ": the grid is not loaded\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string(c.says) + "\n"), std::string::npos) << run.err;
     }
     EXPECT_NE(run.out.find("past=0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Bad row or column value in file (5, 0), line 11 of past.tarn: 100000 values outside the "

@@ -8,8 +8,8 @@
 #include "objects/terrain/Tarn.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/netcdf/File.h"
-#include "kyrx/netcdf/GridSizeLimit.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -206,7 +206,7 @@ TEST_F(TimeVaryingTest, NetcdfStepsThatCannotFitInMemoryAreRefused)
             "ncgen -k nc4 -o '" + (dir / "many.nc").string() + "' '" + (dir / "many.cdl").string() + "'";
         ASSERT_EQ(std::system(make.c_str()), 0);
         ASSERT_LT(boost::filesystem::file_size(dir / "many.nc"), 100000u);
-        kyrx::netcdf::GridSizeLimit::Set(c.limit ? c.limit : kyrx::netcdf::GridSizeLimit::Default());
+        kyrx::image::PictureSizeLimit::Set(c.limit ? c.limit : kyrx::image::PictureSizeLimit::Default());
         kyrx::netcdf::File file(dir / "many.nc");
         ASSERT_TRUE(file);
         doc.Parse("<KY><Object type=\"TVTarn\" ncvar=\"steps\"/></KY>");
@@ -216,7 +216,7 @@ TEST_F(TimeVaryingTest, NetcdfStepsThatCannotFitInMemoryAreRefused)
         t.release(); // a refused load deletes its object
         EXPECT_EQ(caught.errors, c.message);
     }
-    kyrx::netcdf::GridSizeLimit::Set(kyrx::netcdf::GridSizeLimit::Default());
+    kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
 }
 
 } // namespace

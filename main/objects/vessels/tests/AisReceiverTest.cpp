@@ -90,6 +90,9 @@ TEST_F(AisReceiverTest, PositionReportsMakeAndMoveOneTargetPerShip)
     EXPECT_NEAR(expected[0], p[0], 0.1);
     EXPECT_NEAR(expected[1], p[1], 0.1);
     EXPECT_DOUBLE_EQ(181, angles(ship->getPosable())[1]) << "the true heading";
+    // The target's own reference is geographic; the collection keeps none.
+    EXPECT_TRUE(ship->getSpatialReference().IsGeographic());
+    EXPECT_FALSE(Ais::getTargets()->getSpatialReference());
 
     // A second report of the ship moves the same target; VDO reports of
     // this station change nothing.

@@ -384,6 +384,8 @@ TEST(VesselProgram, EachFixIsRecordedWithTheCourseAndSpeedOfItsCycle)
         std::vector<std::string> sentences;
     } orders[] = {{"vtgAfter", {"GGA", "GSA", "VTG"}},
                   {"vtgBefore", {"RMC", "VTG", "GGA", "GSA"}},
+                  {"vtgThenGga", {"VTG", "GGA"}},
+                  {"ggaThenVtg", {"GGA", "VTG"}},
                   {"rmcAfter", {"GGA", "GSA", "RMC"}},
                   {"rmcBefore", {"RMC", "GGA", "GSA"}}};
     const int cycles = 6;
