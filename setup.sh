@@ -22,6 +22,8 @@ packages=(
   # tools the tests call
   netcdf-bin gdal-bin proj-bin imagemagick ffmpeg gmt gmt-gshhg-low
   netpbm libjpeg-turbo-progs libtiff-tools ghostscript libxml2-utils
+  # the process tests: a copy given a file capability, a run under valgrind
+  libcap2-bin valgrind
   # the reference decoder beside which the NMEA and AIS benchmark runs
   gpsd-clients
   # reference values of the spline tests (SciPy's clamped cubic spline)

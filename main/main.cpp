@@ -15,7 +15,6 @@
 #include "objects/ObjectTypes.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "utilities/DottedAddress.h"
-#include "utilities/HugePageHeap.h"
 
 #include <GL/glut.h>
 
@@ -23,7 +22,6 @@
 
 int main(int argc, char** argv)
 {
-    HugePageHeap::restartWithHugePages(argv);
     ToglWindow::recordBaseThread();
     installObjectTypes();
     installInput();

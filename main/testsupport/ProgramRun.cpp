@@ -5,6 +5,8 @@
 #include <boost/filesystem.hpp>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -193,6 +195,32 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
             return -1;
         }
     }
+    // Another user gets the run's folders, though not what else lies in its
+    // root (a program copied there stays as it was made).
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (!user.empty()) {
+        const struct passwd* who = ::getpwnam(user.c_str());
+        if (!who) {
+            out.clear();
+            err = "no such user: " + user;
+            return -1;
+        }
+        uid = who->pw_uid;
+        gid = who->pw_gid;
+        namespace fs = boost::filesystem;
+        bool given = ::chown(root.c_str(), uid, gid) == 0;
+        for (const std::string& folder : {home, kyronax, work}) {
+            given = given && ::chown(folder.c_str(), uid, gid) == 0;
+            for (fs::recursive_directory_iterator i(folder), end; i != end; ++i)
+                given = given && ::lchown(i->path().c_str(), uid, gid) == 0;
+        }
+        if (!given) {
+            out.clear();
+            err = "cannot give the run's folders to " + user;
+            return -1;
+        }
+    }
     // The script's own guard gives up a little before the run is killed, so
     // that a run cut short still says so.
     const std::string guardMs = std::to_string(std::max(1000L, std::lround(timeoutSeconds * 1000) - 2000));
@@ -221,6 +249,11 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
         ::dup2(in, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        if (!user.empty() && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+            static const char refused[] = "cannot run as another user\n";
+            (void)!::write(2, refused, sizeof refused - 1);
+            ::_exit(126);
+        }
         std::vector<char*> argv;
         for (std::string& w : words)
             argv.push_back(&w[0]);

@@ -40,6 +40,9 @@ public:
     bool console = false;
     /// The program to run; empty: the built one (program()).
     std::string binary;
+    /// The user the program runs as (the run's folders become theirs);
+    /// empty: the tests' own. Only a test run by root can ask for another.
+    std::string user;
     /// The run's limit of open files (soft and hard); 0 keeps the one this
     /// process has. A limit that cannot be set ends the run with status 125.
     unsigned long openFiles = 0;

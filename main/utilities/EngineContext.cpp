@@ -112,7 +112,7 @@ bool EngineState::isFresh() const
     // The scene (but for the frame times, which follow what has run; see
     // isFresh).
     if (interactivityHint != fresh.interactivityHint || editedObjects != fresh.editedObjects ||
-        continuouslyChanging != fresh.continuouslyChanging || loadDepth != fresh.loadDepth)
+        continuouslyChanging != fresh.continuouslyChanging)
         return false;
     // The textures.
     if (transparentBlendThreshold != fresh.transparentBlendThreshold)

@@ -144,14 +144,12 @@ struct EngineState {
 
     // The scene: the time the last frame took, as measured and as smoothed
     // for the interactors, the interactivity asked for, the objects being
-    // edited, whether anything changes continuously, and the loads of
-    // objects under way (nested).
+    // edited, and whether anything changes continuously.
     int frameTime = 0;               ///< Scene3D::frametime (ms)
     int smoothedFrameTime = 30;      ///< Scene3D::timeForLastFrame (ms)
     double interactivityHint = 0.5;  ///< Scene3D::interactivityHint
     int editedObjects = 0;           ///< Scene3D::numEditedObjects
     int continuouslyChanging = 0;    ///< Scene3D::continuouslyChanging
-    int loadDepth = 0;               ///< loads of objects under way
 
     // The textures: the alpha below which a texel is not blended.
     float transparentBlendThreshold = 0.0f; ///< TextureMap::transparentBlendThreshold

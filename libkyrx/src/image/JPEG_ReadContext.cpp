@@ -144,15 +144,13 @@ bool JPEG_ReadContext::Begin()
     return true;
 }
 
-bool JPEG_ReadContext::Read(JSAMPROW* rows, PagePrefetch* ahead, LinesDone const* done, void const* pixels)
+bool JPEG_ReadContext::Read(JSAMPROW* rows, LinesDone const* done, void const* pixels)
 {
     if (setjmp(errors_.jump))
         return false;
     while (info.output_scanline < info.output_height && !errors_.prematureEnd) {
         if (jpeg_read_scanlines(&info, rows + info.output_scanline, 1) != 1)
             break;
-        if (ahead)
-            ahead->Reached(rows[info.output_scanline - 1]);
         if (done && !errors_.prematureEnd)
             (*done)(pixels, info.output_scanline);
     }
@@ -167,9 +165,9 @@ bool JPEG_ReadContext::Finish()
     return true;
 }
 
-void JPEG_ReadContext::ReadLines(JSAMPROW* rows, PagePrefetch* ahead, LinesDone const* done, void const* pixels)
+void JPEG_ReadContext::ReadLines(JSAMPROW* rows, LinesDone const* done, void const* pixels)
 {
-    if (!Read(rows, ahead, done, pixels))
+    if (!Read(rows, done, pixels))
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.message));
     if (errors_.prematureEnd)
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.ending));

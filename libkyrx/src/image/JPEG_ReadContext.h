@@ -5,8 +5,6 @@
 #include "kyrx/image/CodecErrors.h"
 #include "kyrx/image/CodecFile.h"
 #include "kyrx/image/Info.h"
-#include "kyrx/image/LargePages.h"
-#include "kyrx/image/PagePrefetch.h"
 #include "kyrx/image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
@@ -47,10 +45,8 @@ public:
 
     /// Decodes every output line into `rows` (the file's top line into
     /// rows[0]); throws on a decoding error or a picture that ends early.
-    /// `ahead`, when given, hears of every line written, and so does `done`
-    /// (with `pixels`) when it is set.
-    void ReadLines(JSAMPROW* rows, PagePrefetch* ahead = nullptr, LinesDone const* done = nullptr,
-                   void const* pixels = nullptr);
+    /// `done` (with `pixels`), when it is set, hears of every line written.
+    void ReadLines(JSAMPROW* rows, LinesDone const* done = nullptr, void const* pixels = nullptr);
 
     /// Decodes the started picture into a new raster of the output size
     /// (the file's top line into the last row), whose pixels are the
@@ -64,7 +60,7 @@ private:
     bool Recalculate(J_COLOR_SPACE space);
     bool Begin();
     void RequireFits();
-    bool Read(JSAMPROW* rows, PagePrefetch* ahead, LinesDone const* done, void const* pixels);
+    bool Read(JSAMPROW* rows, LinesDone const* done, void const* pixels);
     bool Finish();
 
     boost::filesystem::path path_;
@@ -93,12 +89,8 @@ typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster(LinesDone const& done)
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
-    // The lines go from the raster's end to its start.
-    const std::size_t bytes = std::size_t(raster->GetColumns()) * height * sizeof(P);
-    LargePages::Advise(raster->raw(), bytes);
-    PagePrefetch ahead(raster->raw(), bytes);
     try {
-        ReadLines(rows.data(), &ahead, done ? &done : nullptr, raster->raw());
+        ReadLines(rows.data(), done ? &done : nullptr, raster->raw());
     } catch (...) {
         if (done)
             done(nullptr, 0);

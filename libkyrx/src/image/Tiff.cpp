@@ -5,9 +5,7 @@
 #include "kyrx/image/CodecFile.h"
 #include "kyrx/image/CodecSupport.h"
 #include "kyrx/image/GeoTiff.h"
-#include "kyrx/image/LargePages.h"
 #include "kyrx/image/Orientation.h"
-#include "kyrx/image/PagePrefetch.h"
 #include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/TIFF_WriteContext.h"
 
@@ -621,11 +619,6 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     if (known)
         known(raster->GetColumns(), raster->GetRows());
     std::uint32_t* target = static_cast<std::uint32_t*>(transposed ? stored.raw() : raster->raw());
-    // libtiff fills the raster in one call, and all of it: its pages come in
-    // beside it, with no bound.
-    const std::size_t bytes = std::size_t(width) * height * sizeof(Pixel<RGBA8>);
-    LargePages::Advise(target, bytes);
-    PagePrefetch ahead(target, bytes, bytes);
     // Orientation bottom-left: the first word is the bottom-left pixel, as
     // raster row 0 is the bottom row. Stop-on-error is off, so that libtiff
     // reads what it can; a strip it could not read or decode (a file cut

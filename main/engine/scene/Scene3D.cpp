@@ -17,7 +17,6 @@
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/SessionRecording.h"
 #include "engine/scene/FrameGovernor.h"
-#include "engine/scene/FreedMemoryRelease.h"
 #include "engine/scene/MasterSlave.h"
 #include "engine/scene/SceneConsole.h"
 #include "engine/scene/SceneFile.h"
@@ -278,12 +277,6 @@ std::string unknownKindReason(const boost::filesystem::path& file)
     return "No object type reads \"" + extension + "\" files" + list;
 }
 
-// After an idle sweep that deleted many objects, outside a load, whole
-// free pages go back to the system: what the objects' drawing left free
-// (the renderer's buffers of a frame of them) is most of it. (A sweep of a
-// few would pay a walk of the heap for next to nothing.)
-const unsigned manyDeleted = 1000;
-
 } // namespace
 
 Object* Scene3D::LoadObject(const boost::filesystem::path& file)
@@ -316,7 +309,6 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     // The name of every file loaded goes to the error stream: it is told,
     // not warned of.
     ReportLine(Severity::Info) << file.native();
-    const FreedMemoryRelease release;
     // What a reader of a known kind (a scene file, a picture) reported as it
     // refused the file, to go with an answer that nothing loaded.
     const FirstReportedError readerProblem;
@@ -768,9 +760,8 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
             // since (a marked object taken in again): a cycle with neither
             // has nothing to look for.
             const unsigned long additions = ObjectCollection::getAdditionCount();
-            if (const unsigned marked = Object::takeGarbageMarks()) {
+            if (Object::takeGarbageMarks()) {
                 root->sweepGarbage();
-                if (marked >= manyDeleted) FreedMemoryRelease::releaseOutsideLoads();
             } else if (additions != additionsSwept)
                 root->RemoveObject(nullptr);
             additionsSwept = additions;

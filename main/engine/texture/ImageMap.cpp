@@ -12,7 +12,6 @@
 #include "kyrx/Exception.h"
 #include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/ImageFile.h"
-#include "kyrx/image/LargePages.h"
 #include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/TimeUnits.h"
 
@@ -526,9 +525,6 @@ void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t 
             continue; // the image itself
         const std::size_t bytes = static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4;
         level.pixels.reset(new unsigned char[bytes]);
-        // Once the first level goes into laid-out storage, these are what
-        // the build waits for: their fresh pages on huge pages.
-        kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
         resample(from, fw, fh, level.pixels.get(), level.pictureWidth, level.pictureHeight);
     }
 }
@@ -554,7 +550,6 @@ public:
                 continue; // the picture itself
             const std::size_t bytes = static_cast<std::size_t>(level.width) * level.height * 4;
             level.pixels.reset(new unsigned char[bytes]);
-            kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
         }
         reducer = std::thread(&ChainFill::reduce, this);
     }

@@ -2,7 +2,6 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
-#include "engine/scene/FreedMemoryRelease.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/window/ToglWindow.h"
@@ -12,7 +11,6 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/EngineContext.h"
-#include "utilities/HeapPrefault.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -24,8 +22,6 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include <chrono>
-#include <cstdint>
 #include <exception>
 #include <locale>
 #include <memory>
@@ -137,16 +133,6 @@ kyrx::Point<double> S57::getPreferredOffset()
 
 int S57::LoadS57(const boost::filesystem::path& cell)
 {
-    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    // GDAL's records of the cell take fresh heap, some two and a half
-    // times the cell's size, and the features made of them more: its pages
-    // are made present beside the open instead of within it, and those the
-    // heap was grown by ahead of the open's last need serve the features.
-    // That heap is the main thread's: a load on another thread grows none.
-    boost::system::error_code sizeUnknown;
-    const std::uintmax_t cellBytes = boost::filesystem::file_size(cell, sizeUnknown);
-    const bool growAhead = !sizeUnknown && ToglWindow::isBaseThread();
-    HeapPrefault prefault(growAhead ? HeapPrefault::aheadForFile(static_cast<std::size_t>(cellBytes)) : 0);
     std::unique_ptr<kyrx::ogr::DataSource> source(new kyrx::ogr::DataSource(cell));
     if (!*source) {
         reportError("Error opening: " + cell.filename().string());
@@ -169,8 +155,6 @@ int S57::LoadS57(const boost::filesystem::path& cell)
         else
             hiddenLayers.push_back(i);
     }
-    // The threads that read and project take heaps of their own.
-    prefault.growNoFurther();
     {
         ChartProjector projector;
         ChartReader reader(shown);
@@ -180,11 +164,11 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     const boost::filesystem::path directory = cellPath.parent_path();
     for (auto& entry : lnamMap)
         if (entry.second) entry.second->resolveReferences(lnamMap, directory);
-    closeSourceLater(std::move(source), started);
+    closeSourceLater(std::move(source));
     return 0;
 }
 
-void S57::closeSourceLater(std::unique_ptr<kyrx::ogr::DataSource> source, std::chrono::steady_clock::time_point readStart)
+void S57::closeSourceLater(std::unique_ptr<kyrx::ogr::DataSource> source)
 {
     // Without the program's event loop (or off its thread) it closes here.
     if (!programInterp() || !ToglWindow::isBaseThread()) return;
@@ -194,7 +178,6 @@ void S57::closeSourceLater(std::unique_ptr<kyrx::ogr::DataSource> source, std::c
         closeSource();
     }
     readSource = std::move(source);
-    readStarted = readStart;
     // The views draw the cell in the idle cycle that follows the read (the
     // idle loop's turn comes then, its timer having run out during the
     // read); the cycle after that closes the source.
@@ -215,9 +198,6 @@ void S57::closeSourceWhenDue(void* data)
 
 void S57::closeSource()
 {
-    // What GDAL held for the cell goes back to the system, as at the end
-    // of a load that took as long as the read and the close.
-    const FreedMemoryRelease release(readStarted);
     readSource.reset();
 }
 

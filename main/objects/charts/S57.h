@@ -8,7 +8,6 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -85,10 +84,10 @@ private:
     /// over a large cell): in the program two idle cycles later, on the
     /// main thread, so that the views draw the cell first; elsewhere at
     /// once, as it goes.
-    void closeSourceLater(std::unique_ptr<kyrx::ogr::DataSource> source, std::chrono::steady_clock::time_point readStart);
+    void closeSourceLater(std::unique_ptr<kyrx::ogr::DataSource> source);
     /// The idle call: waits the cycles asked for, then closes the source.
     static void closeSourceWhenDue(void* cell);
-    /// Closes the source, and gives what GDAL held back to the system.
+    /// Closes the source.
     void closeSource();
 
     /// Long name to class of the referenced features that are not shown.
@@ -99,7 +98,6 @@ private:
     /// The source read, until it is closed, and the idle cycles to wait
     /// for before closing it.
     std::unique_ptr<kyrx::ogr::DataSource> readSource;
-    std::chrono::steady_clock::time_point readStarted;
     int cyclesToWait = 0;
 };
 

@@ -171,7 +171,6 @@ void fillThroughTheNames()
     Scene3D::interactivityHint = 0.25;
     Scene3D::numEditedObjects = 2;
     Scene3D::continuouslyChanging = 1;
-    engineContext.loadDepth = 1; // only a load under way sets it
     TextureMap::transparentBlendThreshold = 0.5f;
     Object::lastHeightExaggeration = 3.0f;
     engineContext.objectGarbageMarked = true; // only letting go of objects sets it
@@ -308,7 +307,6 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.interactivityHint, fresh.interactivityHint);
     EXPECT_EQ(state.editedObjects, fresh.editedObjects);
     EXPECT_EQ(state.continuouslyChanging, fresh.continuouslyChanging);
-    EXPECT_EQ(state.loadDepth, fresh.loadDepth);
     EXPECT_EQ(state.transparentBlendThreshold, fresh.transparentBlendThreshold);
     EXPECT_EQ(state.objectHeightExaggeration, fresh.objectHeightExaggeration);
     EXPECT_EQ(state.objectGarbageMarked, fresh.objectGarbageMarked);

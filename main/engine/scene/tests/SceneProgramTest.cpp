@@ -216,56 +216,6 @@ whenReady {
 
 namespace {
 
-// Deleting a drawn scene of many objects gives the memory their drawing
-// left free back to the system.
-TEST(SceneProgram, DeletedObjectsGiveTheMemoryOfTheirDrawingBack)
-{
-    REQUIRE_PROGRAM();
-    ProgramRun run;
-    std::ostringstream scene;
-    scene << "<KY>\n";
-    for (int i = 0; i < 10000; ++i)
-        scene << "<Object type=\"BasicVessel\" label=\"v" << i << "\" local_origin=\"" << i % 100 * 10 << ' '
-              << i / 100 * 10 << " 0\"/>\n";
-    scene << "</KY>\n";
-    run.write("work/vessels.kyx", scene.str());
-    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + peakMemoryScript() + R"(
-whenReady {
-    set w $::toglPath(main)
-    set m0 [residentKilobytes]
-    ky loadobject vessels.kyx
-    update idletasks
-    $w render
-    set m1 [residentKilobytes]
-    ky clearScene
-    # The objects leave in the first idle cycle that draws no refining pass,
-    # which a loaded machine may put off by a cycle or two.
-    for {set i 0} {$i < 6} {incr i} {
-        $w idleCallBack
-        update idletasks
-    }
-    set m2 [residentKilobytes]
-    puts "left=[llength [$::objframe.objects.listframe.objTree children {}]]"
-    puts "added=[expr {$m1 - $m0}] freed=[expr {$m1 - $m2}]"
-    ky exit
-}
-)");
-    ASSERT_EQ(0, run.run({})) << run.out << run.err;
-    EXPECT_NE(std::string::npos, run.out.find("left=0\n")) << run.out;
-    long added = 0, freed = 0;
-    const std::size_t at = run.out.find("added=");
-    ASSERT_NE(std::string::npos, at) << run.out;
-    std::istringstream(run.out.substr(at + 6)) >> added;
-    std::istringstream(run.out.substr(run.out.find("freed=", at) + 6)) >> freed;
-    // Without the release none of it came back; how much does depends on
-    // what else the heap holds then (under a loaded machine some 40 %).
-    EXPECT_GT(freed, added / 4) << run.out;
-}
-
-} // namespace
-
-namespace {
-
 // Files that never end, a named pipe without a writer and links to
 // /dev/zero and /dev/urandom, given where a whole file is read: each load
 // is refused at once with the file named and what it is, and the program

@@ -9,9 +9,7 @@
 #include "objects/charts/S57_sounding.h"
 #include "objects/charts/S57_supplemental.h"
 #include "testsupport/S57CellWriter.h"
-#include "testsupport/ThreadHeap.h"
 #include "utilities/DottedAddress.h"
-#include "utilities/HeapPrefault.h"
 #include "utilities/Report.h"
 
 #include "kyrx/testsupport/TempFolder.h"
@@ -320,49 +318,6 @@ TEST_F(ChartCell, WhatIsNotACellLoadsNothing)
     S57 unnamed;
     EXPECT_EQ(unnamed.Load(), 1);
     EXPECT_EQ(err, "Error opening: junk.000\n") << "no file name: nothing to say";
-}
-
-// A file of a megabyte or more grows the heap ahead while it is opened (by
-// twice its size): whether it is a cell or not, the growth ends with the
-// load (a thread started afterwards, and the cell's own reading threads,
-// take heaps of the usual size, not of the growth's), the next load may
-// grow it again, and the cell loads whole. The files are large enough that
-// a heap made under the growth is larger than any of the usual size.
-TEST_F(ChartCell, ALargeFileGrowsTheHeapAheadOnlyWhileItIsOpened)
-{
-    const std::size_t ahead = std::size_t(16) << 20;
-    {
-        folder.write("junk.000", std::string(std::size_t(6) << 20, 'x'));
-        S57 chart;
-        chart.SetFilename(folder / "junk.000");
-        EXPECT_EQ(chart.Load(), 1);
-        EXPECT_EQ(err, "Error opening: junk.000\n");
-        const std::size_t held = ThreadHeap::ofNewThread();
-        HeapPrefault after(ahead);
-        if (!after.active()) GTEST_SKIP() << "the allocator here has no heap to make present";
-        EXPECT_GT(held, 0u);
-        EXPECT_LT(held, std::size_t(8) << 20) << "after a file that is not a cell";
-    }
-    {
-        const int beacons = 27000;
-        S57CellWriter w(folder.file("LARGE.000"));
-        ASSERT_TRUE(w.valid());
-        for (int i = 0; i < beacons; ++i) w.point("BCNSPP", -70.5 + 0.0001 * i, 42.0, {{"COLOUR", "6"}});
-        w.close();
-        ASSERT_GE(boost::filesystem::file_size(folder / "LARGE.000"), std::uintmax_t(5) << 20);
-        S57 chart;
-        chart.SetFilename(folder / "LARGE.000");
-        ASSERT_EQ(chart.Load(), 0);
-        EXPECT_EQ(layerLabels(chart), (std::vector<std::string>{"Beacon,_special_purpose/general"}));
-        ASSERT_EQ(chart.Reset(), 0);
-        auto* layer = dynamic_cast<S57Layer*>(chart.GetObjectPtr());
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->GetObjectCount(), beacons);
-        const std::size_t held = ThreadHeap::ofNewThread();
-        EXPECT_GT(held, 0u);
-        EXPECT_LT(held, std::size_t(8) << 20) << "after a cell";
-        EXPECT_TRUE(HeapPrefault(ahead).active());
-    }
 }
 
 TEST_F(ChartCell, SceneElementsReadPublishingTheCellAndTheBrightness)
