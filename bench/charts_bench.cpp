@@ -15,6 +15,7 @@
 // The cell is written with GDAL's own S-57 writer from generated features.
 // The program and the drawing need an X display (Xvfb is fine).
 
+#include "testsupport/TestDrawContext.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
@@ -372,7 +373,7 @@ DrawResult drawPoints(const fs::path& dir, int n, int frames)
         glClear(GL_COLOR_BUFFER_BIT);
         const double start = now();
         glPushMatrix();
-        cell->DrawLowRes(0, &window);
+        cell->DrawLowRes(0, drawnIn(&window));
         glPopMatrix();
         glFinish();
         if (i > 0) times.push_back(now() - start);

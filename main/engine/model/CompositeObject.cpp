@@ -255,7 +255,7 @@ int CompositeObject::list(Tcl_Interp* interp)
     return Object::list(interp);
 }
 
-void CompositeObject::DrawLowRes(float, Window3D*) {}
+void CompositeObject::DrawLowRes(float, const DrawContext&) {}
 
 void CompositeObject::drawWireCube(float r, float g, float b, float lineWidth)
 {
@@ -274,7 +274,7 @@ void CompositeObject::drawWireCube(float r, float g, float b, float lineWidth)
     glEnd();
 }
 
-int CompositeObject::DrawHighRes(int, Window3D*)
+int CompositeObject::DrawHighRes(int, const DrawContext&)
 {
     return 1;
 }

@@ -673,6 +673,29 @@ void Window3D::BlankLowResResidue()
     glDepthMask(depthMask);
 }
 
+DrawContext Window3D::drawContext(DrawContext::Pass pass, int refinementPass)
+{
+    DrawContext context;
+    if (viewManager)
+        viewManager->fillView(context);
+    context.setStereo(ToglWindow::stereo_flag == 1, ToglWindow::ssstereo_flag == 1, ToglWindow::dominantEye);
+    context.setPass(pass, refinementPass);
+    context.setTransparencyLevel(transparencyLevel);
+    context.setRecording(recordedFrame);
+    context.setTextPainter(&textPainter);
+    context.setGLContext(glXGetCurrentContext());
+    context.setWindow(this);
+    context.setState(&drawState);
+    context.setTransitionalWindow(this);
+    return context;
+}
+
+Window3D* Window3D::fastPictureWindow() const
+{
+    Window3D* global = scene ? scene->getGlobalWindowContext() : nullptr;
+    return global ? global : drawingWindow;
+}
+
 void Window3D::drawOrtho()
 {
     glMatrixMode(GL_PROJECTION);
@@ -683,7 +706,7 @@ void Window3D::drawOrtho()
     glPushMatrix();
     glLoadIdentity();
     if (scene)
-        scene->DrawAllOrtho();
+        scene->DrawAllOrtho(drawContext(DrawContext::Pass::Overlay));
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -693,14 +716,15 @@ void Window3D::drawOrtho()
 // --- the two stages ----------------------------------------------------------
 
 template <class Draw>
-void Window3D::drawLinkageCursor(Draw draw)
+void Window3D::drawLinkageCursor(DrawContext::Pass pass, int refinementPass, Draw draw)
 {
     if (!linkageCursor || !linkageCursor->isVisible(this) || !linkageCursor->getPosable())
         return;
     glPushMatrix();
     glLoadIdentity();
-    linkageCursor->getPosable()->applyTransforms(viewManager);
-    draw();
+    // Placed in this window's view, drawn as the drawing window draws.
+    linkageCursor->getPosable()->applyTransforms(drawContext(pass, refinementPass));
+    draw(drawingWindow->drawContext(pass, refinementPass));
     glPopMatrix();
 }
 
@@ -719,10 +743,11 @@ void Window3D::drawLowResScene(int buffer, int index)
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (scene)
-        scene->DrawAllLowRes(drawingWindow);
+        scene->DrawAllLowRes(fastPictureWindow()->drawContext(DrawContext::Pass::LowResolution));
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    drawLinkageCursor([this]() { linkageCursor->DrawLowRes(0.5f, drawingWindow); });
+    drawLinkageCursor(DrawContext::Pass::LowResolution, 0,
+                      [](const DrawContext& context) { linkageCursor->DrawLowRes(0.5f, context); });
     drawNotes();
     PopTransform();
 
@@ -731,7 +756,7 @@ void Window3D::drawLowResScene(int buffer, int index)
     for (transparencyLevel = 1; transparencyLevel <= maximum; ++transparencyLevel) {
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        scene->DrawAllLowRes(drawingWindow);
+        scene->DrawAllLowRes(fastPictureWindow()->drawContext(DrawContext::Pass::LowResolution));
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
@@ -952,10 +977,13 @@ void Window3D::Idle()
             light->Draw();
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        complete = scene->DrawAllHighRes(passes[i].eyeIndex, drawingWindow) && complete;
+        const int eye = passes[i].eyeIndex;
+        complete = scene->DrawAllHighRes(eye, drawingWindow->drawContext(DrawContext::Pass::Refinement, eye)) &&
+            complete;
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        drawLinkageCursor([&]() { linkageCursor->DrawHighRes(passes[i].eyeIndex, drawingWindow); });
+        drawLinkageCursor(DrawContext::Pass::Refinement, eye,
+                          [eye](const DrawContext& context) { linkageCursor->DrawHighRes(eye, context); });
         drawNotes();
         if (complete)
             DrawSurface();

@@ -123,7 +123,7 @@ void Reson::Idle(double t)
     LoadNext();
 }
 
-void Reson::DrawLowRes(float, Window3D*)
+void Reson::DrawLowRes(float, const DrawContext&)
 {
     kyrx::glo::KeepColour colour;
     glColor3f(1, 1, 1);
@@ -132,7 +132,7 @@ void Reson::DrawLowRes(float, Window3D*)
     DisableTexture();
 }
 
-int Reson::DrawHighRes(int pass, Window3D*)
+int Reson::DrawHighRes(int pass, const DrawContext&)
 {
     kyrx::glo::KeepColour colour;
     glColor3f(1, 1, 1);

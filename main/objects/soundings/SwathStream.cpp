@@ -247,8 +247,9 @@ void SwathStream::drawQuadtree(bool lowRes, int pass, int& result, Window3D* win
     DisableTexture();
 }
 
-void SwathStream::DrawLowRes(float detail, Window3D* window)
+void SwathStream::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     DrawShip();
@@ -257,8 +258,9 @@ void SwathStream::DrawLowRes(float detail, Window3D* window)
     if (swathBuffer) swathBuffer->Draw(detail);
 }
 
-int SwathStream::DrawHighRes(int pass, Window3D* window)
+int SwathStream::DrawHighRes(int pass, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     int result = 1;

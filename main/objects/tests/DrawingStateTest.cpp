@@ -2,6 +2,7 @@
 // enables, binds or colours does not reach the next. While colours are
 // tracked (as the window has them), a colour an object leaves behind also
 // becomes the material of whatever is drawn next without one.
+#include "testsupport/TestDrawContext.h"
 #include "testsupport/PictureTools.h"
 #include "testsupport/ReportCatcher.h"
 #include "testsupport/S57CellWriter.h"
@@ -472,13 +473,13 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
                 const auto before = stateNow(errorName);
                 PrimitivesDrawn primitives;
                 for (float detail : {1.0f, 0.0f}) {
-                    root->DrawObjectLowRes(o, detail, &window);
+                    root->DrawObjectLowRes(o, detail, drawnIn(&window));
                     EXPECT_EQ(differences(before, stateNow(errorName)), "") << type << " drawn at detail " << detail << when;
                     windowState(lit);
                 }
                 o->ResetHighRes();
                 for (int pass = 0; pass < 8; ++pass) {
-                    const int done = root->DrawObjectHighRes(o, 2, &window);
+                    const int done = root->DrawObjectHighRes(o, 2, drawnIn(&window));
                     EXPECT_EQ(differences(before, stateNow(errorName)), "") << type << " in refining pass " << pass << when;
                     windowState(lit);
                     if (done) break;
@@ -515,14 +516,14 @@ TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
     } cases[] = {
         {"PointHandle", [&] {
              PointHandle handle(0x002, 0);
-             for (int mode : {0, 1, 2, 3}) handle.drawIn(&window, here, mode, 1, 5);
+             for (int mode : {0, 1, 2, 3}) handle.drawIn(drawnIn(&window), here, mode, 1, 5);
          }},
         {"PlanarPointHandle", [&] {
              PlanarPointHandle handle;
              for (int mode : {0x1, 0x2 | 0x4 | 0x8, 0x10}) {
                  handle.setDrawMode(mode);
-                 handle.drawSupportTools(&window, here);
-                 handle.drawPickableTools(&window, here);
+                 handle.drawSupportTools(drawnIn(&window), here);
+                 handle.drawPickableTools(drawnIn(&window), here);
              }
          }},
         {"Notes", [&] {

@@ -41,7 +41,7 @@ public:
             offers->push_back(name);
         return answer;
     }
-    void renderPickableObject(Window3D*) override
+    void renderPickableObject(const DrawContext&) override
     {
         if (drawn)
             drawn->push_back(name);
@@ -217,7 +217,7 @@ class Wall : public Object {
 public:
     Wall() : Object(1, 0x201) {}
     ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
-    void DrawLowRes(float, Window3D*) override
+    void DrawLowRes(float, const DrawContext&) override
     {
         glBegin(GL_QUADS);
         glVertex3f(-1000, 0, -1000);

@@ -1,3 +1,4 @@
+#include "testsupport/TestDrawContext.h"
 #include "testsupport/ObjectTestSupport.h"
 
 #include "kyrx/testsupport/OffscreenContext.h"
@@ -477,7 +478,7 @@ TEST_F(Collections, DrawingFollowsTransparencyAndRefinement)
 
     for (short level : {0, 1, 2}) {
         window.setTransparencyLevel(level);
-        root.DrawLowRes(0.5f, &window);
+        root.DrawLowRes(0.5f, drawnIn(&window));
         EXPECT_EQ(level, window.getTransparencyLevel()) << "the window's level is restored";
     }
     EXPECT_EQ(std::vector<short>{0}, plain->drawnAtLevel);
@@ -489,12 +490,12 @@ TEST_F(Collections, DrawingFollowsTransparencyAndRefinement)
     glass->setRenderLevel(0);
     plain->Unload();
     size_t drawnBefore = always->drawn.size();
-    EXPECT_EQ(1, root.DrawHighRes(2, &window));
-    EXPECT_EQ(1, root.DrawHighRes(2, &window));
+    EXPECT_EQ(1, root.DrawHighRes(2, drawnIn(&window)));
+    EXPECT_EQ(1, root.DrawHighRes(2, drawnIn(&window)));
     EXPECT_EQ(drawnBefore + 1, always->drawn.size());
     root.ResetHighRes();
-    EXPECT_EQ(0, root.DrawHighRes(5, &window));
-    EXPECT_EQ(0, root.DrawHighRes(5, &window));
+    EXPECT_EQ(0, root.DrawHighRes(5, drawnIn(&window)));
+    EXPECT_EQ(0, root.DrawHighRes(5, drawnIn(&window)));
     EXPECT_EQ(drawnBefore + 3, always->drawn.size());
 }
 
