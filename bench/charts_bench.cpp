@@ -15,7 +15,6 @@
 // The cell is written with GDAL's own S-57 writer from generated features.
 // The program and the drawing need an X display (Xvfb is fine).
 
-#include "testsupport/TestDrawContext.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
@@ -26,6 +25,7 @@
 #include "objects/ObjectTypes.h"
 #include "objects/charts/S57.h"
 #include "testsupport/S57CellWriter.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "BenchTiming.h"
 #include "ProgramBench.h"

@@ -3,6 +3,7 @@
 // the texture, attribute and position services every type uses.
 #include "engine/model/Object.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/draw/TextPainter.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
@@ -216,8 +217,9 @@ Object::Surroundings& Object::ensureSurroundings()
 void Object::drawObjectExtras(float detail, const DrawContext& context)
 {
     if (surroundings && surroundings->spheroid) {
+        DrawStateScope state(context);
         glPushMatrix();
-        glColor3fv(surroundings->spheroidColor);
+        state.colour(surroundings->spheroidColor[0], surroundings->spheroidColor[1], surroundings->spheroidColor[2]);
         glScalef(surroundings->spheroidAxes[0], surroundings->spheroidAxes[1], surroundings->spheroidAxes[2]);
         GLUquadric* quadric = gluNewQuadric();
         gluQuadricDrawStyle(quadric, GLU_LINE);
@@ -245,11 +247,13 @@ void Object::drawObjectExtras(float detail, const DrawContext& context)
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
-        glColor3f(1.0f, 1.0f, 1.0f);
-        glDisable(GL_LIGHTING);
-        if (const TextPainter* text = context.textPainter())
-            text->printAt(0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 0, 0, false);
-        glEnable(GL_LIGHTING);
+        {
+            DrawStateScope state(context);
+            state.colour(1.0f, 1.0f, 1.0f);
+            state.disable(GL_LIGHTING);
+            if (const TextPainter* text = context.textPainter())
+                text->printAt(0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 0, 0, false);
+        }
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);

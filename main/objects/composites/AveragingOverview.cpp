@@ -244,9 +244,9 @@ int AveragingOverview::writeTo(std::FILE* file)
     return CompositeObject::writeTo(file);
 }
 
-void AveragingOverview::DrawLowRes(float, const DrawContext&)
+void AveragingOverview::DrawLowRes(float, const DrawContext& context)
 {
-    drawWireCube(1, 1, 1, 0);
+    drawWireCube(context, 1, 1, 1, 0);
 }
 
 int AveragingOverview::DrawHighRes(int, const DrawContext& context)

@@ -380,10 +380,10 @@ int ProximityHighlighter::list(Tcl_Interp* interp)
     return CompositeObject::list(interp);
 }
 
-void ProximityHighlighter::DrawLowRes(float, const DrawContext&)
+void ProximityHighlighter::DrawLowRes(float, const DrawContext& context)
 {
     if (alarmLevel == 0 && !debug) return;
-    drawWireCube(std::max(0, alarmLevel - 1), 1, 1, static_cast<float>(alarmLevel));
+    drawWireCube(context, std::max(0, alarmLevel - 1), 1, 1, static_cast<float>(alarmLevel));
     glLineWidth(1);
 }
 

@@ -2,10 +2,10 @@
 // enables, binds or colours does not reach the next. While colours are
 // tracked (as the window has them), a colour an object leaves behind also
 // becomes the material of whatever is drawn next without one.
-#include "testsupport/TestDrawContext.h"
 #include "testsupport/PictureTools.h"
 #include "testsupport/ReportCatcher.h"
 #include "testsupport/S57CellWriter.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "objects/composites/AveragingOverview.h"
 #include "objects/composites/Boundary.h"
@@ -259,6 +259,12 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
          [](DrawingState&, Scene3D&) {
              return "<Object type='Line' color='1 0 0' width='0.5' height='0.5'>"
                     "<Node>0 0 0</Node><Node>10 0 0</Node><Node>10 10 0</Node></Object>";
+         }},
+        {"the extras any object carries",
+         [](DrawingState&, Scene3D&) {
+             // A spheroid and the heads-up text.
+             return "<Object type='Line' color='1 0 0' spheroid='1' spheroidx='5' spheroidy='5' spheroidz='2' "
+                    "spheroidcolor='0 1 1' hud='1'><Node>0 0 0</Node><Node>10 0 0</Node></Object>";
          }},
         {"Boundary",
          [](DrawingState&, Scene3D& scene) {

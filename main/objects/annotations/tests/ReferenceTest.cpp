@@ -1,8 +1,8 @@
 // References: a target found by label and drawn under the reference's own
 // frame, the "reference" word and its usage, and targets that would make
 // a reference show itself or that are gone.
-#include "testsupport/TestDrawContext.h"
 #include "objects/annotations/Reference.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "testsupport/KyTestSupport.h"
 #include "testsupport/ReportCatcher.h"

@@ -1,8 +1,8 @@
 // Chart features drawn into an off-screen context, read back through
 // OpenGL's feedback mode (what primitives, where, in which colour) and
 // through the pixels they light (point sizes and line widths).
-#include "testsupport/TestDrawContext.h"
 #include "objects/charts/tests/ChartTestSupport.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"

@@ -1,4 +1,3 @@
-#include "testsupport/TestDrawContext.h"
 #include "objects/terrain/Tarn.h"
 
 #include "objects/ObjectTypes.h"
@@ -7,6 +6,7 @@
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
 #include "testsupport/ReportCatcher.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/image/Pixel.h"
