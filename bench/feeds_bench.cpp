@@ -11,7 +11,8 @@
 // machine's load (/proc/loadavg) before and after.
 //
 //     feeds_bench [--data tests/data] [--ais-sentences 50000] [--passes 5]
-//                 [--repeat-nmea 2000] [--rates 50,200,1000] [--seconds 5]
+//                 [--ships 10000] [--repeat-nmea 2000] [--rates 50,200,1000]
+//                 [--seconds 5] [--parts ais,ships,nmea,loopback]
 //
 // Each row is the median of the passes; the sides take turns within each
 // pass.
@@ -130,7 +131,8 @@ std::string rate(double perSecond)
 // goes into the vessel's track, before the load returns; the object list
 // then takes in the new entries. The seconds that took, and the AIS
 // targets it made; a negative time when the program could not run.
-double programReplay(const fs::path& corpus, const std::string& type, long& targets)
+double programReplay(const fs::path& corpus, const std::string& type, long& targets, double* bytesGrown = nullptr,
+                     double* peakGrown = nullptr)
 {
     ProgramRun run;
     std::ifstream in(corpus.string(), std::ios::binary);
@@ -139,8 +141,15 @@ double programReplay(const fs::path& corpus, const std::string& type, long& targ
     run.write("work/corpus.log", bytes.str());
     run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
                                 "<Source type=\"" + type + "\" filename=\"corpus.log\" preload=\"1\"/></Object></KY>");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + peakMemoryScript() + R"(
+proc resident {} {
+    set f [open /proc/self/status]; set s [read $f]; close $f
+    regexp {VmRSS:\s+(\d+)} $s -> k
+    return [expr {$k * 1024}]
+}
 whenReady {
+    set before [resident]
+    markPeak
     set start [clock microseconds]
     ky loadobject scene.kyx
     # The entries in the object list, which the next idle cycle would
@@ -148,6 +157,8 @@ whenReady {
     kyObjectListUpdate
     set seconds [expr {([clock microseconds] - $start) / 1e6}]
     puts "seconds $seconds"
+    puts "grown [expr {[resident] - $before}]"
+    puts "peak [expr {[peakGrowth] * 1024}]"
     if {[catch {llength [ky posable list Object.AIS_Targets]} targets]} { set targets 0 }
     puts "targets $targets"
     ky exit
@@ -156,6 +167,8 @@ whenReady {
     if (run.run({}, 300) != 0) return -1;
     std::map<std::string, std::string> lines = namedLines(run.out, ' ');
     targets = std::atol(lines["targets"].c_str());
+    if (bytesGrown) *bytesGrown = std::atof(lines["grown"].c_str());
+    if (peakGrown) *peakGrown = std::atof(lines["peak"].c_str());
     return lines.count("seconds") ? std::atof(lines["seconds"].c_str()) : -1;
 }
 
@@ -239,6 +252,53 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast, int passe
         std::printf("The program's load of the log once (%zu sentences, %ld targets): %.3f s.\n", ais.size(),
                     targetsOnce, median(sceneOnce));
     std::printf("\n");
+}
+
+// A generated log of many distinct ships, each reporting its position in
+// turn a few times as it moves: every ship's first report makes its
+// target, the later ones move it. Through the running program (with the
+// resident memory it grew by, per target) and through gpsdecode.
+void manyShips(const fs::path& dir, int ships, int reports, int passes)
+{
+    const fs::path file = dir / "ais-ships.txt";
+    {
+        std::ofstream out(file.string(), std::ios::binary);
+        for (int r = 0; r < reports; ++r)
+            for (int i = 0; i < ships; ++i) {
+                // A grid of ships a kilometre or so apart, each going
+                // north-east at ten knots.
+                const double longitude = -70.5 + 0.012 * (i % 100) + 0.0004 * r;
+                const double latitude = 43.0 + 0.009 * (i / 100) + 0.0003 * r;
+                out << nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(201000000 + i, longitude, latitude, 100, 450, 45) +
+                                    ",0");
+            }
+    }
+    const long count = static_cast<long>(ships) * reports;
+    const bool reference = haveGpsdecode();
+    const bool program = ProgramRun::available();
+    std::printf("AIS: %d ships of a generated log, %d position reports each, every ship in turn; load before: %s\n\n",
+                ships, reports, bench::loadAverages().c_str());
+    std::vector<double> scene, grown, peak, theirs, theirStart;
+    long targets = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        double g = 0, p = 0;
+        if (program) {
+            scene.push_back(programReplay(file, "ais", targets, &g, &p));
+            grown.push_back(g);
+            peak.push_back(p);
+        }
+        double startUp = 0;
+        if (reference) theirs.push_back(gpsdecodeWork("-c", file, startUp));
+        theirStart.push_back(startUp);
+    }
+    printTable("reports", count, {{"targets made and moved in the program's scene (preloaded AIS source)", scene}}, theirs);
+    const double perTarget = targets > 0 && !grown.empty() ? median(grown) / targets : 0;
+    const double peakPerTarget = targets > 0 && !peak.empty() ? median(peak) / targets : 0;
+    const double seconds = scene.empty() ? 0 : median(scene);
+    std::printf("\n%ld targets in the scene; resident memory grown by the load: %.1f MB (%.0f B a target), its peak "
+                "%.1f MB (%.0f B a target); %.1f µs a report; gpsdecode's start-up, left out: %.3f s; load after: %s\n\n",
+                targets, grown.empty() ? 0 : median(grown) / 1e6, perTarget, peak.empty() ? 0 : median(peak) / 1e6,
+                peakPerTarget, count > 0 ? seconds * 1e6 / count : 0, median(theirStart), bench::loadAverages().c_str());
 }
 
 // The three gpsd receiver logs, repeated: through the running program's
@@ -356,6 +416,8 @@ int main(int argc, char** argv)
     int repeatNmea = 2000;
     std::vector<int> rates = {50, 200, 1000};
     double seconds = 5;
+    int ships = 10000;
+    std::string parts;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--data")
@@ -366,6 +428,10 @@ int main(int argc, char** argv)
             passes = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--repeat-nmea")
             repeatNmea = std::atoi(argv[i + 1]);
+        else if (option == "--parts")
+            parts = argv[i + 1];
+        else if (option == "--ships")
+            ships = std::atoi(argv[i + 1]);
         else if (option == "--seconds")
             seconds = std::atof(argv[i + 1]);
         else if (option == "--rates") {
@@ -376,11 +442,15 @@ int main(int argc, char** argv)
     }
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("kyronax-feeds-%%%%%%");
     fs::create_directories(dir);
-    aisRates(data, dir, aisSentences, passes);
-    nmeaRates(data, dir, repeatNmea, passes);
-    std::printf("Loopback: load before: %s\n\n", bench::loadAverages().c_str());
-    loopbackRates(rates, seconds);
-    std::printf("\nLoad after: %s\n", bench::loadAverages().c_str());
+    auto wanted = [&parts](const char* part) { return parts.empty() || parts.find(part) != std::string::npos; };
+    if (wanted("ais")) aisRates(data, dir, aisSentences, passes);
+    if (wanted("ships") && ships > 0) manyShips(dir, ships, 5, passes);
+    if (wanted("nmea")) nmeaRates(data, dir, repeatNmea, passes);
+    if (wanted("loopback")) {
+        std::printf("Loopback: load before: %s\n\n", bench::loadAverages().c_str());
+        loopbackRates(rates, seconds);
+        std::printf("\nLoad after: %s\n", bench::loadAverages().c_str());
+    }
     fs::remove_all(dir);
     return 0;
 }

@@ -17,12 +17,21 @@ function(kyronax_include_root target spelling folder)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# kyronax_family_window_headers(<families...>)
+#   names the object families (folders of main/objects) whose sources may
+#   still include window headers.
 # kyronax_add_layer_check()
 #   adds the test LayerIncludes.UpwardIncludesFailToCompile: inside the
 #   compile settings of each layer's own sources (from the build's
 #   compile_commands.json), a header of every layer that it does not link,
 #   directly or through others, must not be found, and a header of its own
-#   must compile.
+#   must compile. Within the objects layer, whose families see one another,
+#   LayerIncludes.FamiliesAndFeedsIncludeNoWindowHeaderAndNoCircle reads the
+#   includes of the families and the feeds (CheckFamilyIncludes.cmake): no
+#   window header but in objects/tools and in the families named above,
+#   each of which must still include one, none in the feeds, and no circle
+#   of families including one another. LayerIncludes.TheFamilyCheckNamesEachFault
+#   runs that check on small trees of its own.
 function(kyronax_register_layer target)
   cmake_parse_arguments(ARG "" "ROOT;AS" "FOLDERS;LINKS" ${ARGN})
   set(folders ${ARG_FOLDERS})
@@ -30,6 +39,10 @@ function(kyronax_register_layer target)
   list(JOIN folders "," folders)
   list(JOIN links "," links)
   set_property(GLOBAL APPEND PROPERTY KYRONAX_LAYERS "${target}|${ARG_ROOT}|${folders}|${links}|${ARG_AS}")
+endfunction()
+
+function(kyronax_family_window_headers)
+  set_property(GLOBAL PROPERTY KYRONAX_FAMILY_WINDOW_HEADERS ${ARGN})
 endfunction()
 
 function(kyronax_add_layer_check)
@@ -42,4 +55,14 @@ function(kyronax_add_layer_check)
             -DPROBES=${CMAKE_BINARY_DIR}/layer-probes
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake)
   set_tests_properties(LayerIncludes.UpwardIncludesFailToCompile PROPERTIES TIMEOUT 300)
+
+  get_property(families GLOBAL PROPERTY KYRONAX_FAMILY_WINDOW_HEADERS)
+  list(JOIN families "," families)
+  add_test(NAME LayerIncludes.FamiliesAndFeedsIncludeNoWindowHeaderAndNoCircle
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/main -DWINDOW_FAMILIES=${families}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckFamilyIncludes.cmake)
+  add_test(NAME LayerIncludes.TheFamilyCheckNamesEachFault
+    COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_SOURCE_DIR}/cmake/CheckFamilyIncludes.cmake
+            -DTREES=${CMAKE_BINARY_DIR}/family-check-trees
+            -P ${CMAKE_SOURCE_DIR}/cmake/tests/CheckFamilyIncludesTest.cmake)
 endfunction()

@@ -1,5 +1,7 @@
 #include "kyrx/RegularFile.h"
 
+#include "kyrx/StreamFile.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -56,16 +58,7 @@ std::FILE* RegularFile::Open(boost::filesystem::path const& path, char const* mo
         errno = why;
         return nullptr;
     }
-    int const flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, mode);
-    if (!file) {
-        int const why = errno;
-        ::close(fd);
-        errno = why;
-    }
-    return file;
+    return StreamFile::Adopt(fd, mode);
 }
 
 bool RegularFile::Read(boost::filesystem::path const& path, std::string& text, std::string& refusal)

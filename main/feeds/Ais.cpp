@@ -1,10 +1,11 @@
 #include "feeds/Ais.h"
 
+#include "engine/clock/SceneClock.h"
+#include "engine/model/ObjectAnnouncements.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "feeds/AisTarget.h"
 #include "feeds/AisTargetCollection.h"
 #include "utilities/EngineContext.h"
@@ -115,11 +116,49 @@ void Ais::init()
 void Ais::Idle(int paced)
 {
     // The targets move with no drawing in between: the context is asked
-    // for once.
+    // for once; the new targets reach the object list together.
     RelationshipManager::Batch batch;
+    const AnnouncedTogether together;
     NmeaSource::Idle(paced);
     // A replay that has come to its end is a feed that has ended.
     if (!isConnected()) tellUnplaced();
+}
+
+int Ais::announcingScopes = 0;
+ObjectAnnouncements* Ais::announcing = nullptr;
+ObjectCollection* Ais::announcingFor = nullptr;
+
+Ais::AnnouncedTogether::AnnouncedTogether()
+{
+    ++announcingScopes;
+}
+
+Ais::AnnouncedTogether::~AnnouncedTogether()
+{
+    if (--announcingScopes == 0) flushAnnouncements();
+}
+
+void Ais::flushAnnouncements()
+{
+    // Sent as it goes: what it sends may call for more.
+    std::unique_ptr<ObjectAnnouncements> waiting(announcing);
+    announcing = nullptr;
+    announcingFor = nullptr;
+}
+
+void Ais::addTarget(ObjectCollection* collection, Object* object)
+{
+    if (announcingScopes == 0) {
+        collection->AddObject(object, 1);
+        return;
+    }
+    // A collection made anew since: what waits goes to the one it was for.
+    if (announcing && announcingFor != collection) flushAnnouncements();
+    if (!announcing) {
+        announcing = new ObjectAnnouncements(collection->GetId());
+        announcingFor = collection;
+    }
+    collection->addAnnounced(object, *announcing);
 }
 
 void Ais::tellUnplaced()
@@ -186,6 +225,10 @@ ObjectCollection* Ais::getTargets()
 
 void Ais::targetsGone(ObjectCollection* collection)
 {
+    if (announcing && announcingFor == collection) {
+        announcing->drop();
+        flushAnnouncements();
+    }
     if (collection != targets) return;
     targets = nullptr;
     targetIndex.clear();
@@ -428,7 +471,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     target->speedOverGround = speed == 1023 ? NAN : static_cast<float>(speed) * 0.1f;
     target->courseOverGround = course >= 3600 ? NAN : static_cast<float>(course) * 0.1f;
     target->rateOfTurn = rateOfTurnOf(convertAisSigned(packet.number(4), 8));
-    const double now = TimeControl::getKYTime();
+    const double now = SceneClock::getKYTime();
     target->reportTime = now;
     if (!replayingText)
         if (SceneClock* clock = SceneClock::current()) clock->liveSampleAt(now);
@@ -455,7 +498,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     place(target, at, shownHeading, now);
     if (pose) pose->ResumeSingularNotification(false);
     if (isNew) {
-        collection->AddObject(object, 1);
+        addTarget(collection, object);
         targetIndex[mmsi] = target;
         auto waiting = pendingStatics.find(mmsi);
         if (waiting != pendingStatics.end()) {

@@ -15,6 +15,7 @@
 
 class AisTarget;
 class Object;
+class ObjectAnnouncements;
 class ObjectCollection;
 
 /// An AIS receiver: an NMEA source of "VDM" and "VDO" sentences that joins
@@ -60,6 +61,18 @@ public:
     void updateVesselInfo(AisTarget* target, AIS_Packet& packet);
     /// Static reports kept for ships without a target yet.
     static std::size_t pendingStaticReports() { return pendingStatics.size(); }
+
+    /// While one lives (they nest), the new targets of every AIS receiver
+    /// reach the interface's object list together, when the outermost
+    /// ends: around the reports of one poll, or of a stretch of a file
+    /// read at once.
+    class AnnouncedTogether {
+    public:
+        AnnouncedTogether();
+        ~AnnouncedTogether();
+        AnnouncedTogether(const AnnouncedTogether&) = delete;
+        AnnouncedTogether& operator=(const AnnouncedTogether&) = delete;
+    };
 
     // ---- The payload decoder (the armour, the tables, the field readers).
     /// Decodes the payload (fillBits of its last character unused) into the
@@ -131,6 +144,15 @@ private:
     void place(AisTarget* target, const kyrx::Point<double>& p, double heading, double time);
     /// Tells how many reports could not be placed since it last told.
     void tellUnplaced();
+    /// Adds a new target to the collection; while the receivers announce
+    /// together, its announcement waits with the others'.
+    static void addTarget(ObjectCollection* collection, Object* object);
+    /// Open scopes of AnnouncedTogether, the announcements of new targets
+    /// that wait and the collection they are for.
+    static int announcingScopes;
+    static ObjectAnnouncements* announcing;
+    static ObjectCollection* announcingFor;
+    static void flushAnnouncements();
 
     /// One message whose parts are still arriving: the station ("s:") and
     /// the group ("g:", its number) of its first part's tag block, empty

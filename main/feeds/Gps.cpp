@@ -1,6 +1,6 @@
 #include "feeds/Gps.h"
 
-#include "engine/window/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "utilities/CLocale.h"
 #include "utilities/FloatRange.h"
 #include "utilities/TimePieces.h"
@@ -480,7 +480,7 @@ int Gps::process(char* sentence)
             // A receiver without time: the clock starts at the replay time,
             // or for a live feed at the scene time.
             rmcClock = 1;
-            tick = replayTime > -1e49 ? replayTime : TimeControl::getKYTime();
+            tick = replayTime > -1e49 ? replayTime : SceneClock::getKYTime();
         }
         if (!timeGiven) timeOfDay = was[0];
         if (timeGiven && timeOfDayValid()) timeOfDayGiven(timeOfDay);

@@ -1,8 +1,9 @@
 #include "feeds/NmeaSource.h"
 
-#include "engine/window/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "utilities/CLocale.h"
 
+#include "kyrx/StreamFile.h"
 #include "kyrx/io/IPSocket.h"
 #include "kyrx/io/TCPSocket.h"
 #include "kyrx/io/UDPSocket.h"
@@ -383,7 +384,8 @@ void NmeaSource::changeInputFile(const std::string& name)
 {
     closeInput();
     if (name.empty()) return;
-    inputFile = std::fopen(name.c_str(), "rb");
+    // A named pipe is opened without waiting for its writer.
+    inputFile = kyrx::StreamFile::Open(name, "rb");
     if (!inputFile) {
         reportError("Error opening NMEA source file: " + name);
         return;
@@ -395,6 +397,7 @@ void NmeaSource::changeInputFile(const std::string& name)
     std::rewind(inputFile);
     fileRead = 0;
     replayAt = replayEnd = 0;
+    replayPassing = false;
     sentencesReplayed = 0;
     resetStates();
 }
@@ -441,8 +444,10 @@ bool NmeaSource::replayBytesWait()
 bool NmeaSource::readReplayLine(std::string& line)
 {
     line.clear();
-    bool tooLong = false, any = false;
-    while (replayBytesWait()) {
+    // The rest of a line too long is passed over as the line's own was.
+    bool tooLong = replayPassing, any = false, ended = false;
+    std::size_t taken = 0;
+    while (taken < replayReadMost && replayBytesWait()) {
         any = true;
         const char* start = replayBuffer.data() + replayAt;
         const std::size_t waiting = replayEnd - replayAt;
@@ -456,14 +461,23 @@ bool NmeaSource::readReplayLine(std::string& line)
         if (n > room) tooLong = true;
         const std::size_t used = end ? n + 1 : n;
         replayAt += used;
+        taken += used;
         fileRead += static_cast<long>(used);
         if (end && *end == '\r' && replayBytesWait() && replayBuffer[replayAt] == '\n') {
             ++replayAt;
             ++fileRead;
         }
-        if (end) break;
+        if (end) {
+            ended = true;
+            break;
+        }
     }
     if (!any) return false;
+    // A read takes a bounded amount: a line that has not ended by then (an
+    // input that never ends one, as a device does) is too long, and the
+    // reads that follow pass its rest.
+    if (!ended && taken >= replayReadMost) tooLong = replayPassing = true;
+    if (ended) replayPassing = false;
     if (tooLong) {
         dropText("replay line", "lines longer than " + std::to_string(maxTextLength - 1) + " characters are skipped");
         line.clear();
@@ -475,8 +489,8 @@ void NmeaSource::replay(int paced)
 {
     if (replayTime == noReplayTime) paced = 0;
     std::string& line = replayText;
-    while (inputFile) {
-        if (paced && TimeControl::getKYTime() < replayTime) return;
+    for (int lines = 0; inputFile && lines < replayLinesPerIdle; ++lines) {
+        if (paced && SceneClock::getKYTime() < replayTime) return;
         bool read = readReplayLine(line);
         if (read) {
             std::size_t n = std::strlen(line.c_str());
@@ -681,7 +695,7 @@ void NmeaSource::changeLogfile(const boost::filesystem::path& path)
         reportError("Cannot open NMEA log file " + path.string() + ": " + std::strerror(errno));
         return;
     }
-    timeOffset = TimeControl::getKYTime();
+    timeOffset = SceneClock::getKYTime();
     std::string line = formatC("@KYTOF,%f\n", timeOffset);
     std::fwrite(line.data(), 1, line.size(), logFile);
     std::fflush(logFile);
@@ -703,7 +717,7 @@ void NmeaSource::log(const char* text, std::size_t length)
     std::FILE* file = owner->logFile;
     if (!file) return;
     std::string line;
-    if (owner->writeTimeStamps) line = formatC("@KYTIM,%.3f\n", TimeControl::getKYTime() - owner->timeOffset);
+    if (owner->writeTimeStamps) line = formatC("@KYTIM,%.3f\n", SceneClock::getKYTime() - owner->timeOffset);
     line.append(text, length);
     line += '\n';
     if (std::fwrite(line.data(), 1, line.size(), file) != line.size())

@@ -221,6 +221,13 @@ private:
     std::vector<char> replayBuffer;
     std::size_t replayAt = 0;
     std::size_t replayEnd = 0;
+    /// Whether the rest of a line too long is being passed over.
+    bool replayPassing = false;
+    /// A read of a replay line takes at most this many bytes, and a paced
+    /// replay at most this many lines an idle cycle, so that an input that
+    /// never ends (a device) is read a bounded amount a cycle.
+    static const std::size_t replayReadMost = 64 * 1024;
+    static const int replayLinesPerIdle = 2000;
     char* cursor;
     std::uint64_t emptyFields;
     NmeaSource* logOwner;

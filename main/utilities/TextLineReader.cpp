@@ -1,10 +1,14 @@
 #include "utilities/TextLineReader.h"
 
-bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended)
+bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended,
+                          std::size_t* budget)
 {
     line.clear();
     tooLong = false;
     if (ended) *ended = false;
+    std::size_t unbounded = static_cast<std::size_t>(-1);
+    std::size_t& left = budget ? *budget : unbounded;
+    if (left == 0) return false;
     int c = std::fgetc(f);
     // Only a line that starts with the mark's first byte asks whether it is
     // the file's first: a mark anywhere else is text.
@@ -16,8 +20,9 @@ bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bo
             std::fseek(f, 1, SEEK_SET);
     }
     bool any = false;
-    for (; c != EOF; c = std::fgetc(f)) {
+    for (; c != EOF; c = left > 0 ? std::fgetc(f) : EOF) {
         any = true;
+        --left;
         if (c == '\n' || c == '\r') {
             if (ended) *ended = true;
         }
@@ -26,7 +31,11 @@ bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bo
         // line: a line that fits with LF fits with CR LF too.
         if (c == '\r') {
             const int next = std::fgetc(f);
-            if (next != '\n' && next != EOF) std::ungetc(next, f);
+            if (next == '\n') {
+                if (left > 0) --left;
+            } else if (next != EOF) {
+                std::ungetc(next, f);
+            }
             break;
         }
         if (line.size() < limit)

@@ -15,7 +15,14 @@ struct TextLineReader {
     /// given, it tells whether the line came with its line end (false when
     /// the file ended first, as the last line of a file still being
     /// written may).
-    static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong, bool* ended = nullptr);
+    /// When budget is given, the read takes at most that many characters,
+    /// the line end among them (the LF after a CR may be one more), and
+    /// takes what it read from the budget: a line that has not ended by then
+    /// comes back as far as it came, ended false and the file not at its
+    /// end. Streams whose input may never end a line read so
+    /// (StreamLineReader).
+    static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong, bool* ended = nullptr,
+                     std::size_t* budget = nullptr);
 };
 
 #endif

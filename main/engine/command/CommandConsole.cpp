@@ -74,7 +74,7 @@ CommandConsole::~CommandConsole()
 bool CommandConsole::open(int port, const std::string& bindAddress)
 {
     close();
-    ReportLine(Severity::Warning) << "IO port: " << port;
+    ReportLine(Severity::Info) << "IO port: " << port;
     if (port == 0)
         return false;
     std::string host = bindAddress.empty() ? std::string("LOOPBACK") : bindAddress;

@@ -4,7 +4,6 @@
 #include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "utilities/AttributeTable.h"
@@ -63,7 +62,8 @@ std::string literal(const std::string& text)
 // the clock's time zone, as precise as the note's time scale calls for.
 std::string timeText(double time, double timeScale)
 {
-    const float zone = Scene3D::timeControl ? Scene3D::timeControl->getTimezone() : 0.0f;
+    const SceneClock* clock = SceneClock::current();
+    const float zone = clock ? clock->getTimezone() : 0.0f;
     return SceneClock::timeText(time, zone, timeScale);
 }
 
@@ -305,7 +305,8 @@ Notes::NoteType* Notes::find(int id) const
 
 double Notes::systemTime() const
 {
-    return Scene3D::timeControl ? Scene3D::timeControl->getSysTime() : Stopwatch::systemTime();
+    const SceneClock* clock = SceneClock::current();
+    return clock ? clock->getSysTime() : Stopwatch::systemTime();
 }
 
 void Notes::CreateNote(NoteType*& note)
@@ -318,8 +319,9 @@ void Notes::Snapshot(NoteType* note)
 {
     if (!note)
         return;
-    note->time = TimeControl::getKYTime();
-    note->timeScale = Scene3D::timeControl ? Scene3D::timeControl->getScale() : 1.0;
+    note->time = SceneClock::getKYTime();
+    const SceneClock* clock = SceneClock::current();
+    note->timeScale = clock ? clock->getScale() : 1.0;
     PosableStateBase* pose = viewPose(window);
     if (!pose)
         return;
@@ -493,7 +495,7 @@ void Notes::move()
     const NoteType& S = *flightStart;
     const NoteType& T = *current;
     const double t = (systemTime() - flightStartTime) / flightSeconds;
-    TimeControl* clock = Scene3D::timeControl;
+    SceneClock* clock = SceneClock::current();
     if (t >= 1) {
         if (clock)
             clock->setTimeAndScale(T.time, T.timeScale);

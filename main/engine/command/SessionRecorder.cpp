@@ -7,6 +7,8 @@
 #include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
+#include "kyrx/RegularFile.h"
+
 #include <tcl.h>
 
 #include <cerrno>
@@ -335,7 +337,10 @@ int SessionRecorder::selectForPlay(const char* name)
 {
     setSessionFile(name);
     errno = 0;
-    if (hasFile && !fileName.empty())
+    // A recording is a file: a named pipe would be waited on, and a device
+    // (a link to /dev/zero) would never end its first line.
+    const std::string refusal = hasFile && !fileName.empty() ? kyrx::RegularFile::Refusal(fileName) : std::string();
+    if (hasFile && !fileName.empty() && refusal.empty())
         in.open(fileName);
     if (!in.is_open()) {
         const int reason = errno;
@@ -343,7 +348,9 @@ int SessionRecorder::selectForPlay(const char* name)
         stop();
         // The system's reason follows, so that a missing file reads as
         // missing rather than as one that is there but unreadable.
-        const std::string why = "Error opening " + shown + ". " + std::strerror(reason ? reason : ENOENT) + ".";
+        const std::string why = refusal.empty()
+            ? "Error opening " + shown + ". " + std::strerror(reason ? reason : ENOENT) + "."
+            : "Error opening " + shown + ": " + refusal + ".";
         if (Tcl_Interp* interp = ToglWindow::interp)
             Tcl_AppendResult(interp, why.c_str(), (char*)nullptr);
         return 1;

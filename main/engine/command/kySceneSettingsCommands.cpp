@@ -2,12 +2,12 @@
 // time buffer and real-time source, map projections, the on-screen widgets'
 // visibility and an object's information page.
 #include "engine/command/kyCommandInterface.h"
+#include "engine/clock/SceneClock.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/model/Object.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RTSource.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "kyrx/geo/Projection.h"
 #include "kyrx/ogr/SpatialReference.h"
 #include "utilities/CLocale.h"
@@ -82,7 +82,7 @@ int bufferWord(kyCommandInterface& k, Words w)
 // rtSource [<realtimeSource>]
 int sourceWord(kyCommandInterface& k, Words w)
 {
-    TimeControl* clock = Scene3D::timeControl;
+    SceneClock* clock = SceneClock::current();
     if (!k.mainScene() || !clock) return timeUsage();
     if (w.count() == 0) {
         RTSource* source = clock->getRTsource();

@@ -45,6 +45,16 @@ struct GlobalMediators {
     GlobalMediators() { makeGlobalMediators(); }
 } globalMediators;
 
+// Gives a member back the value it had when the guard was made, however
+// the scope ends: an exception that passes through an interactor must not
+// leave the mediator in the state of a walk or a question under way.
+template <class T>
+struct Restore {
+    T& at;
+    T was;
+    ~Restore() { at = was; }
+};
+
 } // namespace
 
 DottedAddress* InputMediator::eventMediatorNeighborhood()
@@ -272,15 +282,10 @@ int InputMediator::offer(unsigned code, InputInfo* info)
     }
 
     Walk walk{head, false, nullptr, walks};
+    // The walk leaves the list however it ends, so that the list never
+    // points into this frame, where later removals would write.
+    Restore<Walk*> leave{walks, walks};
     walks = &walk;
-    // The walk leaves the list however it ends: an exception that passes
-    // through an interactor must not leave the list pointing into this
-    // frame, where later removals would write.
-    struct Leave {
-        Walk*& walks;
-        Walk* outer;
-        ~Leave() { walks = outer; }
-    } leave{walks, walk.outer};
     const bool custom = (code & EventCode::Custom) != 0;
     const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration() << 1;
     // A break goes on past the interactors that end with it (answering
@@ -330,9 +335,9 @@ bool InputMediator::askChain(unsigned code)
         return true;
     bool answer = true;
     if (!interactorDestroyedInputType || !EventCode::sameEvent(code, interactorDestroyedInputType->code)) {
+        Restore<bool> done{asking, false};
         asking = true;
         answer = chainTakes(code);
-        asking = false;
     }
     if (taken.empty())
         taken.assign((EventCode::CustomIndexMask >> 4) + 1, 0);

@@ -44,7 +44,7 @@ template <typename List>
 auto byIdentity(List& pickables, unsigned id)
 {
     return std::lower_bound(pickables.begin(), pickables.end(), id,
-                            [](const std::pair<unsigned, Pickable*>& e, unsigned key) { return e.first < key; });
+                            [](const auto& e, unsigned key) { return e.id < key; });
 }
 
 } // namespace
@@ -56,25 +56,32 @@ void PickInteractor::registerPickableObject(Pickable* pickable, unsigned short m
     unsigned id = static_cast<unsigned>(pickable->getPickID());
     if (withdrawn.count(id))
         compact();
-    Pickable*& slot = slotOf(id);
-    if (!slot && pickableGaps > 0 && !pickables.empty()) --pickableGaps;
-    slot = pickable;
+    Slot& slot = slotOf(id);
+    if (!slot.pickable && pickableGaps > 0 && !pickables.empty()) --pickableGaps;
+    slot.pickable = pickable;
+    ++slot.entries;
     entries.emplace_back(mask, id);
 }
 
-Pickable*& PickInteractor::slotOf(unsigned id)
+PickInteractor::Slot& PickInteractor::slotOf(unsigned id)
 {
-    if (pickables.empty() || pickables.back().first < id) {
-        pickables.emplace_back(id, nullptr);
+    if (pickables.empty() || pickables.back().id < id) {
+        pickables.push_back(Slot{id, 0, nullptr});
         ++pickableGaps;
-        return pickables.back().second;
+        return pickables.back();
     }
     auto at = byIdentity(pickables, id);
-    if (at == pickables.end() || at->first != id) {
-        at = pickables.emplace(at, id, nullptr);
+    if (at == pickables.end() || at->id != id) {
+        at = pickables.insert(at, Slot{id, 0, nullptr});
         ++pickableGaps;
     }
-    return at->second;
+    return *at;
+}
+
+const PickInteractor::Slot* PickInteractor::existingSlot(unsigned id) const
+{
+    auto at = byIdentity(pickables, id);
+    return at == pickables.end() || at->id != id ? nullptr : &*at;
 }
 
 void PickInteractor::compact() const
@@ -93,12 +100,14 @@ void PickInteractor::removePickableObject(Pickable* pickable)
         return;
     unsigned id = static_cast<unsigned>(pickable->getPickID());
     auto at = byIdentity(pickables, id);
-    if (at == pickables.end() || at->first != id || !at->second)
+    if (at == pickables.end() || at->id != id || !at->pickable)
         return;
-    at->second = nullptr;
+    // Its entries stay in the list until it is compacted; none counts as
+    // its own any more.
+    at->pickable = nullptr;
+    at->entries = 0;
     if (++pickableGaps * 2 > pickables.size()) {
-        pickables.erase(std::remove_if(pickables.begin(), pickables.end(),
-                                       [](const std::pair<unsigned, Pickable*>& e) { return !e.second; }),
+        pickables.erase(std::remove_if(pickables.begin(), pickables.end(), [](const Slot& e) { return !e.pickable; }),
                         pickables.end());
         pickableGaps = 0;
     }
@@ -113,29 +122,47 @@ void PickInteractor::removePickableObject(Pickable* pickable, unsigned short mas
         return;
     unsigned id = static_cast<unsigned>(pickable->getPickID());
     compact();
-    for (auto& e : entries)
-        if (e.second == id)
-            e.first = static_cast<unsigned short>(e.first & ~mask);
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [id](const std::pair<unsigned short, unsigned>& e) {
-                                     return e.second == id && e.first == 0;
-                                 }),
-                  entries.end());
+    auto at = byIdentity(pickables, id);
+    if (at == pickables.end() || at->id != id || at->entries == 0)
+        return;
+    // From the newest entry back to the oldest of its own.
+    std::size_t first = entries.size();
+    for (unsigned seen = 0; seen < at->entries && first > 0;) {
+        auto& e = entries[--first];
+        if (e.second != id)
+            continue;
+        e.first = static_cast<unsigned short>(e.first & ~mask);
+        ++seen;
+    }
+    auto emptied = std::remove_if(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
+                                  [id](const std::pair<unsigned short, unsigned>& e) {
+                                      return e.second == id && e.first == 0;
+                                  });
+    at->entries -= static_cast<unsigned>(entries.end() - emptied);
+    entries.erase(emptied, entries.end());
 }
 
 Pickable* PickInteractor::find(unsigned id) const
 {
-    auto at = byIdentity(pickables, id);
-    return at == pickables.end() || at->first != id ? nullptr : at->second;
+    const Slot* slot = existingSlot(id);
+    return slot ? slot->pickable : nullptr;
 }
 
 unsigned short PickInteractor::maskOf(unsigned id) const
 {
     compact();
+    const Slot* slot = existingSlot(id);
+    if (!slot)
+        return 0;
     unsigned short mask = 0;
-    for (const auto& e : entries)
-        if (e.second == id)
-            mask = static_cast<unsigned short>(mask | e.first);
+    std::size_t at = entries.size();
+    for (unsigned seen = 0; seen < slot->entries && at > 0;) {
+        const auto& e = entries[--at];
+        if (e.second != id)
+            continue;
+        mask = static_cast<unsigned short>(mask | e.first);
+        ++seen;
+    }
     return mask;
 }
 

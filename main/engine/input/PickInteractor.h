@@ -73,12 +73,22 @@ private:
     /// Takes the entries of withdrawn pickables out of the list.
     void compact() const;
 
-    /// The pickable of an identity; null where none is (any more).
-    Pickable*& slotOf(unsigned id);
+    /// A pickable by its identity, and how many of the entries are its own
+    /// (so that its entries are found from the newest back, where a
+    /// pickable just made has them, without reading the whole list).
+    struct Slot {
+        unsigned id;
+        unsigned entries;
+        Pickable* pickable;
+    };
+    /// The slot of an identity, made empty where there is none.
+    Slot& slotOf(unsigned id);
+    /// The slot of an identity, or null.
+    const Slot* existingSlot(unsigned id) const;
     /// The pickables by identity, in increasing order of identity (they are
     /// handed out in that order, so each is appended); a pickable that goes
     /// leaves a gap, and the gaps go when they are half the list.
-    std::vector<std::pair<unsigned, Pickable*>> pickables;
+    std::vector<Slot> pickables;
     std::size_t pickableGaps = 0;
     // The entries of a pickable that goes stay in the list, unused, until
     // they are many (or the list is read), so that withdrawing the

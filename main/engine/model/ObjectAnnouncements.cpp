@@ -61,3 +61,9 @@ void ObjectAnnouncements::flush()
     Tcl_EvalObjv(interp_, 4, command, TCL_EVAL_GLOBAL);
     for (Tcl_Obj* word : command) Tcl_DecrRefCount(word);
 }
+
+void ObjectAnnouncements::drop()
+{
+    waiting_.clear();
+    count_ = 0;
+}

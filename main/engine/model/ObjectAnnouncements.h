@@ -30,6 +30,8 @@ public:
     /// Sends what waits, so that an announcement made otherwise (a nested
     /// collection's) follows it.
     void flush();
+    /// Forgets what waits, sending nothing (the parent is gone).
+    void drop();
 
 private:
     /// The queue goes out once it holds this many children.

@@ -284,6 +284,33 @@ Object* ObjectCollection::findById(int id)
 int ObjectCollection::AddObject(Object* child, int publishIt)
 {
     if (!child) return 1;
+    take(child);
+    if (!publishIt)
+        child->dontPublish();
+    else if (published == 1)
+        child->publish(GetId());
+    return 0;
+}
+
+int ObjectCollection::addAnnounced(Object* child, ObjectAnnouncements& siblings)
+{
+    if (!child) return 1;
+    take(child);
+    if (published != 1) return 0;
+    // As publish announces its children: a collection with children of its
+    // own after those that wait, then its children.
+    ObjectCollection* nested = ClassCast<ObjectCollection>()(child);
+    if (nested && nested->head) {
+        siblings.flush();
+        nested->publish(GetId());
+    } else {
+        child->publishAmong(siblings);
+    }
+    return 0;
+}
+
+void ObjectCollection::take(Object* child)
+{
     ++additionCount;
     child->setEdited(0);
     child->setRespondToPress2(0);
@@ -297,11 +324,6 @@ int ObjectCollection::AddObject(Object* child, int publishIt)
         head = node;
     tail = node;
     file(node);
-    if (!publishIt)
-        child->dontPublish();
-    else if (published == 1)
-        child->publish(GetId());
-    return 0;
 }
 
 int ObjectCollection::RemoveObject(Object* child)

@@ -15,6 +15,8 @@
 /// insertion order; a garbage child is destroyed by the sweep, a child taken
 /// out by name is handed back. Destroying a collection destroys the children
 /// it still holds.
+class ObjectAnnouncements;
+
 class ObjectCollection : public Object {
 public:
     /// The words collections answer beyond those of every object.
@@ -96,6 +98,12 @@ public:
     virtual int DrawObjectHighRes(Object* child, int pass, const DrawContext& context);
     /// Appends a child: 0 done, 1 refused (no child).
     virtual int AddObject(Object* child, int publish);
+    /// Appends a child as this class's AddObject(child, 1) does (a kind of
+    /// collection that adds otherwise is not asked), its announcement
+    /// joining those of this collection's children that wait in siblings
+    /// (made for this collection), so that children added one at a time
+    /// reach the interface together.
+    int addAnnounced(Object* child, ObjectAnnouncements& siblings);
     /// Children added to any collection so far (a reader can tell whether
     /// it added anything).
     static unsigned long getAdditionCount() { return additionCount; }
@@ -166,6 +174,9 @@ protected:
     /// its time, or of another transparency level than the context's.
     bool skipChild(Object* child, const DrawContext& context) const;
     void unlink(Node* node);
+    /// Steps of AddObject before the child is announced: it becomes a
+    /// child of this collection, appended to the list.
+    void take(Object* child);
     /// Files a node among the nested collections when its child is one, and
     /// in the index of children by identifier once there is one; unfile
     /// takes it out.

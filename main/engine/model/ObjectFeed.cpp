@@ -5,6 +5,7 @@
 #include "engine/model/Object.h"
 #include "utilities/Report.h"
 
+#include "kyrx/StreamFile.h"
 #include "kyrx/io/UDPSocket.h"
 
 std::uint32_t ObjectFeed::lengthField(const unsigned char* header)
@@ -54,23 +55,28 @@ void ObjectFeed::reportFault(const std::string& kind, Severity severity, const s
 void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSize)
 {
     if (!replayFiles.empty() && !replayStream) {
-        replayStream.reset(new std::ifstream());
-        ReportLine(Severity::Warning) << replayFiles.front().string();
-        replayStream->open(replayFiles.front().string(), std::ios::binary);
+        const boost::filesystem::path next = replayFiles.front();
         replayFiles.pop_front();
+        ReportLine(Severity::Info) << next.string();
+        // A named pipe is opened without waiting for its writer; a file
+        // that does not open delivers nothing, and the next one follows.
+        if (std::FILE* opened = kyrx::StreamFile::Open(next, "rb")) replayStream.reset(opened, std::fclose);
     }
     if (!replayStream) return;
-    std::ifstream& in = *replayStream;
-    in.clear();
-    for (int played = 0; played < records && in.good(); ++played) {
-        std::streampos start = in.tellg();
+    std::FILE* in = replayStream.get();
+    std::clearerr(in);
+    bool ended = false;
+    // A record still being written is read again from its start.
+    const auto cut = [in, &ended](long start) {
+        std::clearerr(in);
+        if (start != -1) std::fseek(in, start, SEEK_SET);
+        ended = true;
+    };
+    for (int played = 0; played < records && !ended; ++played) {
+        const long start = std::ftell(in);
         Packet packet(new std::vector<char>(headerBytes, 0));
-        in.read(packet->data(), headerBytes);
-        if (in.gcount() != static_cast<std::streamsize>(headerBytes)) {
-            // A record still being written is read again from its start.
-            in.clear();
-            if (start != std::streampos(-1)) in.seekg(start);
-            in.setstate(std::ios::eofbit);
+        if (std::fread(packet->data(), 1, headerBytes, in) != headerBytes) {
+            cut(start);
             break;
         }
         std::uint32_t length = lengthField(reinterpret_cast<const unsigned char*>(packet->data()));
@@ -80,14 +86,11 @@ void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSiz
             return;
         }
         packet->resize(length);
-        in.read(packet->data() + headerBytes, length - headerBytes);
-        if (in.gcount() != static_cast<std::streamsize>(length - headerBytes)) {
-            in.clear();
-            if (start != std::streampos(-1)) in.seekg(start);
-            in.setstate(std::ios::eofbit);
+        if (std::fread(packet->data() + headerBytes, 1, length - headerBytes, in) != length - headerBytes) {
+            cut(start);
             break;
         }
         owner.HandlePacket(packet);
     }
-    if (in.eof() && !replayFiles.empty()) replayStream.reset();
+    if (ended && !replayFiles.empty()) replayStream.reset();
 }

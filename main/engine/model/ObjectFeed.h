@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <list>
 #include <vector>
 
@@ -57,7 +57,7 @@ private:
     boost::shared_ptr<kyrx::SocketReceiver> receiver;
     boost::shared_ptr<PacketQueue> queue;
     std::list<boost::filesystem::path> replayFiles;
-    boost::shared_ptr<std::ifstream> replayStream;
+    boost::shared_ptr<std::FILE> replayStream;
     ReportOnce faults;
 };
 

@@ -28,6 +28,21 @@ double sceneTimeScale()
     return clock ? clock->getScale() : 1.0;
 }
 
+// Geographic WGS84, one definition for every object that is given it: the
+// objects share it, as nothing changes an object's reference in place (a
+// new one replaces it). Never destroyed, so that no object outlives it at
+// exit.
+const kyrx::ogr::SpatialReference& geographicWgs84()
+{
+    static const kyrx::ogr::SpatialReference& shared = *[] {
+        kyrx::ogr::SpatialReference* made = new kyrx::ogr::SpatialReference;
+        made->init();
+        made->SetWellKnownGeogCS("WGS84");
+        return made;
+    }();
+    return shared;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -46,10 +61,7 @@ int Object::autoProjection(double longitude, double latitude)
         }
         scene.setSpatialReference(reference, false);
     }
-    if (!spatialReference) {
-        spatialReference.init();
-        spatialReference.SetWellKnownGeogCS("WGS84");
-    }
+    if (!spatialReference) spatialReference = geographicWgs84();
     return 0;
 }
 

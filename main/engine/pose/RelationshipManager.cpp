@@ -296,6 +296,11 @@ RelationshipQueryResult* RelationshipManager::getConcerning(PosableStateBase* po
 {
     if (beforeQuery)
         beforeQuery();
+    return getConcerningMade(pose);
+}
+
+RelationshipQueryResult* RelationshipManager::getConcerningMade(PosableStateBase* pose)
+{
     PoseRecord* record = recordFor(pose);
     if (!record) return nullptr;
     if (!record->relationships) record->relationships = new RelationshipQueryResult;

@@ -52,6 +52,10 @@ public:
     void forget(PosableStateRelationship* relationship);
     /// The live list of the pose's relationships (owned by the manager), or null.
     RelationshipQueryResult* getConcerning(PosableStateBase* pose);
+    /// The same among the relationships made so far, without making those
+    /// that wait to be first needed: for a pose that none of them can
+    /// concern.
+    RelationshipQueryResult* getConcerningMade(PosableStateBase* pose);
 
     // Queries: each answers a new list (the caller deletes it) of the
     // relationships that pass every test the flags select, newest match

@@ -1,5 +1,7 @@
 #include "engine/scene/FrameGovernor.h"
 
+#include <algorithm>
+
 int FrameGovernor::endIdle(float& f, bool drewLowRes, bool drewHighRes, bool sceneEmpty, const Hooks& hooks)
 {
     int t = hooks.frameBoundary ? static_cast<int>(hooks.frameBoundary() * 1000.0) : 0;
@@ -14,13 +16,19 @@ int FrameGovernor::endIdle(float& f, bool drewLowRes, bool drewHighRes, bool sce
             frametime += extra;
         }
     }
+    // What a short frame would sleep goes first to the work waiting, which
+    // counts in neither this frame's time nor the next one's.
+    int worked = 0;
+    if (t < frameBudget && hooks.spareWork && hooks.spareWork(frameBudget - t) && hooks.frameBoundary)
+        worked = std::max(0, static_cast<int>(hooks.frameBoundary() * 1000.0));
     if (!drewLowRes || sceneEmpty) return frametime;
     if (t <= 10) f = f * 0.9f;
     if (t <= 20) f = f * 0.95f;
-    if (t <= 30) {
-        if (hooks.sleep) hooks.sleep(30 - t);
+    if (t <= frameBudget) {
+        const int rest = frameBudget - t - worked;
+        if (hooks.sleep && rest >= 0) hooks.sleep(rest);
         if (hooks.frameBoundary) hooks.frameBoundary();
-        t = 30;
+        t = frameBudget;
     }
     if (t <= 40) return frametime;
     if (f <= 0.1f) f = 0.1f;

@@ -5,9 +5,11 @@
 
 /// The frame-time governor of the end-idle event: it trades the level of
 /// detail of low-resolution frames (the degradation factor, 0 finest to 1
-/// coarsest) against frame time, stretches short frames to 30 ms and gives
-/// the spare time of frames under 40 ms to deferred image loading. The
-/// clock, the sleep and the image work are supplied by the scene.
+/// coarsest) against frame time, stretches short frames to 30 ms, gives
+/// the spare time of frames under 40 ms to deferred image loading and that
+/// of frames under 30 ms to progressive work waiting (files read a piece at
+/// a time), sleeping only what is left. The clock, the sleep and the work
+/// are supplied by the scene.
 class FrameGovernor {
 public:
     struct Hooks {
@@ -20,7 +22,13 @@ public:
         std::function<bool()> imageWork;
         /// Sweeps the objects marked for removal.
         std::function<void()> sweep;
+        /// Progressive work for up to the milliseconds, in pieces; true
+        /// when it did any.
+        std::function<bool(int)> spareWork;
     };
+
+    /// The length a short frame is stretched to, in milliseconds.
+    static constexpr int frameBudget = 30;
 
     /// One end-idle: answers the frame time in milliseconds as stored in
     /// the scene's frametime (before any stretching sleep).

@@ -11,6 +11,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/model/ObjectScene.h"
+#include "engine/model/ProgressiveWork.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateBase.h"
@@ -37,6 +38,8 @@
 #include <GL/gl.h>
 #include <boost/filesystem/operations.hpp>
 #include <tcl.h>
+
+#include <chrono>
 
 TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
 Cache*& Scene3D::imageCache = engineContext.lasting.imageCache;
@@ -608,7 +611,7 @@ void Scene3D::SetTide(TimeVaryingObject* t)
     tide = t;
 }
 
-void Scene3D::SetNavPath(NavigationPath* path)
+void Scene3D::SetNavPath(PlannedRoute* path)
 {
     if (navigationPath)
         ReportLine(Severity::Warning) << "Uh-oh! A navigation path is already present, but the new ones will replace it...\n";
@@ -755,6 +758,11 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
         };
         hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
         hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
+        hooks.spareWork = [](int ms) {
+            using Clock = std::chrono::steady_clock;
+            const auto seconds = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+            return ProgressiveWork::runUntil(seconds() + ms / 1000.0, seconds);
+        };
         hooks.sweep = [this] {
             // Garbage is in the tree only when objects were marked since
             // the last sweep, or, at the root, when a child was added

@@ -16,9 +16,9 @@
 struct Tcl_Interp;
 class DrawContext;
 class EventType;
-class NavigationPath;
 class Object;
 class ObjectCollection;
+class PlannedRoute;
 class TextureMap;
 class TimeControl;
 class TimeVaryingObject;
@@ -108,20 +108,20 @@ public:
     bool isInContinuousChange() const { return continuouslyChanging > 0; }
     static void objectEdited(bool edited);
     void SetTide(TimeVaryingObject* tide);
-    void SetNavPath(NavigationPath* path);
+    void SetNavPath(PlannedRoute* path);
     /// A tide or path that goes away is forgotten when it is the scene's.
     void forgetTide(TimeVaryingObject* t)
     {
         if (tide == t)
             tide = nullptr;
     }
-    void forgetNavPath(NavigationPath* path)
+    void forgetNavPath(PlannedRoute* path)
     {
         if (navigationPath == path)
             navigationPath = nullptr;
     }
     TimeVaryingObject* GetTide() const { return tide; }
-    NavigationPath* GetNavPath() const { return navigationPath; }
+    PlannedRoute* GetNavPath() const { return navigationPath; }
     void SetWidgetsVisible(bool visible);
     bool AreWidgetsVisible() const { return widgetsVisible; }
     bool* GetWidgetsVisibleFlag() { return &widgetsVisible; }
@@ -258,7 +258,7 @@ private:
     /// Mirror of the lock for Tcl: 0 free, 1 held.
     int highResHolderMirror;
     TimeVaryingObject* tide;
-    NavigationPath* navigationPath;
+    PlannedRoute* navigationPath;
     Window3D* globalWindowContext;
     bool registeredWithTcl;
 };

@@ -35,11 +35,13 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -277,18 +279,42 @@ bool haveContext()
     return glXGetCurrentContext() != nullptr;
 }
 
-// Runs `change` on the texture matrix of the second texture unit, which
-// holds the mask of a picture laid by world coordinates; the active unit
-// and the matrix mode stay as they were.
-void onMaskMatrix(const std::function<void()>& change)
+// The texture units of a picture laid by world coordinates: the picture,
+// the mask of its extent, and the ground shown around it.
+const GLenum pictureUnit = GL_TEXTURE0, maskUnit = GL_TEXTURE1, groundUnit = GL_TEXTURE2;
+
+// Runs `change` with the texture unit active and the texture matrix
+// selected; the active unit and the matrix mode stay as they were.
+void onTextureUnit(GLenum unit, const std::function<void()>& change)
 {
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(unit);
     glMatrixMode(GL_TEXTURE);
     change();
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(pictureUnit);
     glMatrixMode(static_cast<GLenum>(mode));
+}
+
+// The combiner of the active unit: colour and alpha alike, `function` of
+// the sources (and operands: the colour's own, or its alpha).
+void combine(GLenum function, std::initializer_list<std::pair<GLenum, GLenum>> sources)
+{
+    static const GLenum rgbSource[] = {GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB};
+    static const GLenum rgbOperand[] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
+    static const GLenum alphaSource[] = {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA};
+    static const GLenum alphaOperand[] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(function));
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(function));
+    int i = 0;
+    for (const auto& source : sources) {
+        glTexEnvi(GL_TEXTURE_ENV, rgbSource[i], static_cast<GLint>(source.first));
+        glTexEnvi(GL_TEXTURE_ENV, rgbOperand[i], static_cast<GLint>(source.second));
+        glTexEnvi(GL_TEXTURE_ENV, alphaSource[i], static_cast<GLint>(source.first));
+        glTexEnvi(GL_TEXTURE_ENV, alphaOperand[i], GL_SRC_ALPHA);
+        ++i;
+    }
 }
 
 // The first source row that row y of a resampling from fh rows to th reads:
@@ -816,7 +842,7 @@ void ImageMap::placeByOwnTags()
 bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
 {
     if (chatty())
-        reportWarning("Loading " + file.string());
+        report(Severity::Info, "Loading " + file.string());
     if (!rgbaImage && !rgba5551Image) {
         try {
             // The header tells whether the picture can become a texture at
@@ -884,7 +910,7 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
         }
     }
     if (chatty())
-        ReportLine(Severity::Warning) << width << "x" << height;
+        ReportLine(Severity::Info) << width << "x" << height;
     return true;
 }
 
@@ -1098,7 +1124,7 @@ float ImageMap::unload(float, int)
         return 0.0f;
     if (image && !GetFilename().empty())
         deleteImage();
-    reportWarning("Unloading " + GetFilename().string());
+    report(Severity::Info, "Unloading " + GetFilename().string());
     loaded = 0;
     built = 0;
     needsRemake = true;
@@ -1168,10 +1194,10 @@ void ImageMap::deleteImage()
 void ImageMap::Build()
 {
     if (chatty())
-        reportWarning("Build");
+        report(Severity::Info, "Build");
     textureSizeOf(width, height, internalFormat, pixelType(), textureWidth, textureHeight);
     if (chatty())
-        ReportLine(Severity::Warning) << "Texture size:" << textureWidth << "x" << textureHeight;
+        ReportLine(Severity::Info) << "Texture size:" << textureWidth << "x" << textureHeight;
     // The repeats cover the whole texture once its size is known; a
     // repeating picture fills its texture.
     if (width > 0 && height > 0) {
@@ -1206,7 +1232,7 @@ void ImageMap::Build()
     if (!keepPixels)
         deleteImage();
     if (chatty())
-        reportWarning("Done Build");
+        report(Severity::Info, "Done Build");
 }
 
 void ImageMap::upload()
@@ -1430,7 +1456,7 @@ void ImageMap::maskOutsidePicture(double x, double y)
 {
     if (!GLEW_VERSION_1_3 || !(extentX > 0) || !(extentY > 0))
         return;
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(maskUnit);
     if (!edgeMask) {
         // Three by three texels, opaque only in the middle.
         unsigned char texels[9][4];
@@ -1477,33 +1503,89 @@ void ImageMap::maskOutsidePicture(double x, double y)
     glLoadIdentity();
     glTranslated(((x - originX) / extentX + 1) / 3, ((y - originY) / extentY + 1) / 3, 0);
     glMatrixMode(GL_MODELVIEW);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(pictureUnit);
     masked = true;
+}
+
+bool ImageMap::EnableOverGround(const double* position, TextureMap* ground)
+{
+    if (!Enable(position))
+        return false;
+    if (masked && ground && ground->Type() != Type())
+        showGround(position, *ground);
+    return true;
+}
+
+void ImageMap::showGround(const double* position, TextureMap& ground)
+{
+    // The choice reads the ground's unit from the mask's (a crossbar of
+    // texture units), and both colours are lit as their own kinds light
+    // them: the fragment's colour times the texture's.
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    if (!(GLEW_VERSION_1_4 || GLEW_ARB_texture_env_crossbar) || units < 3 || envMode != GL_MODULATE ||
+        ground.getEnvMode() != GL_MODULATE)
+        return;
+    // The ground may set the current colour of its own; the picture's
+    // surface keeps the one it was given.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glActiveTexture(groundUnit);
+    const bool on = ground.Enable(position);
+    glColor4fv(colour);
+    if (!on) {
+        glActiveTexture(pictureUnit);
+        return;
+    }
+    // The picture's unit gives its texel as it is; the mask's takes that
+    // inside the extent and the ground's texel outside; the ground's unit
+    // multiplies what was taken by the fragment's colour.
+    combine(GL_MODULATE, {{GL_PREVIOUS, GL_SRC_COLOR}, {GL_PRIMARY_COLOR, GL_SRC_COLOR}});
+    glActiveTexture(maskUnit);
+    combine(GL_INTERPOLATE, {{GL_PREVIOUS, GL_SRC_COLOR}, {groundUnit, GL_SRC_COLOR}, {GL_TEXTURE, GL_SRC_ALPHA}});
+    glActiveTexture(pictureUnit);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    groundShown = &ground;
 }
 
 void ImageMap::beginTextureOffset(float x, float y, float z, float scale)
 {
     TextureMap::beginTextureOffset(x, y, z, scale);
     if (masked)
-        onMaskMatrix([&] {
+        onTextureUnit(maskUnit, [&] {
             glPushMatrix();
             glTranslated(x / (3.0 * extentX), y / (3.0 * extentY), 0);
             glScalef(scale, scale, scale);
         });
+    if (groundShown)
+        onTextureUnit(groundUnit, [&] { groundShown->beginTextureOffset(x, y, z, scale); });
 }
 
 void ImageMap::endTextureOffset()
 {
     TextureMap::endTextureOffset();
     if (masked)
-        onMaskMatrix([] { glPopMatrix(); });
+        onTextureUnit(maskUnit, [] { glPopMatrix(); });
+    if (groundShown)
+        onTextureUnit(groundUnit, [this] { groundShown->endTextureOffset(); });
 }
 
 void ImageMap::unmask()
 {
     if (!masked)
         return;
-    glActiveTexture(GL_TEXTURE1);
+    if (groundShown) {
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glActiveTexture(groundUnit);
+        groundShown->Disable();
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4fv(colour);
+        glActiveTexture(pictureUnit);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
+        groundShown = nullptr;
+    }
+    glActiveTexture(maskUnit);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
@@ -1512,7 +1594,7 @@ void ImageMap::unmask()
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(pictureUnit);
     masked = false;
 }
 

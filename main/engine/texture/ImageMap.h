@@ -38,6 +38,10 @@ public:
     /// Image textures have no description to save: 1.
     int Save(const boost::filesystem::path& path) override;
     bool Enable(const double* position) override;
+    /// Where the picture is laid by world coordinates and does not repeat,
+    /// the surface outside its extent shows the ground's colours, lit as
+    /// the picture is; inside, the picture as Enable(position) shows it.
+    bool EnableOverGround(const double* position, TextureMap* ground) override;
     bool Enable() override;
     void Disable() override;
     void Build() override;
@@ -152,6 +156,10 @@ protected:
     /// which the alpha test drops. unmask() undoes it.
     void maskOutsidePicture(double x, double y);
     void unmask();
+    /// With the mask on, enables the ground on the third texture unit and
+    /// lets the mask choose between the picture and the ground; changes
+    /// nothing where the texture units cannot do that here.
+    void showGround(const double* position, TextureMap& ground);
     /// Reads the six numbers (and REPEAT) of the world file; false on a
     /// failure.
     bool readWorldFile();
@@ -226,6 +234,8 @@ protected:
     /// the mask is on.
     unsigned edgeMask = 0;
     bool masked = false;
+    /// The texture shown outside the picture while it is enabled, or null.
+    TextureMap* groundShown = nullptr;
 };
 
 #endif

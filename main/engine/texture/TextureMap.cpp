@@ -30,6 +30,8 @@ void TextureMap::EnsureBuilt()
     if (!built) Build();
 }
 
+bool TextureMap::EnableOverGround(const double* position, TextureMap*) { return Enable(position); }
+
 int TextureMap::TextureIdle(double) { return 0; }
 void TextureMap::Fuse(Tarn*, float) {}
 bool TextureMap::IsPlaying() { return false; }

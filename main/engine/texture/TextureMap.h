@@ -36,6 +36,12 @@ public:
     /// Enables drawing with coordinates generated from the vertices of an
     /// object whose origin is at position (x, y, z); true when enabled.
     virtual bool Enable(const double* position) = 0;
+    /// As Enable(position), for a surface whose own colours are those of
+    /// `ground` (a texture of another kind, enabled as Enable(position)
+    /// enables it): where this texture lays no picture of its own, the
+    /// surface shows them. Disable undoes both; the ground must last until
+    /// then. Kinds that cover the whole surface take no ground.
+    virtual bool EnableOverGround(const double* position, TextureMap* ground);
     /// Enables drawing with coordinates the geometry gives itself.
     virtual bool Enable() = 0;
     virtual void EnsureBuilt();
@@ -76,6 +82,7 @@ public:
     int isBuilt() const { return built; }
     unsigned getTextureName() const { return textureName; }
     int getColorFormat() const { return colorFormat; }
+    unsigned getEnvMode() const { return envMode; }
     unsigned getInternalFormat() const { return internalFormat; }
     float getSScale() const { return sScale; }
     float getTScale() const { return tScale; }

@@ -162,7 +162,7 @@ bool VideoRecorder::Init()
     std::ostringstream aa;
     aa.imbue(std::locale::classic());
     aa << "spatial AA: " << spatialAA;
-    report(Severity::Warning, aa.str());
+    report(Severity::Info, aa.str());
 
     hasAudio = SoundTrack::haveCurrentSound();
     writer.SetVideoBitrate(static_cast<unsigned>(videoBitrate));

@@ -2,7 +2,7 @@
 // fix by fix against the decodes of a reference decoder.
 #include "feeds/Gps.h"
 
-#include "engine/window/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "utilities/TimePieces.h"
 
 #include "testsupport/NmeaSentence.h"
@@ -152,13 +152,13 @@ TEST(Gps, RmcCountsOnlyValidReportsAndKeepsItsClockForTimelessReceivers)
 
     // A receiver without time counts a second a report from the scene time
     // (or the replay time of a log).
-    TimeControl::currentKYTime = 5000;
+    SceneClock::currentKYTime = 5000;
     Receiver timeless;
     EXPECT_EQ(15, timeless.feed("$GPRMC,,A,4807.038,N,01131.000,W,1.0,90.0"));
     EXPECT_EQ(1, timeless.isRmcClock());
     double start = timeless.tickTime();
     EXPECT_DOUBLE_EQ(5000.0, start);
-    TimeControl::currentKYTime = 0;
+    SceneClock::currentKYTime = 0;
     timeless.feed("$GPRMC,,A,4807.038,N,01131.000,W,1.0,90.0");
     EXPECT_DOUBLE_EQ(5001.0, timeless.tickTime());
     EXPECT_NEAR(-11.516666666, timeless.getLon(), 1e-8);

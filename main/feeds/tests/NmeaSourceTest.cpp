@@ -3,7 +3,7 @@
 // time-stamped log.
 #include "feeds/NmeaSource.h"
 
-#include "engine/window/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 
 #include "kyrx/testsupport/TempFolder.h"
 #include "kyrx/io/IPSocket.h"
@@ -215,7 +215,7 @@ TEST(NmeaSource, ReplayFilesArePacedByTheSceneClock)
     kyrx::test::TempFolder folder("kyrx-nmea");
     boost::filesystem::path file =
         folder.write("log.nmea", "@KYTOF,1000.000000\n@KYTIM,0.500\n$GPAAA,7\r\n@KYTIM,2.000\n$GPAAA,8\n");
-    TimeControl::currentKYTime = 0;
+    SceneClock::currentKYTime = 0;
     Recording source(file);
     int a = 0;
     source.watchFor('$', "AAA", 5, 0, NmeaSource::NMEA_INT, &a);
@@ -228,11 +228,11 @@ TEST(NmeaSource, ReplayFilesArePacedByTheSceneClock)
     EXPECT_DOUBLE_EQ(1000.5, source.getReplayTime());
     source.Idle(1);
     EXPECT_EQ(0, a) << "the scene clock has not reached the sentence";
-    TimeControl::currentKYTime = 1000.5;
+    SceneClock::currentKYTime = 1000.5;
     source.Idle(1);
     EXPECT_EQ(7, a);
     EXPECT_DOUBLE_EQ(1002.0, source.getReplayTime());
-    TimeControl::currentKYTime = 1003;
+    SceneClock::currentKYTime = 1003;
     source.Idle(1);
     EXPECT_EQ(8, a);
     EXPECT_FALSE(source.isConnected()) << "the file has ended";
@@ -249,7 +249,7 @@ TEST(NmeaSource, ReplayFilesArePacedByTheSceneClock)
     Recording missing(folder / "nothing.nmea");
     EXPECT_FALSE(missing.isConnected());
     EXPECT_EQ(1, messages.count("Error opening NMEA source file: "));
-    TimeControl::currentKYTime = 0;
+    SceneClock::currentKYTime = 0;
 }
 
 TEST(NmeaSource, LongReplayLinesAreSkippedWhole)
@@ -302,11 +302,11 @@ TEST(NmeaSource, ReplayLinesArriveWholeAndInOrderHoweverTheFileIsRead)
 TEST(NmeaSource, LogsStampEverySentenceAndReplayAsTheyWereReceived)
 {
     kyrx::test::TempFolder folder("kyrx-nmea");
-    TimeControl::currentKYTime = 500;
+    SceneClock::currentKYTime = 500;
     Recording source;
     source.changeLogfile(folder / "out.nmea");
     ASSERT_TRUE(source.hasLog());
-    TimeControl::currentKYTime = 501.25;
+    SceneClock::currentKYTime = 501.25;
     handle(source, "$GPAAA,1\r\n!AIBBB,2*00\r\n");
     NmeaSource sharer(std::string(), 0, false, &source);
     handle(sharer, "$GPCCC,3\n");
@@ -320,7 +320,7 @@ TEST(NmeaSource, LogsStampEverySentenceAndReplayAsTheyWereReceived)
     source.changeLogfile("");
     EXPECT_FALSE(source.hasLog());
     handle(sharer, "$GPCCC,4\n");
-    TimeControl::currentKYTime = 0;
+    SceneClock::currentKYTime = 0;
 }
 
 TEST(NmeaSource, UdpDatagramsWaitingAreReadAndBadOnesDropped)

@@ -1,8 +1,8 @@
 #include "objects/annotations/Caption.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/model/ObjectType.h"
 #include "engine/window/DeviceCoordinates.h"
-#include "engine/window/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/annotations/AnnotationStyle.h"
@@ -176,7 +176,7 @@ const Caption::CaptionSpec* Caption::specAt(double t) const
 
 const Caption::CaptionSpec* Caption::DetermineSpec(Window3D*) const
 {
-    return specAt(TimeControl::getKYTime());
+    return specAt(SceneClock::getKYTime());
 }
 
 Caption::Effective Caption::effective(const CaptionSpec& s) const

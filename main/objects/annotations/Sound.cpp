@@ -75,7 +75,7 @@ Sound::OutDevice::OutDevice() : sampleRate(0)
     stream.Open(Stream::Format(Stream::Parameters(), output, WaveFile::rate), this);
     stream.Start();
     sampleRate = stream.GetSampleRate();
-    ReportLine(Severity::Warning) << "Audio output: " << sampleRate << " Hz";
+    ReportLine(Severity::Info) << "Audio output: " << sampleRate << " Hz";
 }
 
 Sound::OutDevice::~OutDevice()
@@ -114,7 +114,7 @@ Sound::Sound()
       playStartTime(0), pointSize(0), sphereSize(0), color{1, 1, 1}, volume(1), streamFrame(0), movieFrame(0)
 {
     openOutput();
-    ReportLine(Severity::Warning) << "created Sound with id: " << GetId();
+    ReportLine(Severity::Info) << "created Sound with id: " << GetId();
 }
 
 Sound::~Sound()

@@ -130,7 +130,7 @@ void CurrentLayer::genPts(int step)
     traceX.assign(seedX.size(), {});
     traceY.assign(seedX.size(), {});
     traceZ.assign(seedX.size(), {});
-    ReportLine(Severity::Warning) << "NUMBER of Traces :  " << seedX.size();
+    ReportLine(Severity::Info) << "NUMBER of Traces :  " << seedX.size();
 }
 
 void CurrentLayer::trace(int i, long time)
@@ -194,7 +194,7 @@ void CurrentLayer::drawStreaks()
 
 void CurrentLayer::prepareArrowImage()
 {
-    reportWarning("Layer::LoadXML - configuring texture arrows");
+    report(Severity::Info, "Layer::LoadXML - configuring texture arrows");
     generatedTexture.reset(new CurrentArrowImage);
     const double size = field.getCellSize();
     generatedTexture->SetRef(GetPosition(0), GetPosition(1),

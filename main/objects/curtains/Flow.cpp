@@ -3,11 +3,11 @@
 // and the trails drawn through colour ramps that follow the scene time.
 #include "objects/curtains/Flow.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "objects/netcdf/NetCDFSceneData.h"
 #include "utilities/Report.h"
 
@@ -331,7 +331,8 @@ void Flow::Idle(double time)
     if (window.first != steps.size() && currentTime != time && globalInputMediator)
         globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
     Object::Idle(time);
-    const double scale = Scene3D::timeControl ? Scene3D::timeControl->getScale() : 1.0;
+    const SceneClock* clock = SceneClock::current();
+    const double scale = clock ? clock->getScale() : 1.0;
     if (!(std::fabs(time - currentTime) < std::fabs(scale) / 1000)) currentTime = time;
 }
 

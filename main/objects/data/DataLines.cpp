@@ -8,6 +8,8 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
+#include "kyrx/StreamFile.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -31,7 +33,7 @@ const int mostFacets = 60;
 DataLines::DataLines()
     : GeoData(16, "DATA_LINES", DataLinesNames, 1, 0), lineMode(Kw::On), tubeMode(Kw::Off),
       shadingMode(Lw::Flat), highResPoint(0), facets(defaultFacets), stretchX(1.0f), stretchY(1.0f),
-      hasRoll(false), dataType(0), dataFileHandle(nullptr), trackFixes(0),
+      hasRoll(false), dataType(0), dataFileHandle(nullptr), trackLines(2047, 4096), trackFixes(0),
       trackLinesRead(0), trackFixesRead(0)
 {
     degradation = Lw::FacetsNth;
@@ -423,7 +425,9 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
     if (!dataFile.empty()) {
         const boost::filesystem::path path = SceneFile::ResolvePart(dir, dataFile.string());
         if (dataFileHandle) std::fclose(dataFileHandle);
-        dataFileHandle = std::fopen(path.string().c_str(), "r");
+        // A named pipe is opened without waiting for its writer.
+        dataFileHandle = kyrx::StreamFile::Open(path, "r");
+        trackLines.reset();
         trackLinesRead = trackFixesRead = 0;
         if (!dataFileHandle)
             reportError("DataLines: error opening datafile: " + dataFile.string());

@@ -4,6 +4,7 @@
 #include "engine/pose/InterpolationSupport.h"
 #include "objects/data/GeoData.h"
 #include "objects/data/LineRecord.h"
+#include "utilities/StreamLineReader.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -156,6 +157,8 @@ private:
     boost::filesystem::path dataFile;
     int dataType;
     std::FILE* dataFileHandle;
+    /// The fix lines of the track file, one a cycle, each read bounded.
+    StreamLineReader trackLines;
     int trackFixes;
     /// The lines and the fixes read from the track file so far, for the
     /// messages of the fixes left out.

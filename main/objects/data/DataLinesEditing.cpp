@@ -503,20 +503,19 @@ const char* trackField(const char* line, int i)
 
 void DataLines::stepTrack()
 {
-    char buffer[2048];
-    if (!std::fgets(buffer, sizeof buffer, dataFileHandle)) {
+    std::string text;
+    bool tooLong = false;
+    const StreamLineReader::Result read = trackLines.read(dataFileHandle, text, tooLong);
+    if (read == StreamLineReader::End) {
         std::fclose(dataFileHandle);
         dataFileHandle = nullptr;
         return;
     }
+    if (read == StreamLineReader::Passing) return;
     ++trackLinesRead;
     // A line longer than the fix format allows is passed over whole.
-    if (!std::strchr(buffer, '\n') && !std::feof(dataFileHandle)) {
-        int c;
-        while ((c = std::fgetc(dataFileHandle)) != EOF && c != '\n') {
-        }
-        return;
-    }
+    if (tooLong) return;
+    const char* buffer = text.c_str();
     double latitude, longitude, depth;
     float value;
     int got;

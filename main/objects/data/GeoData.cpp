@@ -1,11 +1,11 @@
 #include "objects/data/GeoData.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "utilities/CLocale.h"
 #include "utilities/FloatRange.h"
 #include "utilities/Report.h"
@@ -62,7 +62,7 @@ struct GeoDataWords {
         }
         if (what == "offset") {
             if (w.count() >= 2)
-                g.timeAttributeOffset = std::string(w[2]) == "now" ? TimeControl::getKYTime() : w.real(2);
+                g.timeAttributeOffset = std::string(w[2]) == "now" ? SceneClock::getKYTime() : w.real(2);
             return w.answer(formatC("%f", g.timeAttributeOffset));
         }
         if (what == "scale") {
@@ -824,7 +824,7 @@ const GeoData::DataRepository* GeoData::getDataRepository(int i) const
 double GeoData::attributeTime() const
 {
     const double scale = timeAttributeScale != 0.0 ? timeAttributeScale : 1.0;
-    return (TimeControl::getKYTime() - timeAttributeOffset) / scale;
+    return (SceneClock::getKYTime() - timeAttributeOffset) / scale;
 }
 
 void GeoData::moveTrailingIndexes(const float* values, int n)

@@ -1,10 +1,10 @@
 #include "objects/soundings/FishSchool.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/window/TimeControl.h"
 #include "kyrx/io/SonarPacket.h"
 #include "kyrx/netcdf/File.h"
 #include "kyrx/netcdf/TimeUnits.h"
@@ -213,7 +213,8 @@ void FishSchool::AddFish(double easting, double northing, float z, double t, uns
         fish.push_back(f);
         bbox.end = t;
     }
-    if (!(Scene3D::timeControl && Scene3D::timeControl->isPaused())) fireObjectChanged();
+    const SceneClock* clock = SceneClock::current();
+    if (!(clock && clock->isPaused())) fireObjectChanged();
 }
 
 void FishSchool::AddFish(double latitude, double longitude, const kyrx::Point<float>& offset, double t, float)

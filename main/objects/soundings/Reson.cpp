@@ -1,16 +1,18 @@
 #include "objects/soundings/Reson.h"
 
 #include "engine/model/ObjectType.h"
+#include "kyrx/StreamFile.h"
 #include "kyrx/glo/KeepColour.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/terrain/XYZPoint.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
-#include "utilities/TextLineReader.h"
+#include "utilities/StreamLineReader.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,6 +21,15 @@
 namespace {
 
 const std::size_t lineLimit = 999;
+// A read takes at most this many characters: a longer line (an input that
+// never ends one, as a device does) is passed over by several reads.
+const std::size_t readMost = 4096;
+// The first survey-line header and the point line after it lie within this
+// many characters of the start of a file: no real header is that long.
+const std::size_t headerMost = 1 << 20;
+// The reads of one idle cycle at most: a run of points longer than that
+// goes on in the next cycle.
+const int readsPerIdle = 2000;
 
 // A survey-line header "SOL E: e N: n".
 bool header(const std::string& line, double& e, double& n)
@@ -37,12 +48,14 @@ bool pointLine(const std::string& line, double* p)
 } // namespace
 
 Reson::Reson()
-    : Object(true, 513), quadtree(new QPN_Quadtree(0.5)), pointFile(nullptr), done(0), origin(0, 0, 0), pointCount(0)
+    : Object(true, 513), quadtree(new QPN_Quadtree(0.5)), pointFile(nullptr), done(0), origin(0, 0, 0),
+      lines(lineLimit, readMost), pointCount(0), readSinceIdle(false)
 {
 }
 
 Reson::~Reson()
 {
+    withdraw();
     if (pointFile) std::fclose(pointFile);
 }
 
@@ -54,53 +67,96 @@ int Reson::readFrom(std::FILE*) { return 1; }
 
 int Reson::Load()
 {
-    pointFile = std::fopen(GetFilename().string().c_str(), "r");
+    const std::string name = GetFilename().string();
+    // A named pipe is opened without waiting for its writer.
+    pointFile = kyrx::StreamFile::Open(GetFilename(), "r");
     if (!pointFile) {
-        reportError("Cannot open " + GetFilename().string());
+        reportError("Cannot open " + name);
         return 1;
     }
-    std::string line;
-    bool tooLong = false;
-    double e, n;
-    while (TextLineReader::read(pointFile, lineLimit, line, tooLong))
-        if (header(line, e, n)) {
-            origin = kyrx::Point<double>(e, n, 0);
-            SetPosition(e, n, 0);
-            break;
-        }
-    // A file without a single point line would load nothing: its load
-    // fails. The points are then read from where the header left off.
-    const long start = std::ftell(pointFile);
-    bool points = false;
-    double p[3];
-    while (!points && TextLineReader::read(pointFile, lineLimit, line, tooLong)) points = !tooLong && pointLine(line, p);
-    if (!points || start < 0 || std::fseek(pointFile, start, SEEK_SET) != 0) {
-        reportError("Reson point file " + GetFilename().string() + " holds no point lines: nothing to load");
+    const auto refuse = [this, &name](const std::string& why) {
+        reportError("Reson point file " + name + " " + why);
         std::fclose(pointFile);
         pointFile = nullptr;
         return 1;
+    };
+    // The object stands at the first survey-line header. A file without a
+    // point line after it would load nothing: its load fails. The point
+    // line found is the first of the first run.
+    lines = StreamLineReader(lineLimit, readMost);
+    std::string line;
+    bool tooLong = false, positioned = false;
+    double e, n;
+    for (;;) {
+        if (lines.taken() > headerMost)
+            return refuse(formatC("holds no survey line with points in its first %zu bytes: nothing to load", headerMost));
+        const StreamLineReader::Result got = lines.read(pointFile, line, tooLong);
+        if (got == StreamLineReader::End) return refuse("holds no point lines: nothing to load");
+        if (got != StreamLineReader::Line || tooLong) continue;
+        if (!positioned && header(line, e, n)) {
+            origin = kyrx::Point<double>(e, n, 0);
+            SetPosition(e, n, 0);
+            positioned = true;
+        } else if (positioned && pointLine(line, firstPoint)) {
+            break;
+        }
     }
+    havePoint = true;
     done = 0;
+    enlist();
     registerLabel();
     return 0;
 }
 
-void Reson::finish()
-{
-    done = 1;
-    PoseChanged(nullptr, 0);
-}
-
 void Reson::LoadNext()
 {
-    if (done || !pointFile) return;
+    if (readRun()) PoseChanged(nullptr, 0);
+}
+
+bool Reson::progress()
+{
+    if (!readRun()) return false;
+    readSinceIdle = true;
+    return true;
+}
+
+bool Reson::finish()
+{
+    done = 1;
+    return true;
+}
+
+bool Reson::nextLine(double* p, bool& point, int& reads)
+{
     std::string line;
     bool tooLong = false;
+    point = false;
+    for (; reads < readsPerIdle; ++reads) {
+        const StreamLineReader::Result got = lines.read(pointFile, line, tooLong);
+        if (got == StreamLineReader::End) return false;
+        if (got == StreamLineReader::Line) {
+            ++reads;
+            point = !tooLong && pointLine(line, p);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool Reson::readRun()
+{
+    if (done || !pointFile) return false;
     double p[3];
-    // Up to the first point line of the next run.
-    for (;;) {
-        if (!TextLineReader::read(pointFile, lineLimit, line, tooLong)) return finish();
-        if (!tooLong && pointLine(line, p)) break;
+    bool point = havePoint;
+    int reads = 0;
+    if (havePoint) {
+        std::copy(firstPoint, firstPoint + 3, p);
+        havePoint = false;
+    } else {
+        // Up to the first point line of the next run.
+        while (!point && reads < readsPerIdle)
+            if (!nextLine(p, point, reads)) return finish();
+        if (!point) return true;
     }
     const float ox = static_cast<float>(origin[0]), oy = static_cast<float>(origin[1]),
                 oz = static_cast<float>(origin[2]);
@@ -109,18 +165,19 @@ void Reson::LoadNext()
                     z = static_cast<float>(p[2]) - oz;
         XYZPoint sample(x, y, z, std::numeric_limits<float>::quiet_NaN());
         if (quadtree->AddNode(sample, x, y)) ++pointCount;
-        if (!TextLineReader::read(pointFile, lineLimit, line, tooLong)) return finish();
-        if (tooLong || !pointLine(line, p)) {
-            PoseChanged(nullptr, 0);
-            return;
-        }
+        // A run longer than a call's reads goes on in the next call.
+        if (reads >= readsPerIdle) return true;
+        if (!nextLine(p, point, reads)) return finish();
+        if (!point) return true;
     }
 }
 
 void Reson::Idle(double t)
 {
     Object::Idle(t);
-    LoadNext();
+    const bool read = readSinceIdle;
+    readSinceIdle = false;
+    if (readRun() || read) PoseChanged(nullptr, 0);
 }
 
 void Reson::DrawLowRes(float, const DrawContext&)

@@ -2,7 +2,9 @@
 #define KYRX_SOUNDINGS_RESON_H
 
 #include "engine/model/Object.h"
+#include "engine/model/ProgressiveWork.h"
 #include "kyrx/math/Point.h"
+#include "utilities/StreamLineReader.h"
 
 #include <cstdio>
 #include <memory>
@@ -13,7 +15,9 @@ class QPN_Quadtree;
 /// of point lines per idle cycle into a sounding quadtree of its own
 /// (method "s", cells of 0.5) and drawn from it. The object stands at the
 /// first survey-line header's position; points are held relative to it.
-class Reson : public Object {
+/// The file is also read on, a run per call, in the time a cycle has to
+/// spare.
+class Reson : public Object, public ProgressiveWork {
 public:
     Reson();
     ~Reson() override;
@@ -22,14 +26,18 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
-    /// Opens the file and takes the position of its first survey-line
-    /// header; 1, reported, when the file does not open or has no point
-    /// line after that header.
+    /// Opens the file (a named pipe without waiting for its writer) and
+    /// takes the position of its first survey-line header; 1, reported,
+    /// when the file does not open, has no point line after that header,
+    /// or has none within a bound no real header comes near.
     int Load() override;
     int readFrom(std::FILE* file) override;
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
     void LoadNext();
+    /// The next run in a cycle's spare time, announced by the next idle
+    /// cycle; false when the file is done.
+    bool progress() override;
     void Idle(double t) override;
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
@@ -43,8 +51,23 @@ public:
     kyrx::Point<double> origin;
 
 private:
-    void finish();
+    /// Reads on in the file, at most a cycle's reads: to the end of the next
+    /// run of points, or of as much of it as the reads take, or to the end
+    /// of the file; false when the file was done already.
+    bool readRun();
+    /// The file is done: answers true, as a read that reached the end.
+    bool finish();
+    /// Reads on to the next line (reads counts the reads of this call);
+    /// false at the end of the file. point tells whether it was a point
+    /// line, read into p; the call's reads may end before a line comes.
+    bool nextLine(double* p, bool& point, int& reads);
+    StreamLineReader lines;
+    /// The first point line, which Load read, for the first call.
+    double firstPoint[3] = {0, 0, 0};
+    bool havePoint = false;
     long pointCount;
+    /// A run was read in spare time since the last idle cycle.
+    bool readSinceIdle;
 };
 
 #endif

@@ -21,6 +21,8 @@
 #include "utilities/Report.h"
 #include "utilities/TextLineReader.h"
 
+#include "kyrx/StreamFile.h"
+
 #include <GL/glew.h>
 #include <boost/filesystem/path.hpp>
 
@@ -31,6 +33,12 @@
 namespace {
 
 bool finite3(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+
+// A read of the swath file takes at most this many characters, and a cycle
+// at most this many reads: an input that never ends (a device) is read on
+// a bounded amount a cycle.
+const std::size_t swathReadMost = 4096;
+const int swathReadsPerIdle = 200;
 
 } // namespace
 
@@ -59,7 +67,7 @@ int& SwathStream::masterpresent = sharedSwaths.values.masterpresent;
 
 SwathStream::SwathStream()
     : Object(false, 1), soundingCount(0), swathCount(0), master(0), radius(0), roll(0), pitch(0), heading(0),
-      swathFile(nullptr), badRecords(0)
+      swathFile(nullptr), badRecords(0), swathLines(499, swathReadMost)
 {
     posable = new ObjectPoseState(this, "SwathStream_" + std::to_string(GetId()), OrientationInfo::YawPitchRoll);
     if (masterpresent == 0) {
@@ -123,9 +131,10 @@ int SwathStream::readFrom(std::FILE* file)
     if (!std::isfinite(resolution) || !(resolution > 0))
         return refuse(formatC("invalid resolution %g: it must be a number above 0", resolution));
     // As written (from the working folder), else beside the keyword file.
-    std::FILE* opened = std::fopen(name.c_str(), "r");
+    // A named pipe is opened without waiting for its writer.
+    std::FILE* opened = kyrx::StreamFile::Open(name, "r");
     if (!opened && !boost::filesystem::path(name).is_absolute())
-        opened = std::fopen((GetFilename().parent_path() / name).string().c_str(), "r");
+        opened = kyrx::StreamFile::Open(GetFilename().parent_path() / name, "r");
     if (!opened) return refuse("cannot open the swath file " + name);
     if (swathFile) std::fclose(swathFile);
     swathFile = opened;
@@ -166,13 +175,21 @@ void SwathStream::resync()
     ++badRecords;
     if (badRecords <= 20) reportWarning(formatC("Swath %d of %s skipped: the record is damaged", swathCount + 1,
                                                 GetFilename().filename().string().c_str()));
+    seeking = true;
+    swathLines.reset();
+    seekRecord();
+}
+
+void SwathStream::seekRecord()
+{
     std::string line;
     bool tooLong = false;
-    for (;;) {
+    for (int reads = 0; reads < swathReadsPerIdle; ++reads) {
         const long at = std::ftell(swathFile);
-        if (!TextLineReader::read(swathFile, 499, line, tooLong)) return;
-        if (line.compare(0, 4, "Pos:") == 0) {
-            std::fseek(swathFile, at, SEEK_SET);
+        const StreamLineReader::Result got = swathLines.read(swathFile, line, tooLong);
+        if (got == StreamLineReader::End || (got == StreamLineReader::Line && line.compare(0, 4, "Pos:") == 0)) {
+            seeking = false;
+            if (got == StreamLineReader::Line) std::fseek(swathFile, at, SEEK_SET);
             return;
         }
     }
@@ -181,9 +198,11 @@ void SwathStream::resync()
 void SwathStream::LoadNext()
 {
     if (fileType != "ascii" || !swathFile) return;
+    if (seeking) return seekRecord();
     CLocaleScope c;
     int ch = std::fgetc(swathFile);
-    while (ch != EOF && std::isspace(ch)) ch = std::fgetc(swathFile);
+    for (std::size_t blanks = 0; ch != EOF && std::isspace(ch); ch = std::fgetc(swathFile))
+        if (++blanks == swathReadMost) return;
     if (ch == EOF) {
         std::fclose(swathFile);
         swathFile = nullptr;

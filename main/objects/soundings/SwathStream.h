@@ -2,6 +2,7 @@
 #define KYRX_SOUNDINGS_SWATHSTREAM_H
 
 #include "engine/model/Object.h"
+#include "utilities/StreamLineReader.h"
 
 #include <cstdio>
 #include <memory>
@@ -59,8 +60,10 @@ public:
     std::string fileType;
 
 private:
-    /// Skips to the next line that begins a swath record.
+    /// Skips to the next line that begins a swath record, a bounded amount
+    /// a cycle (seekRecord): the search goes on in the cycles after.
     void resync();
+    void seekRecord();
     void drawQuadtree(bool lowRes, int pass, int& result, Window3D* window);
 
     static std::unique_ptr<QPN_Quadtree>& quadtree;
@@ -68,6 +71,9 @@ private:
     static bool& soundingtypeSet;
     static int& masterpresent;
     long badRecords;
+    StreamLineReader swathLines;
+    /// Whether a record is being looked for after a damaged one.
+    bool seeking = false;
 };
 
 #endif

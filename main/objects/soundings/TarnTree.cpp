@@ -1,7 +1,7 @@
 #include "objects/soundings/TarnTree.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/XYZPoint.h"
@@ -233,7 +233,7 @@ bool TarnTree::saveGrid(const boost::filesystem::path& path)
     CLocaleScope c;
     // The tiles take their cells from the aggregators at each idle cycle:
     // soundings added since the last one are saved too.
-    const double now = TimeControl::getKYTime();
+    const double now = SceneClock::getKYTime();
     for (const Tile& t : tiles) t.tarn->refreshLiveCells(now);
     const double g = cellSize;
     double west = 0, east = 0, south = 0, north = 0;

@@ -1,10 +1,10 @@
 #include "objects/soundings/XYZStream.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/window/TimeControl.h"
 #include "kyrx/io/SonarPacket.h"
 #include "objects/soundings/FishSchool.h"
 #include "objects/soundings/KeywordLine.h"
@@ -13,6 +13,8 @@
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
 #include "utilities/TextLineReader.h"
+
+#include "kyrx/StreamFile.h"
 
 #include <tcl.h>
 
@@ -27,7 +29,16 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool timePaused() { return Scene3D::timeControl && Scene3D::timeControl->isPaused(); }
+// A read of the data file takes at most this many characters: a longer
+// line (an input that never ends one, as a device does) is passed over by
+// several reads, one a line of the cycle's.
+const std::size_t dataReadMost = 4096;
+
+bool timePaused()
+{
+    const SceneClock* clock = SceneClock::current();
+    return clock && clock->isPaused();
+}
 
 bool finitePosition(double x, double y, double z)
 {
@@ -53,12 +64,14 @@ const char* const XYZStream::contextMenu =
 XYZStream::XYZStream()
     : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), dataFile(nullptr), positiveDepth(false),
       useAlternateData(false), paused(0), soundingCount(0), showQuadtree(0), degradation(0), maxDegrade(0),
-      lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false)
+      dataLines(199, dataReadMost), lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false),
+      addedSinceIdle(false)
 {
 }
 
 XYZStream::~XYZStream()
 {
+    withdraw();
     if (dataFile) std::fclose(dataFile);
 }
 
@@ -132,7 +145,8 @@ int XYZStream::SaveAs(const boost::filesystem::path& path)
 
 bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string& handler, double res, double rad)
 {
-    std::FILE* f = std::fopen(path.string().c_str(), "r");
+    // A named pipe is opened without waiting for its writer.
+    std::FILE* f = kyrx::StreamFile::Open(path, "r");
     if (!f) {
         reportError("Error opening file: " + path.string());
         return false;
@@ -143,7 +157,9 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     }
     if (dataFile) std::fclose(dataFile);
     dataFile = f;
+    enlist();
     dataName = path.filename().string();
+    dataLines.reset();
     lineNumber = 0;
     placed = false;
     lineFeedAwaited = false;
@@ -159,9 +175,13 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     std::string line, reason;
     bool tooLong = false;
     double p[3];
-    for (int n = 0; n < linesPerIdle && !placed && readDataLine(line, tooLong); ++n)
-        if (!tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
+    for (int n = 0; n < linesPerIdle && !placed; ++n) {
+        const StreamLineReader::Result got = readDataLine(line, tooLong);
+        if (got == StreamLineReader::End) break;
+        if (got == StreamLineReader::Line && !tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
+    }
     std::rewind(f);
+    dataLines.reset();
     lineFeedAwaited = false;
     return true;
 }
@@ -250,47 +270,64 @@ bool XYZStream::dataFileSettled() const
     return fstat(fileno(dataFile), &info) == 0 && std::time(nullptr) - info.st_mtime >= unfinishedLineWait;
 }
 
-bool XYZStream::readDataLine(std::string& line, bool& tooLong)
+StreamLineReader::Result XYZStream::readDataLine(std::string& line, bool& tooLong)
 {
     // A line whose CR was the file's last byte ended there; an LF written
     // after it is the rest of that line end, no line of its own.
     if (lineFeedAwaited) {
         const int c = std::fgetc(dataFile);
-        if (c == EOF) return false;
+        if (c == EOF) return StreamLineReader::End;
         lineFeedAwaited = false;
         if (c != '\n') std::ungetc(c, dataFile);
     }
     const long start = std::ftell(dataFile);
     bool ended = false;
-    if (!TextLineReader::read(dataFile, 199, line, tooLong, &ended)) return false;
+    const StreamLineReader::Result got = dataLines.read(dataFile, line, tooLong, &ended);
+    if (got != StreamLineReader::Line) return got;
     // Half a line, whose writer has not written its end yet, is no
-    // sounding: it is read again once its end has come.
-    if (!ended && start >= 0 && !dataFileSettled()) {
+    // sounding: it is read again once its end has come. A line cut by the
+    // reader's bound is no such line: it is too long.
+    if (!ended && std::feof(dataFile) && start >= 0 && !dataFileSettled()) {
         std::clearerr(dataFile);
         std::fseek(dataFile, start, SEEK_SET);
         line.clear();
-        return false;
+        return StreamLineReader::End;
     }
     // Only a CR line end looks past the line for its LF.
     lineFeedAwaited = ended && std::feof(dataFile);
-    return true;
+    return StreamLineReader::Line;
 }
 
 void XYZStream::LoadNext()
 {
-    if (!dataFile) return;
+    if (readLines() && !timePaused()) changed();
+}
+
+bool XYZStream::progress()
+{
+    if (!dataFile || paused) return false;
+    const long before = lineNumber;
+    if (readLines()) addedSinceIdle = true;
+    return lineNumber != before;
+}
+
+bool XYZStream::readLines()
+{
+    if (!dataFile) return false;
     const int limit = fileType == "Remus" ? 1 : linesPerIdle;
     bool added = false;
     std::string line;
     bool tooLong = false;
     CLocaleScope c;
     for (int n = 0; n < limit && !paused; ++n) {
-        if (!readDataLine(line, tooLong)) {
+        const StreamLineReader::Result got = readDataLine(line, tooLong);
+        if (got == StreamLineReader::End) {
             // At the end nothing is read; a file still being written is
             // read on from here on later cycles.
             std::clearerr(dataFile);
             break;
         }
+        if (got == StreamLineReader::Passing) continue;
         ++lineNumber;
         if (tooLong) {
             badLine("longer than 199 characters");
@@ -308,7 +345,7 @@ void XYZStream::LoadNext()
         if (!placed && fileType != "Remus") placeAt(p);
         if (addToGrid(p, radius, NaN, std::numeric_limits<float>::quiet_NaN())) added = true;
     }
-    if (added && !timePaused()) changed();
+    return added;
 }
 
 // ---------------------------------------------------------------- soundings
@@ -369,8 +406,14 @@ void XYZStream::addTargetFile(const boost::filesystem::path& path, double r)
 
 void XYZStream::Idle(double t)
 {
+    // The cycle's lines are read before the tiles take their cells, so
+    // that the frame of this cycle shows every sounding read so far, those
+    // of the last cycle's spare time too; they are announced once.
+    bool added = addedSinceIdle;
+    addedSinceIdle = false;
+    if (dataFile && readLines()) added = true;
+    if (added && !timePaused()) changed();
     ObjectCollection::Idle(t);
-    if (dataFile) LoadNext();
 }
 
 void XYZStream::ShowInfo(unsigned* names, int count)

@@ -2,8 +2,10 @@
 #define KYRX_SOUNDINGS_XYZSTREAM_H
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ProgressiveWork.h"
 #include "kyrx/math/Point.h"
 #include "objects/soundings/SceneProjector.h"
+#include "utilities/StreamLineReader.h"
 
 #include <cstdio>
 #include <string>
@@ -14,8 +16,10 @@ class TarnTree;
 /// TarnTree, its only child, labelled "Tree") while they arrive, from a
 /// data file read a little on every idle cycle ("utmxyz", "llxyz" or
 /// "Remus" lines), from sonar bottom-detection packets, from Tcl and from
-/// scene XML (Depth elements and netCDF fish-school target files).
-class XYZStream : public ObjectCollection {
+/// scene XML (Depth elements and netCDF fish-school target files). Its data
+/// file is also read on, in calls of a cycle's lines, in the time the
+/// cycle has to spare.
+class XYZStream : public ObjectCollection, public ProgressiveWork {
 public:
     /// Lines of the data file read per idle cycle ("Remus": one).
     static const int linesPerIdle = 100;
@@ -60,6 +64,10 @@ public:
     bool Initialize(double resolution, const std::string& handler, double radius);
     /// Reads the next lines of the data file.
     void LoadNext();
+    /// The next lines of the data file in a cycle's spare time; the
+    /// soundings are announced by the next idle cycle. False when no line
+    /// was read.
+    bool progress() override;
 
     // Soundings
     /// A geographic sounding: (lat, lon) projected into the scene plus the
@@ -108,6 +116,8 @@ private:
     /// One data line into a scene sounding; false with the reason.
     bool parseLine(const char* line, double* point, std::string& reason);
     void badLine(const std::string& reason);
+    /// Reads and grids the next lines; true when a sounding was added.
+    bool readLines();
     /// Stands the stream at the first sounding of its data file.
     void placeAt(const double* point);
     void changed();
@@ -117,10 +127,12 @@ private:
     /// Whether a line read without its line end is to be read as it is:
     /// the open data file has not changed for unfinishedLineWait seconds.
     bool dataFileSettled() const;
-    /// Reads the next line of the data file; false at its end, and for a
-    /// last line without its end that still waits (the file is then left
-    /// where that line starts).
-    bool readDataLine(std::string& line, bool& tooLong);
+    /// Reads the next line of the data file, a bounded amount at a time:
+    /// Passing while it reads past a line too long; End at the end of the
+    /// file, and for a last line without its end that still waits (the
+    /// file is then left where that line starts).
+    StreamLineReader::Result readDataLine(std::string& line, bool& tooLong);
+    StreamLineReader dataLines;
     long lineNumber;
     long badLines;
     /// Whether the stream stands at its data file's first sounding.
@@ -128,6 +140,8 @@ private:
     /// The last line read ended in a CR that was the file's last byte: an
     /// LF that follows it later belongs to that line end.
     bool lineFeedAwaited;
+    /// Soundings were added in spare time since the last idle cycle.
+    bool addedSinceIdle;
 };
 
 #endif

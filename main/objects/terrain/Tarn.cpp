@@ -316,7 +316,7 @@ Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
 void Tarn::Initialize(int r, int c, double size, bool alternate)
 {
     Placement at = placement();
-    ReportLine(Severity::Warning) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
+    ReportLine(Severity::Info) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
                                   << at.y;
     cols = c;
     rows = r;
@@ -405,7 +405,7 @@ void Tarn::beginColours()
     // Colouring by the alternate values or by the tide needs a colour
     // height per vertex.
     stripMode = (useAlternateData || prepareTides().on) ? 3 : 0;
-    EnableTexture(stripMode);
+    if (!enableDrape()) EnableTexture(stripMode);
     stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
     float exaggeration = 1;
     if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
@@ -414,10 +414,25 @@ void Tarn::beginColours()
     coloursOn = true;
 }
 
+bool Tarn::enableDrape()
+{
+    // Coloured by height with coordinates from the world, as a drape is
+    // laid; the default texture is what the grid shows without one.
+    if (!useTextures || stripMode != 0 || clutMode != 1 || !customTexture || !defaulttextureptr) return false;
+    const boost::shared_ptr<TextureMap>& own = *defaulttextureptr;
+    if (!own || own == customTexture) return false;
+    double xyz[3];
+    GetPosition(xyz);
+    stripGround = own;
+    customTexture->EnableOverGround(xyz, stripGround.get());
+    return true;
+}
+
 void Tarn::endColours()
 {
     DisableTexture();
     stripTexture.reset();
+    stripGround.reset();
     coloursOn = false;
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 class DynamicTides;
+class PlannedRoute;
 class RubberBandObject;
-class NavigationPath;
 class TimeVaryingObject;
 struct CommandWords;
 
@@ -161,7 +161,7 @@ public:
         Placement at{0, 0, 0, 1};
         DynamicTides* tides = nullptr;
         TimeVaryingObject* tide = nullptr;
-        NavigationPath* path = nullptr;
+        const PlannedRoute* path = nullptr;
     };
     /// The strip's preparation: tide mode with the scene's tide or an
     /// attached model (whose tables are built first), path mode with the
@@ -198,6 +198,10 @@ private:
     /// The strips' colouring, enabled once around a pass's strips.
     void beginColours();
     void endColours();
+    /// Enables a picture draped on the grid by world coordinates over the
+    /// grid's own colours (those of the default texture), which show
+    /// around it; false when the strips are coloured otherwise.
+    bool enableDrape();
 
     kyrx::Point<double> center;
     TarnFootprint footprint;
@@ -209,6 +213,8 @@ private:
     int stripMode;
     float stripZScale;
     boost::shared_ptr<TextureMap> stripTexture;
+    /// The texture of the grid's own colours while a drape shows them.
+    boost::shared_ptr<TextureMap> stripGround;
     DynamicTides* dynamicTides;
     DynamicTides* tideTableTides;
     std::vector<float> tideTimeOffsets;

@@ -4,11 +4,11 @@
 // route passes the vertex when that lies ahead.
 #include "objects/terrain/Tarn.h"
 
+#include "engine/clock/SceneClock.h"
+#include "engine/model/PlannedRoute.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/TimeVaryingObject.h"
-#include "objects/vessels/NavigationPath.h"
 
 #include <cmath>
 #include <limits>
@@ -25,7 +25,7 @@ Tarn::TideFrame Tarn::prepareTides()
     if (frame.tides && frame.tides != tideTableTides) createTideOffsetTable();
     frame.path = scene ? scene->GetNavPath() : nullptr;
     frame.pathMode = frame.path != nullptr;
-    if (frame.pathMode) frame.now = TimeControl::getKYTime();
+    if (frame.pathMode) frame.now = SceneClock::getKYTime();
     return frame;
 }
 

@@ -3,17 +3,19 @@
 // source, its wake, Tcl words and information lines.
 #include "objects/vehicles/Vip.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/XmlElement.h"
 #include "engine/scene/SceneFile.h"
+
+#include "kyrx/StreamFile.h"
 
 #include <cctype>
 #include <cmath>
@@ -35,7 +37,7 @@ void objectChanged()
 // The clock follows the source in real time.
 void driveClock(RTSource* source)
 {
-    if (TimeControl* clock = Scene3D::timeControl) {
+    if (SceneClock* clock = SceneClock::current()) {
         clock->setRTsource(source);
         clock->useRT();
     }
@@ -128,7 +130,8 @@ Object* Vip::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
         const boost::filesystem::path path = SceneFile::ResolvePart(dir, dataFile.string());
         // The vehicle keeps the name of the file it replays.
         dataFile = path;
-        dataStream = std::fopen(path.string().c_str(), "r");
+        // A named pipe is opened without waiting for its writer.
+        dataStream = kyrx::StreamFile::Open(path, "r");
         if (!dataStream) {
             reportError("Vip: error opening datafile: " + path.string());
         } else if (dataType == 1) {

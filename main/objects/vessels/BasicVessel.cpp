@@ -309,7 +309,10 @@ void BasicVessel::setCourseMadeGood(float course, float speed)
 void BasicVessel::beginCourseMadeGoodChange()
 {
     courseMadeGood();
-    RelationshipQueryResult* concerning = RelationshipManager::instance()->getConcerning(cmgPose);
+    // The couplings that wait to be made (of children to their
+    // collections, of other vessels' poses to theirs) cannot concern this
+    // pose, made now: they are not made for the question.
+    RelationshipQueryResult* concerning = RelationshipManager::instance()->getConcerningMade(cmgPose);
     const bool unseen = (!sessionRecorder || sessionRecorder->getRecordingState() != 1) &&
         !(highLevelEventMediator && highLevelEventMediator->takesEvent(objectPoseChangedEvent())) &&
         concerning && concerning->numResults() == 1 && concerning->newest() == cmgLock;

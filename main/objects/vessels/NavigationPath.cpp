@@ -4,6 +4,7 @@
 
 #include "kyrx/XmlBase.h"
 #include "kyrx/XmlDoc.h"
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/model/ObjectType.h"
@@ -11,9 +12,7 @@
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/window/TimeControl.h"
 #include "engine/window/Window3D.h"
-#include "objects/annotations/Line.h"
 #include "objects/vessels/Vessel.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
@@ -96,7 +95,7 @@ NavigationPath* NavigationPath::makeFromKey(Window3D* window)
     kyrx::Point<double> at(0, 0, 0);
     if (PosableStateBase* view = window ? window->getPoseInfo() : nullptr)
         at = view->getPosition(PoseMask::CurrentPosition);
-    path->insert(TimeControl::getKYTime(), at[0], at[1], 2);
+    path->insert(SceneClock::getKYTime(), at[0], at[1], 2);
     return path;
 }
 

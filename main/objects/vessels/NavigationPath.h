@@ -2,6 +2,7 @@
 #define KYRX_OBJECTS_VESSELS_NAVIGATIONPATH_H
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/PlannedRoute.h"
 #include "engine/model/TimeLine.h"
 #include "kyrx/math/Point.h"
 #include "objects/vessels/WaypointNode.h"
@@ -26,7 +27,7 @@ class Window3D;
 ///
 /// Distances are plane distances in scene coordinates (metres of the
 /// scene's projection, e.g. UTM), not geodesic ones.
-class NavigationPath : public ObjectCollection, public TimeLine {
+class NavigationPath : public ObjectCollection, public TimeLine, public PlannedRoute {
 public:
     NavigationPath();
     /// Destroys every waypoint; the scene forgets the path.
@@ -78,7 +79,7 @@ public:
     /// Inserts a waypoint made by the caller (the path takes it).
     WaypointNode* insert(double t, WaypointNode* waypoint, double x, double y, double z, bool keepSpeed);
     /// The planned time at which the route passes (p.x, p.y), or NaN.
-    double getTimeAt(const kyrx::Point<double>& p) const;
+    double getTimeAt(const kyrx::Point<double>& p) const override;
     /// Fills the row-major nx x ny grid of times at (i x spacing, j x
     /// spacing); skipped while stamp equals the change count.
     void updateTimes(double* times, const double*, float spacing, int nx, int ny, int& stamp) const;

@@ -3,8 +3,8 @@
 // .pathPlanning.table) and the path's Tcl words.
 #include "objects/vessels/NavigationPath.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "engine/window/Window3D.h"
 #include "kyrx/geo/Projection.h"
 #include "utilities/CLocale.h"
@@ -125,7 +125,7 @@ bool NavigationPath::fillTclArray(Tcl_Interp* interp)
         if (course < 0) course += 360;
         setCell(interp, array, r, 5, last ? std::string() : formatC("%.2f", course));
         char when[64] = "";
-        TimeControl::getTimeStr(when, seqHead()->time + w->elapsedTime);
+        SceneClock::getTimeStr(when, seqHead()->time + w->elapsedTime);
         setCell(interp, array, r, 6, when);
         double latitude = 0, longitude = 0;
         toLatLon(w->x(), w->y(), latitude, longitude);

@@ -68,12 +68,10 @@ std::array<float, 3> Tail::colorOfSegment(int k) const
     return {fade * dim, fade * dim, 0.8f * dim};
 }
 
-Tail::Rings& Tail::ensureFrames()
+Tail::Frame Tail::frameOf(int slot) const
 {
-    if (!rings) rings = std::make_unique<Rings>();
-    if (rings->frames.empty())
-        rings->frames.assign(static_cast<std::size_t>(capacity), Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)});
-    return *rings;
+    if (!rings || slot >= static_cast<int>(rings->frames.size())) return Frame{P(0, 0, 0), {0, 0, 0}, {0, 0, 0}};
+    return rings->frames[static_cast<std::size_t>(slot)];
 }
 
 int Tail::slotBefore(int k) const
@@ -97,8 +95,7 @@ kyrx::Point<double> Tail::vertexOf(const Frame& frame, int j, short* normal) con
 {
     float n[3];
     for (int i = 0; i < 3; ++i) {
-        n[i] = ringTable().sines[j] * static_cast<float>(frame.side[i]) +
-            ringTable().cosines[j] * static_cast<float>(frame.up[i]);
+        n[i] = ringTable().sines[j] * frame.side[i] + ringTable().cosines[j] * frame.up[i];
         if (normal) normal[i] = static_cast<short>(n[i] * 32767.0f);
     }
     const P& p = frame.position;
@@ -109,14 +106,12 @@ void Tail::buildRing(int slot)
 {
     P* ring = &rings->ringPoints[static_cast<std::size_t>(slot) * pointsPerRing];
     short* normals = &rings->ringNormals[static_cast<std::size_t>(slot) * pointsPerRing * 3];
-    for (int j = 0; j < pointsPerRing; ++j) ring[j] = vertexOf(rings->frames[slot], j, &normals[3 * j]);
+    for (int j = 0; j < pointsPerRing; ++j) ring[j] = vertexOf(rings->frames[static_cast<std::size_t>(slot)], j, &normals[3 * j]);
 }
 
 kyrx::Point<double> Tail::ringVertex(int k, int j) const
 {
-    // A wake without frames has every slot's frame at zero.
-    if (!rings || rings->frames.empty()) return vertexOf(Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)}, j);
-    return vertexOf(rings->frames[slotBefore(k)], j);
+    return vertexOf(frameOf(slotBefore(k)), j);
 }
 
 void Tail::newPosition(const kyrx::Point<double>& p)
@@ -131,7 +126,8 @@ void Tail::newPosition(const kyrx::Point<double>& p)
         lastPosition = p;
         ringlessSlot = head;
     } else {
-        Rings& r = ensureFrames();
+        if (!rings) rings = std::make_unique<Rings>();
+        Rings& r = *rings;
         if (count == 1) {
             r.direction = p - lastPosition;
             r.side = P(r.direction[2], r.direction[0], r.direction[1]);
@@ -142,8 +138,21 @@ void Tail::newPosition(const kyrx::Point<double>& p)
         }
         r.up = unit(cross(r.direction, r.side));
         r.side = unit(cross(r.up, r.direction));
-        r.frames[head] = Frame{p, r.side, r.up};
-        if (!r.ringPoints.empty()) buildRing(head);
+        // The slots fill from 0 until the buffer wraps: the frames grow
+        // with the wake.
+        if (head >= static_cast<int>(r.frames.size())) {
+            if (r.frames.empty()) r.frames.reserve(static_cast<std::size_t>(std::min(capacity, 8)));
+            r.frames.resize(static_cast<std::size_t>(head) + 1);
+        }
+        Frame& frame = r.frames[static_cast<std::size_t>(head)];
+        frame.position = p;
+        for (int i = 0; i < 3; ++i) {
+            frame.side[i] = static_cast<float>(r.side[i]);
+            frame.up[i] = static_cast<float>(r.up[i]);
+        }
+        // A slot whose ring the drawing has made keeps it up to date; the
+        // drawing makes the others.
+        if (static_cast<std::size_t>(head) * pointsPerRing < r.ringPoints.size()) buildRing(head);
         r.positionBefore = lastPosition;
         lastPosition = p;
     }
@@ -187,12 +196,15 @@ void Tail::DrawIn(Window3D* window)
         if (ViewManager* view = window->getViewInfo()) viewOrigin = view->getReferencePoint();
         if (PosableStateBase* viewPose = window->getPoseInfo()) r = viewPose->getScale(PoseMask::CurrentScale);
     }
-    Rings& made = ensureFrames();
-    if (made.ringPoints.empty()) {
-        // First drawn: every slot gets the ring its frame makes.
-        made.ringPoints.assign(static_cast<std::size_t>(capacity) * pointsPerRing, P(0, 0, 0));
-        made.ringNormals.assign(static_cast<std::size_t>(capacity) * pointsPerRing * 3, 0);
-        for (int slot = 0; slot < capacity; ++slot) buildRing(slot);
+    if (!rings) rings = std::make_unique<Rings>();
+    Rings& made = *rings;
+    const std::size_t built = made.ringPoints.size() / pointsPerRing;
+    if (built < made.frames.size()) {
+        // Every slot with a frame gets the ring it makes, the first time
+        // the wake is drawn and as the wake grows.
+        made.ringPoints.resize(made.frames.size() * pointsPerRing, P(0, 0, 0));
+        made.ringNormals.resize(made.frames.size() * pointsPerRing * 3, 0);
+        for (std::size_t slot = built; slot < made.frames.size(); ++slot) buildRing(static_cast<int>(slot));
     }
     glShadeModel(GL_FLAT);
     glPushMatrix();

@@ -46,18 +46,19 @@ public:
     std::array<float, 3> colorOfSegment(int k) const;
 
 private:
-    /// What a ring is made of: the position and the ring's frame.
+    /// What a ring is made of: the position and the ring's frame (its
+    /// vertices are reckoned from the frame in single precision, so the
+    /// frame keeps no more).
     struct Frame {
         kyrx::Point<double> position;
-        kyrx::Point<double> side;
-        kyrx::Point<double> up;
+        float side[3];
+        float up[3];
     };
     struct Rings;
 
     int slotBefore(int k) const;
-    /// Makes the rings' part and the frames of every slot (all zero) when
-    /// there are none.
-    Rings& ensureFrames();
+    /// The frame of a slot, all zero where the slot has held no ring.
+    Frame frameOf(int slot) const;
     bool ringlessSlotInUse() const;
     /// Vertex j of the ring of the frame, and its normal scaled to 16 bits.
     kyrx::Point<double> vertexOf(const Frame& frame, int j, short* normal = nullptr) const;
@@ -65,9 +66,11 @@ private:
     void buildRing(int slot);
 
     /// What a wake keeps once it has a ring (a wake that never moves
-    /// holds none of it): the frame of each slot, the ring vertices and
-    /// normals, made when the wake is first drawn and from then on as each
-    /// position arrives, and the direction of travel the rings follow.
+    /// holds none of it): the frames of the slots that have held a ring
+    /// (a ring buffer filled from slot 0, so a short wake keeps only its
+    /// few), the ring vertices and normals of those slots, made when the
+    /// wake is first drawn and from then on as each position arrives, and
+    /// the direction of travel the rings follow.
     struct Rings {
         std::vector<Frame> frames;
         std::vector<kyrx::Point<double>> ringPoints;

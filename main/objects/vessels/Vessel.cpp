@@ -4,11 +4,10 @@
 // to the GPS.
 #include "objects/vessels/Vessel.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
-#include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "objects/data/DataLines.h"
 #include "objects/vessels/VesselHistory.h"
 #include "objects/vessels/VesselPredictor.h"
@@ -78,9 +77,9 @@ Vessel::~Vessel()
     // The scene clock must not keep reading a receiver that is gone.
     if (receivers) {
         std::vector<std::unique_ptr<NmeaSource>>& owned = receivers->ownedSources;
-        if (Scene3D::timeControl)
+        if (SceneClock* clock = SceneClock::current())
             for (const std::unique_ptr<NmeaSource>& source : owned)
-                if (Scene3D::timeControl->getRTsource() == source.get()) Scene3D::timeControl->setRTsource(nullptr);
+                if (clock->getRTsource() == source.get()) clock->setRTsource(nullptr);
         // Sources that share a log go before the one that owns it.
         for (auto s = owned.rbegin(); s != owned.rend(); ++s) s->reset();
     }
@@ -208,6 +207,7 @@ void Vessel::preload(const std::string& type, DataSource& record)
         int percent = lastPercent;
         {
             RelationshipManager::Batch batch;
+            const Ais::AnnouncedTogether together;
             while (source->isConnected() && percent == lastPercent) {
                 source->Idle(0);
                 if (gps) takeFix(*gps);
@@ -226,7 +226,7 @@ void Vessel::preload(const std::string& type, DataSource& record)
 
 bool Vessel::replayWaits(const NmeaSource& source)
 {
-    const SceneClock* clock = Scene3D::timeControl;
+    const SceneClock* clock = SceneClock::current();
     return clock && clock->waitsForSource() && clock->getRTsource() != &source;
 }
 
@@ -314,9 +314,10 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
             source->publishName(name);
             if (DottedAddress* node = source->getAddress()) node->reparent(home);
         }
-    if (gpsRecord && !gpsRecord->preload && Scene3D::timeControl) {
-        Scene3D::timeControl->setRTsource(gpsRecord->source);
-        Scene3D::timeControl->useRT();
+    SceneClock* clock = SceneClock::current();
+    if (gpsRecord && !gpsRecord->preload && clock) {
+        clock->setRTsource(gpsRecord->source);
+        clock->useRT();
     }
     if (find("rudder")) aidsMade().predictor.reset(new VesselPredictor(this, 40));
 }

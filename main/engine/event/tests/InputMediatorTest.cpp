@@ -225,6 +225,34 @@ TEST_F(MediatorTest, AnExceptionThroughAnInteractorLeavesTheChainWhole)
     EXPECT_EQ(chain.RemoveInteractor(&stays, -1), 1);
 }
 
+// An exception from an interactor asked whether it takes a custom event
+// passes through the question: the chain is asked again the next time,
+// rather than answering for good that it takes everything, as a chain that
+// reaches itself does.
+TEST_F(MediatorTest, AnExceptionWhileTheChainIsAskedLeavesItAskable)
+{
+    class ThrowsOnce : public Probe {
+    public:
+        using Probe::Probe;
+        bool takesEvent(unsigned) override
+        {
+            ++asked;
+            if (asked == 1) throw std::runtime_error("from an interactor asked");
+            return false;
+        }
+        int asked = 0;
+    } asked("askedThrown", 0);
+    InputMediator chain(0);
+    chain.PushInteractor(&asked, -1);
+    const unsigned code = Interactor::newEventType("askedThrownEvent", 0)->code;
+    EXPECT_THROW(chain.takesEvent(code), std::runtime_error);
+    EXPECT_FALSE(chain.takesEvent(code));
+    EXPECT_EQ(asked.asked, 2);
+    chain.Trigger(code, nullptr, nullptr);
+    EXPECT_TRUE(asked.codes.empty());
+    EXPECT_EQ(chain.RemoveInteractor(&asked, -1), 1);
+}
+
 // A break goes on past the interactors that end with it, so that every one
 // of them leaves (a drag and the tools armed before it); one that takes
 // the break otherwise stops it there.

@@ -326,4 +326,31 @@ TEST(PickRegistry, EveryLivePickableIsFoundByItsIdentityAndNoOtherIs)
     EXPECT_EQ(Pickable::find(last), nullptr);
 }
 
+// A mask withdrawn from a pickable leaves every registration of it, the
+// newest and those far back among others', and no other pickable's.
+TEST(PickRegistry, AWithdrawnMaskLeavesEveryRegistrationOfThePickable)
+{
+    std::vector<std::unique_ptr<Patch>> others;
+    Patch spread("spread", 0x001, 0, 0);
+    for (int i = 0; i < 200; ++i) others.emplace_back(new Patch("o", 0x003, 0, 0));
+    spread.respondTo(0x002);
+    for (int i = 0; i < 200; ++i) others.emplace_back(new Patch("o", 0x001, 0, 0));
+    spread.respondTo(0x004);
+    EXPECT_EQ(spread.getPickMask(), 0x007);
+    spread.ignore(0x003);
+    EXPECT_EQ(spread.getPickMask(), 0x004);
+    spread.ignore(0x004);
+    EXPECT_EQ(spread.getPickMask(), 0);
+    EXPECT_EQ(Pickable::find(static_cast<unsigned>(spread.getPickID())), &spread);
+    spread.respondTo(0x008);
+    EXPECT_EQ(spread.getPickMask(), 0x008);
+    EXPECT_EQ(others.front()->getPickMask(), 0x003);
+    EXPECT_EQ(others.back()->getPickMask(), 0x001);
+    // A pickable made and at once withdrawn from picking.
+    Patch quiet("quiet", 0x201, 0, 0);
+    quiet.ignore(0xffff);
+    EXPECT_EQ(quiet.getPickMask(), 0);
+    EXPECT_EQ(others.back()->getPickMask(), 0x001);
+}
+
 } // namespace

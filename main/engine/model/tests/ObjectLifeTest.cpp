@@ -24,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,10 @@ TEST_F(ObjectLife, GeographicPointsBecomeOffsetsFromTheFirst)
     EXPECT_TRUE(b.setUTMProjection(20, true));
     EXPECT_FALSE(b.setUTMProjection(19, true));
     EXPECT_TRUE(scene.getSpatialReference().IsSame(utm(20)));
+    // The reference the points gave both objects stays geographic for the
+    // one when the other takes another.
+    EXPECT_TRUE(a.getSpatialReference().IsGeographic());
+    EXPECT_TRUE(b.getSpatialReference().IsSame(utm(19)));
 }
 
 TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
@@ -695,6 +700,42 @@ TEST(FrameGovernorTest, ThresholdsOfTheLevelOfDetail)
     EXPECT_EQ(65, FrameGovernor::smoothed(100, previous, false));
     EXPECT_EQ(40, FrameGovernor::smoothed(100, previous, true));
     EXPECT_EQ(65, previous);
+}
+
+// Work waiting for spare time gets what a short frame would sleep, and the
+// sleep only what the work left; the level of detail follows the frame's
+// own time, and a cycle without a frame still gives the work its time.
+TEST(FrameGovernorTest, SpareTimeGoesToWaitingWorkBeforeTheSleep)
+{
+    const struct {
+        int frame;
+        bool drew;
+        int work; // the milliseconds the work takes, -1: none waits
+        int offered, slept;
+        float after;
+    } cases[] = {
+        {5, true, 20, 25, 5, 0.855f},  {5, true, 25, 25, 0, 0.855f},  {5, true, 27, 25, -1, 0.855f},
+        {5, true, -1, 25, 25, 0.855f}, {12, true, 3, 18, 15, 0.95f}, {35, true, 10, -1, -1, 1.0f},
+        {5, false, 25, 25, -1, 1.0f},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> boundaries{c.frame / 1000.0};
+        if (c.work >= 0) boundaries.push_back(c.work / 1000.0);
+        std::size_t next = 0;
+        int offered = -1, slept = -1;
+        FrameGovernor::Hooks hooks;
+        hooks.frameBoundary = [&] { return next < boundaries.size() ? boundaries[next++] : 0.0; };
+        hooks.spareWork = [&](int ms) {
+            offered = ms;
+            return c.work >= 0;
+        };
+        hooks.sleep = [&](int ms) { slept = ms; };
+        float f = 1.0f;
+        EXPECT_EQ(c.frame, FrameGovernor::endIdle(f, c.drew, false, false, hooks)) << c.frame << " " << c.work;
+        EXPECT_EQ(c.offered, offered) << c.frame << " " << c.work;
+        EXPECT_EQ(c.slept, slept) << c.frame << " " << c.work;
+        EXPECT_NEAR(c.after, f, 1e-5) << c.frame << " " << c.work;
+    }
 }
 
 } // namespace

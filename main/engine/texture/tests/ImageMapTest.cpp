@@ -3,6 +3,7 @@
 #include "engine/texture/ImageMap.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Cache.h"
+#include "engine/texture/Clut.h"
 #include "engine/texture/TextureScene.h"
 #include "utilities/RGBAPicture.h"
 #include "utilities/Report.h"
@@ -600,6 +601,36 @@ TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
     square.Disable(); // a second one changes nothing
 }
 
+// A picture tells what it loads, builds and unloads on the error stream as
+// information, as the names of loaded files are told: none of it is a
+// warning.
+TEST_F(ImageBuild, APictureTellsItsProgressAsInformation)
+{
+    if (!need("convert"))
+        return;
+    picture(folder, "told.png", 30, 20);
+    std::vector<std::pair<Severity, std::string>> said;
+    const ReportSink previous =
+        setReportSink([&said](Severity severity, const std::string& text) { said.emplace_back(severity, text); });
+    ImageMap map;
+    map.SetFilename(folder / "told.png");
+    EXPECT_EQ(map.Load(), 0);
+    EXPECT_TRUE(map.Enable());
+    map.Disable();
+    map.allowCacheing(true);
+    map.unload(1, 0);
+    setReportSink(previous);
+    const std::string name = (folder / "told.png").string();
+    const std::vector<std::string> expected = {"Loading " + name, "30x20", "Build", "Texture size:32x32", "Done Build",
+                                               "Unloading " + name};
+    std::vector<std::string> texts;
+    for (const auto& s : said) {
+        texts.push_back(s.second);
+        EXPECT_EQ(s.first, Severity::Info) << s.second;
+    }
+    EXPECT_EQ(texts, expected);
+}
+
 // A TIFF or JPEG loaded with a current context has its texture's chain laid
 // out while it is decoded; the build fills that chain with what a picture
 // built without it (a PNG of the same pixels) gets, level by level. A
@@ -940,8 +971,11 @@ TEST_F(ImageBuild, WorldFilesOfEveryDirectionLayTheFirstPixelAtTheirPoint)
 // do not spread over what lies beyond, and an odd-sized one does not run
 // over its east and north edges. Inside, its colour reaches the edges. A
 // glyph drawn with a texture offset shows the picture where the glyph
-// stands. Seen from above, a unit a pixel: the picture covers 1000 to 1020
-// east and 1980 to 2000 north.
+// stands. Laid over a ground (a colour table, as a grid's own colours),
+// the picture shows the same and the ground around it, both lit by the
+// surface's colour, and nothing of either stays on after. Seen from above,
+// a unit a pixel: the picture covers 1000 to 1020 east and 1980 to 2000
+// north.
 TEST_F(ImageBuild, PicturesShowNothingPastTheirEdges)
 {
     if (!need("convert"))
@@ -956,10 +990,39 @@ TEST_F(ImageBuild, PicturesShowNothingPastTheirEdges)
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    auto red = [](int x, int y) {
+    auto colour = [](int x, int y) {
         unsigned char px[4];
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return std::vector<int>(px, px + 3);
+    };
+    auto red = [&](int x, int y) {
+        const std::vector<int> px = colour(x, y);
         return px[0] > 127 && px[1] < 64 && px[2] < 64;
+    };
+    // Pixel column c covers east c + 990 to c + 991, row r north r + 1970
+    // to r + 1971: points inside the picture, and on each side outside it.
+    std::vector<std::pair<int, int>> inside, outside;
+    for (const int a : {10, 20, 29}) {
+        for (const int b : {10, 20, 29}) inside.push_back({a, b});
+        for (const int b : {0, 9, 30, 39}) {
+            outside.push_back({b, a});
+            outside.push_back({a, b});
+        }
+    }
+    folder.write("ground.clut", "clut1.0\n-10 0 0 255\n10 0 0 255\ndone\n");
+    Clut ground;
+    ground.SetFilename(folder / "ground.clut");
+    ASSERT_EQ(ground.Load(), 0);
+    auto square = [](const double* at, double from, double to) {
+        glPushMatrix();
+        glTranslated(at[0], at[1], at[2]);
+        glBegin(GL_QUADS);
+        glVertex2d(from, from);
+        glVertex2d(to, from);
+        glVertex2d(to, to);
+        glVertex2d(from, to);
+        glEnd();
+        glPopMatrix();
     };
     for (const int columns : {3, 4}) {
         SCOPED_TRACE(columns);
@@ -981,47 +1044,30 @@ TEST_F(ImageBuild, PicturesShowNothingPastTheirEdges)
         glClear(GL_COLOR_BUFFER_BIT);
         glColor4f(1, 1, 1, 1);
         ASSERT_TRUE(map.Enable(at));
-        glPushMatrix();
-        glTranslated(at[0], at[1], at[2]);
-        glBegin(GL_QUADS);
-        glVertex2d(0, 0);
-        glVertex2d(40, 0);
-        glVertex2d(40, 40);
-        glVertex2d(0, 40);
-        glEnd();
-        glPopMatrix();
+        square(at, 0, 40);
         map.Disable();
-        // Pixel column c covers east c + 990 to c + 991, row r north r +
-        // 1970 to r + 1971.
-        for (const int r : {10, 20, 29})
-            for (const int c : {10, 20, 29}) EXPECT_TRUE(red(c, r)) << c << ", " << r;
-        for (const int r : {10, 20, 29}) {
-            EXPECT_FALSE(red(9, r)) << "west, row " << r;
-            EXPECT_FALSE(red(0, r)) << "west, row " << r;
-            EXPECT_FALSE(red(30, r)) << "east, row " << r;
-            EXPECT_FALSE(red(39, r)) << "east, row " << r;
-        }
-        for (const int c : {10, 20, 29}) {
-            EXPECT_FALSE(red(c, 9)) << "south, column " << c;
-            EXPECT_FALSE(red(c, 0)) << "south, column " << c;
-            EXPECT_FALSE(red(c, 30)) << "north, column " << c;
-            EXPECT_FALSE(red(c, 39)) << "north, column " << c;
-        }
+        for (const auto& p : inside) EXPECT_TRUE(red(p.first, p.second)) << p.first << ", " << p.second;
+        for (const auto& p : outside) EXPECT_FALSE(red(p.first, p.second)) << p.first << ", " << p.second;
+        // Over the blue ground, lit at half.
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(0.5f, 0.5f, 0.5f, 1);
+        ASSERT_TRUE(map.EnableOverGround(at, &ground));
+        square(at, 0, 40);
+        map.Disable();
+        for (const auto& p : inside) EXPECT_EQ(colour(p.first, p.second), (std::vector<int>{128, 0, 0})) << p.first << ", " << p.second;
+        for (const auto& p : outside) EXPECT_EQ(colour(p.first, p.second), (std::vector<int>{0, 0, 128})) << p.first << ", " << p.second;
+        glColor4f(0, 1, 0, 1);
+        square(at, 0, 40);
+        for (const auto& p : inside) EXPECT_EQ(colour(p.first, p.second), (std::vector<int>{0, 255, 0})) << p.first << ", " << p.second;
+        glColor4f(1, 1, 1, 1);
         // Glyphs of two units around their points, the one inside the
         // picture at (1010, 1990), the other outside at (995, 1975).
         glClear(GL_COLOR_BUFFER_BIT);
         ASSERT_TRUE(map.Enable(at));
         for (const double point : {20.0, 5.0}) {
             map.beginTextureOffset(static_cast<float>(point), static_cast<float>(point), 0, 1);
-            glPushMatrix();
-            glTranslated(at[0] + point, at[1] + point, 0);
-            glBegin(GL_QUADS);
-            glVertex2d(-1, -1);
-            glVertex2d(1, -1);
-            glVertex2d(1, 1);
-            glVertex2d(-1, 1);
-            glEnd();
-            glPopMatrix();
+            const double glyph[3] = {at[0] + point, at[1] + point, 0};
+            square(glyph, -1, 1);
             map.endTextureOffset();
         }
         map.Disable();

@@ -87,7 +87,8 @@ bool solidPicture(ProgramRun& run, const std::string& name, int w, int h, const 
                              run.path("work/" + name + extension));
 }
 
-// A shot of the grid draped with the texture, the clock stopped.
+// A shot of the grid draped with the texture (none: the grid bare), the
+// clock stopped.
 Shot drapedShot(ProgramRun& run, const std::string& texture, const std::string& grid)
 {
     run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
@@ -97,8 +98,10 @@ whenReady {
     ky exit
 }
 )");
-    run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture + "\" label=\"drape\"/>\n<Object filename=\"" +
-                                    grid + "\" texture=\"drape\"/>\n</KY>\n");
+    run.write("work/scene.kyx", texture.empty() ? "<KY>\n<Object filename=\"" + grid + "\"/>\n</KY>\n"
+                                                : "<KY>\n<Texture filename=\"" + texture +
+                                                      "\" label=\"drape\"/>\n<Object filename=\"" + grid +
+                                                      "\" texture=\"drape\"/>\n</KY>\n");
     EXPECT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
     Shot taken;
     EXPECT_NO_THROW(taken.Load(run.path("work/shot.png"))) << texture;
@@ -210,25 +213,31 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
         long all = 0, west = 0, east = 0, south = 0, north = 0;
     };
     int box[4] = {1 << 20, -1, 1 << 20, -1}; // the covered grid's columns and rows
+    auto shaded = [&](int r, int g, int b) {
+        return std::abs(r - (shade >> 16)) <= 25 && std::abs(g - ((shade >> 8) & 255)) <= 25 &&
+            std::abs(b - (shade & 255)) <= 25;
+    };
+    // Counts a pixel in the bands along the grid's sides it lies in: the
+    // outer fifth of the grid's width each side, and the outer seventh of
+    // its height (a third of the grid, seen from the south, takes more of
+    // the shot near and less far); the shot's rows run from the bottom up.
+    auto count = [&](Bands& found, int x, int y) {
+        ++found.all;
+        if (x < box[0] + (box[1] - box[0]) / 5) ++found.west;
+        if (x > box[1] - (box[1] - box[0]) / 5) ++found.east;
+        if (y < box[2] + (box[3] - box[2]) / 7) ++found.south;
+        if (y > box[3] - (box[3] - box[2]) / 7) ++found.north;
+    };
     auto bands = [&](const Shot& shot, bool measure) {
         Bands found;
         PictureTools::eachPixel(shot.GetRaster(), [&](int x, int y, int r, int g, int b) {
-            if (std::abs(r - (shade >> 16)) > 25 || std::abs(g - ((shade >> 8) & 255)) > 25 ||
-                std::abs(b - (shade & 255)) > 25)
+            if (!shaded(r, g, b))
                 return;
-            ++found.all;
             if (measure) {
                 box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
                 box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
             }
-            // The outer fifth of the grid's width each side, and the outer
-            // seventh of its height (a third of the grid, seen from the
-            // south, takes more of the shot near and less far); the shot's
-            // rows run from the bottom up.
-            if (x < box[0] + (box[1] - box[0]) / 5) ++found.west;
-            if (x > box[1] - (box[1] - box[0]) / 5) ++found.east;
-            if (y < box[2] + (box[3] - box[2]) / 7) ++found.south;
-            if (y > box[3] - (box[3] - box[2]) / 7) ++found.north;
+            count(found, x, y);
         });
         return found;
     };
@@ -247,6 +256,40 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
         EXPECT_LT(found.north, 5);
     }
     EXPECT_LT(differingPixels(middleEven, middleOdd), 20);
+    // Around the pictures the grid keeps the colours it shows without a
+    // drape, those of its colour table by height: wherever the grid lies
+    // in the bands along its sides (where the shot of the grid covered
+    // whole shows the picture's shade), the shots of the pictures in its
+    // middle are the shot of the bare grid, which is lit there in another
+    // colour than the picture's.
+    const Shot bare = shoot("", "big.tarn");
+    Bands coloured;
+    PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
+        const auto& own = bare.GetRaster().GetRow(y)[x];
+        if (shaded(r, g, b) && !shaded(own[0], own[1], own[2]) && std::max({own[0], own[1], own[2]}) > 60)
+            count(coloured, x, y);
+    });
+    for (long side : {coloured.west, coloured.east, coloured.south, coloured.north})
+        EXPECT_GT(side, 100);
+    for (const Shot* middle : {&middleEven, &middleOdd}) {
+        SCOPED_TRACE(middle == &middleEven ? "8 x 4" : "5 x 3");
+        Bands changed;
+        PictureTools::eachPixel(cover.GetRaster(), [&](int x, int y, int r, int g, int b) {
+            if (!shaded(r, g, b))
+                return;
+            const auto& seen = middle->GetRaster().GetRow(y)[x];
+            const auto& own = bare.GetRaster().GetRow(y)[x];
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(seen[k]) - int(own[k])) > 6) {
+                    count(changed, x, y);
+                    break;
+                }
+        });
+        EXPECT_LT(changed.west, 5);
+        EXPECT_LT(changed.east, 5);
+        EXPECT_LT(changed.south, 5);
+        EXPECT_LT(changed.north, 5);
+    }
 }
 
 // A picture whose world file says REPEAT covers the ground beyond it with

@@ -279,8 +279,15 @@ whenReady {
     # Off the middle of the harbour, south-west of the view's centre.
     lassign [ky posable get Window.main xyz] cx cy cz
     lassign [at $w [expr {$cx - 300}] [expr {$cy - 250}] $cz] x y
+    # The point is read from the depth of the picture. The refinement clears
+    # the depth of all of it as it starts and draws the terrain back a few
+    # rows each idle cycle; with the idle loop stopped, the counted cycles
+    # above may have left it with the floor under the pixel not yet drawn
+    # again. A fresh frame has all of the floor.
+    $w render
     set point [$w plotPoint screen $x $y -1]
     puts "point=[llength $point]"
+    if {[llength $point] != 3} { ky exit; $w idleCallBack }
     press $w z
     puts "armed=[armed zoomportCreator]"
     event generate $w <ButtonPress> -button 1 -x $x -y $y

@@ -11,7 +11,6 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/TranslatableWrapper.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "utilities/SmartValue.h"
 
 #include "objects/data/tests/DataTestSupport.h"

@@ -5,11 +5,11 @@
 #include "objects/data/DataPoints.h"
 #include "objects/data/DataTriangles.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/TranslatableWrapper.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "utilities/CLocale.h"
 #include "utilities/ProgramInterp.h"
 
@@ -142,7 +142,7 @@ TEST_F(GeoDataObject, TimeAttributeAndTrailingSectionWords)
         {{"timeAttribute", "scale"}, TCL_OK, "1.000000"},
         {{"timeAttribute", "scale", "60"}, TCL_OK, "60.000000"},
         {{"timeAttribute", "offset", "abc"}, TCL_OK, "0.000000"},
-        {{"timeAttribute", "offset", "now"}, TCL_OK, formatC("%f", TimeControl::getKYTime())},
+        {{"timeAttribute", "offset", "now"}, TCL_OK, formatC("%f", SceneClock::getKYTime())},
         {{"timeAttribute"}, TCL_ERROR, "Invalid syntax.  Usage:\ntimeAttribute name [<attribute> | -]\n"
                                        "timeAttribute offset [<startingTime> | now]\ntimeAttribute scale [<timeScale>]\n"},
         {{"timeAttribute", "when"}, TCL_ERROR, "Invalid syntax.  Usage:\ntimeAttribute name [<attribute> | -]\n"
@@ -175,7 +175,7 @@ TEST_F(GeoDataObject, TheTrailingWindowFollowsTheSceneTime)
         int first, last;
     } cases[] = {{1025, 1, 3}, {1041, 2, 4}, {1000, 0, 1}, {990, 0, 0}};
     for (const auto& c : cases) {
-        const std::string offset = formatC("%f", 1000 - (c.now - TimeControl::getKYTime()));
+        const std::string offset = formatC("%f", 1000 - (c.now - SceneClock::getKYTime()));
         EXPECT_EQ(tell(*d, {"timeAttribute", "offset", offset.c_str()}), TCL_OK);
         d->updateTrailingIndexes(0);
         EXPECT_EQ(d->getTrailingFirst(), c.first) << c.now;

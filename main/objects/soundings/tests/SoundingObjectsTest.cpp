@@ -1,6 +1,8 @@
 // The sounding objects one by one: the stream's paced reading and its Tcl
 // words, the fish school's target file, time window and words, the
 // echo-sounder targets and zones, the swath stream and the Reson points.
+#include "engine/model/ProgressiveWork.h"
+#include "engine/scene/Scene3D.h"
 #include "objects/soundings/EK500.h"
 #include "objects/soundings/FishSchool.h"
 #include "objects/soundings/QPN_Quadtree.h"
@@ -23,6 +25,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +117,53 @@ TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
     EXPECT_EQ(none.Load(), 1);
     EXPECT_EQ(none.getTree(), nullptr);
     EXPECT_EQ(messages.count("No BEGIN SOUNDING_STREAM line"), 1) << messages.all();
+}
+
+// In the time a cycle has to spare a stream reads on, a cycle's hundred
+// lines a call, and a Reson file a run a call; neither announces the
+// soundings then: their next idle cycle does, once.
+TEST_F(SoundingObjects, SpareTimeReadsOnInCallsOfACyclesWorkAnnouncedByTheNextCycle)
+{
+    std::string data;
+    for (int i = 0; i < 450; ++i) data += std::to_string(100 + i % 20) + " " + std::to_string(200 + i / 20) + " -3\n";
+    write("s.xyz", data);
+    XYZStream stream;
+    stream.SetFilename(write("s.sss", "BEGIN SOUNDING_STREAM\nFNAME s.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER sa\n"));
+    ASSERT_EQ(stream.Load(), 0);
+    Reson r;
+    r.SetFilename(write("survey.pts", "SOL E: 500000 N: 5000000\n500010 5000020 -30 7\n500011 5000020 -31 7\n"
+                                      "SOL E: 500100 N: 5000100\n500013 5000020 -33 1\njunk line\n500014 5000020 -34 1\n"));
+    ASSERT_EQ(r.Load(), 0);
+    // The clock is read before every round and every call: a deadline of
+    // four readings leaves time for two calls, the stream's and Reson's.
+    double ticks = 0;
+    const auto clock = [&ticks] { return ticks++; };
+    EXPECT_TRUE(ProgressiveWork::runUntil(4, clock));
+    EXPECT_EQ(stream.getSoundingCount(), 100);
+    EXPECT_EQ(r.getPointCount(), 2);
+    tell(stream, {"pause"});
+    ticks = 0;
+    EXPECT_TRUE(ProgressiveWork::runUntil(4, clock));
+    EXPECT_EQ(stream.getSoundingCount(), 100) << "paused";
+    EXPECT_EQ(r.getPointCount(), 3);
+    tell(stream, {"unpause"});
+    // The grid stands, its tile made: what follows changes only cells.
+    ASSERT_TRUE(globalInputMediator);
+    EventRecorder changes(globalInputMediator);
+    const unsigned changed = Scene3D::objectChangedEvent();
+    EXPECT_TRUE(ProgressiveWork::runUntil(1e9, clock));
+    EXPECT_EQ(stream.getSoundingCount(), 450);
+    EXPECT_EQ(r.getPointCount(), 4);
+    EXPECT_EQ(r.done, 1);
+    EXPECT_EQ(changes.count(changed), 0);
+    stream.Idle(0);
+    EXPECT_EQ(changes.count(changed), 1);
+    r.Idle(0);
+    EXPECT_EQ(changes.count(changed), 2);
+    stream.Idle(1);
+    r.Idle(1);
+    EXPECT_EQ(changes.count(changed), 2) << "nothing new to announce";
+    EXPECT_FALSE(ProgressiveWork::runUntil(1e9, clock));
 }
 
 // A point file still being written, read while it grows: a last line
@@ -582,6 +635,45 @@ TEST_F(SoundingObjects, ResonPointsLoadOneRunPerCycleRelativeToTheFirstHeader)
     ReportCatcher messages;
     EXPECT_EQ(missing.Load(), 1);
     EXPECT_NE(messages.all().find("Cannot open"), std::string::npos);
+}
+
+// A point file may come through a named pipe, read as it comes and never
+// read again from its start; a file whose first survey line with points
+// lies past any header's length is refused, by name.
+TEST_F(SoundingObjects, ResonPointsComeThroughAPipeAndLongHeadersAreRefused)
+{
+    // The writer has written and gone when the points are read; a reader
+    // of the test's own holds what it wrote in the pipe until then.
+    const boost::filesystem::path pipe = dir / "live.pts";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    const int holder = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string points = "SOL E: 10 N: 20\n11 21 -5 1\n12 21 -6 1\n";
+    ASSERT_EQ(static_cast<ssize_t>(points.size()), ::write(writer, points.data(), points.size()));
+    ::close(writer);
+    Reson live;
+    live.SetFilename(pipe);
+    const int loaded = live.Load();
+    ::close(holder);
+    ASSERT_EQ(loaded, 0);
+    EXPECT_DOUBLE_EQ(live.GetPosition(0), 10);
+    live.Idle(0);
+    EXPECT_EQ(live.getPointCount(), 2);
+    live.Idle(1);
+    EXPECT_EQ(live.done, 1);
+
+    std::string header;
+    while (header.size() <= (1u << 20)) header += "a line of a header that goes on and on\n";
+    Reson longer;
+    longer.SetFilename(write("long.pts", header + "SOL E: 10 N: 20\n11 21 -5 1\n"));
+    ReportCatcher messages;
+    EXPECT_EQ(longer.Load(), 1);
+    EXPECT_NE(messages.errors.find("Reson point file " + (dir / "long.pts").string() +
+                                   " holds no survey line with points in its first 1048576 bytes"),
+              std::string::npos)
+        << messages.errors;
 }
 
 } // namespace

@@ -10,14 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -426,6 +429,162 @@ whenReady {
     EXPECT_NE(run.out.find("live soundings 2\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("live at 476989 4.93967e+06\n"), std::string::npos) << run.out << run.err;
     EXPECT_EQ(run.err.find("cannot be projected"), std::string::npos) << run.err;
+}
+
+} // namespace
+
+namespace {
+
+// Soundings over a square of the given side from (1000.3, 2000.7), a few
+// per 2 m cell, as "x y z" lines from a fixed sequence. Six decimals keep
+// every sounding off the cells' edges, where GMT and the tiles may give a
+// point to different sides.
+std::string surveyLines(int count, double side)
+{
+    std::string text;
+    unsigned v = 12345;
+    auto next = [&v]() {
+        v = v * 1103515245u + 12345u;
+        return v / 4294967296.0;
+    };
+    char line[80];
+    for (int i = 0; i < count; ++i) {
+        const double x = 1000.3 + side * next(), y = 2000.7 + side * next();
+        std::snprintf(line, sizeof line, "%.6f %.6f %.3f\n", x, y, -20 - 5 * std::sin(x / 7) - 3 * std::cos(y / 5) - next());
+        text += line;
+    }
+    return text;
+}
+
+// A sounding file is read on in the time each idle cycle has to spare, in
+// far fewer cycles than its lines in hundreds, and every one of those
+// cycles still draws its frame; a swath stream, which replays in time,
+// still takes one swath per cycle.
+TEST(SoundingProgram, AFileIsGriddedInFewCyclesWhileFramesComeAndSwathsKeepTheirPace)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const int soundings = 20000;
+    run.write("work/survey.xyz", surveyLines(soundings, 300));
+    run.write("work/survey.sss", "BEGIN SOUNDING_STREAM\nFNAME survey.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER sa\n");
+    std::string swaths;
+    for (int s = 0; s < 40; ++s) {
+        swaths += "Pos: (easting northing) " + std::to_string(1000 + s) +
+            " 2000\nAttitude: (roll pitch heading heave) 1 2 90 0\nSoundings: 3\n";
+        for (int k = -1; k <= 1; ++k) swaths += std::to_string(1000 + s) + " " + std::to_string(2000 + k) + " -20\n";
+    }
+    run.write("work/survey.swath", swaths);
+    run.write("work/survey.sws", "BEGIN SWATH_STREAM\nFNAME survey.swath\nFTYPE ascii\nRESOLUTION 1\nHANDLER sa\n");
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + helpers + R"(
+proc swathCount {id} {
+    if {[regexp {Swath count: (\d+)} [objectInfo $id] -> n]} {return $n}
+    return -1
+}
+whenReady {
+    set w $::toglPath(main)
+    idles $w 0
+    ky loadobject survey.sss
+    set s [lastId]
+    set cycles 0
+    set frames 0
+    while {[soundings $s] < 20000 && $cycles < 400} {
+        $w idleCallBack
+        incr cycles
+        incr frames $::drewLowRes
+    }
+    puts "soundings [soundings $s] cycles $cycles frames $frames"
+    ky loadobject survey.sws
+    set sw [lastId]
+    set counts {}
+    for {set i 0} {$i < 10} {incr i} {
+        $w idleCallBack
+        lappend counts [swathCount $sw]
+    }
+    puts "swaths $counts"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::size_t at = run.out.find("soundings ");
+    ASSERT_NE(at, std::string::npos) << run.out << run.err;
+    int read = 0, cycles = 0, frames = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + at, "soundings %d cycles %d frames %d", &read, &cycles, &frames), 3)
+        << run.out;
+    EXPECT_EQ(read, soundings) << run.out;
+    // A hundred lines a cycle would take 200 cycles.
+    EXPECT_LE(cycles, soundings / 100 / 4) << run.out;
+    EXPECT_GE(frames, cycles - 1) << run.out;
+    EXPECT_NE(run.out.find("swaths 1 2 3 4 5 6 7 8 9 10\n"), std::string::npos) << run.out << run.err;
+}
+
+// The grid the program makes of a sounding file, saved by ky saveobject
+// once the count is complete, holds in every cell the mean that GMT's
+// blockmean gives for the same soundings and cells. A sounding reaches the
+// cell of its position less the radius: blockmean's blocks start that much
+// beyond the grid's corner.
+TEST(SoundingProgram, TheGridOfAFileIsBlockmeansCellForCell)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v gmt > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs gmt (GMT)";
+    ProgramRun run;
+    const int soundings = 6000;
+    const double g = 2, r = 0.8;
+    run.write("work/survey.xyz", surveyLines(soundings, 300));
+    run.write("work/survey.sss", "BEGIN SOUNDING_STREAM\nFNAME survey.xyz\nFTYPE utmxyz\nRESOLUTION 2\nRADIUS 0.8\nHANDLER sa\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject survey.sss
+    set ::s [lastId]
+    waitFor {[soundings $::s] >= 6000} {
+        puts "soundings [soundings $::s]"
+        ky saveobject $::s grid.tarn
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    ASSERT_NE(run.out.find("soundings 6000\n"), std::string::npos) << run.out << run.err;
+    std::istringstream grid(run.read("work/grid.tarn"));
+    std::string word;
+    int cols = 0, rows = 0;
+    double cell = 0, west = 0, south = 0, low = 0;
+    while (grid >> word && word != "LOCAL_ORIGIN") {
+        if (word == "COLS_ROWS") grid >> cols >> rows;
+        if (word == "CELLSIZE") grid >> cell;
+    }
+    ASSERT_TRUE(grid >> west >> south >> low) << run.read("work/grid.tarn").substr(0, 300);
+    ASSERT_DOUBLE_EQ(cell, g);
+    ASSERT_GT(cols, 150);
+    ASSERT_GT(rows, 150);
+    std::vector<double> values(static_cast<std::size_t>(cols) * rows);
+    for (double& v : values) ASSERT_TRUE(grid >> v);
+    long filled = 0;
+    for (double v : values) filled += v != 0;
+
+    char region[200];
+    std::snprintf(region, sizeof region, "-R%.6f/%.6f/%.6f/%.6f -I%g -r -C", west + r, west + r + cols * g, south + r,
+                  south + r + rows * g, g);
+    const std::string command = "cd '" + run.path("work") + "' && gmt blockmean survey.xyz " + region;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    long blocks = 0, same = 0;
+    double x, y, z;
+    while (std::fscanf(pipe, "%lf %lf %lf", &x, &y, &z) == 3) {
+        ++blocks;
+        const long c = std::lround((x - west - r) / g - 0.5), row = std::lround((y - south - r) / g - 0.5);
+        ASSERT_TRUE(c >= 0 && c < cols && row >= 0 && row < rows) << x << " " << y;
+        const double v = values[static_cast<std::size_t>(row * cols + c)];
+        // Heights pass through single precision.
+        if (v != 0 && std::fabs(low + v - z) < 2e-3)
+            ++same;
+        else
+            ADD_FAILURE() << "cell " << c << " " << row << ": " << (v != 0 ? low + v : 0) << ", blockmean " << z;
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    EXPECT_GT(blocks, 5000);
+    EXPECT_EQ(same, blocks);
+    EXPECT_EQ(filled, blocks) << "cells with a value that blockmean has no block for";
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -88,6 +89,31 @@ TEST_F(TarnObject, LoadsWithItsMessagesAndAnswersHeights)
     EXPECT_EQ(p[0], 520);
     EXPECT_FLOAT_EQ(t->GetHeightNear(515, 615, 10, 1), 1 - 5);
     EXPECT_EQ(t->GetValue(525.0, 625.0), 9 - 5);
+}
+
+// What a grid tells while it is read or made, as the file it comes from
+// and its size, is information on the error stream (or a notice on
+// standard output), never a warning.
+TEST_F(TarnObject, AGridTellsItsProgressAsInformation)
+{
+    std::vector<std::pair<Severity, std::string>> said;
+    const ReportSink previous =
+        setReportSink([&said](Severity severity, const std::string& text) { said.emplace_back(severity, text); });
+    int result = 1;
+    std::unique_ptr<Tarn> loaded = load(write("told.tarn", "BEGIN TARN 1.1\n" + grid3x3), &result);
+    Tarn made(0);
+    made.Initialize(3, 4, 10, false);
+    setReportSink(previous);
+    EXPECT_EQ(result, 0);
+    bool initializing = false;
+    for (const auto& s : said) {
+        EXPECT_NE(s.first, Severity::Warning) << s.second;
+        if (s.second.rfind("Initializing TARN with 3 rows and 4 columns", 0) == 0) {
+            initializing = true;
+            EXPECT_EQ(s.first, Severity::Info) << s.second;
+        }
+    }
+    EXPECT_TRUE(initializing);
 }
 
 TEST_F(TarnObject, HeaderVersionsAndRefusals)

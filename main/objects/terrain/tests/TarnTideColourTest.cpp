@@ -1,6 +1,7 @@
 // Terrain coloured by its depth below the tide, at the planned passage.
 #include "testsupport/SceneTestSupport.h"
 
+#include "engine/clock/SceneClock.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TimeVaryingObject.h"
@@ -51,6 +52,47 @@ TEST_F(TideColour, CellsUnderTheWaterAreColouredByTheirDepthBelowIt)
     EXPECT_FALSE(frame.pathMode);
     EXPECT_DOUBLE_EQ(land->tideColourHeight(frame, 1, 1, 47), -3 - 1);
     EXPECT_DOUBLE_EQ(land->tideColourHeight(frame, 1, 1, 52), 2) << "above the water";
+}
+
+// With a route planned through the scene, a vertex the route passes later
+// takes the water level of the time of passage; one outside the route's
+// corridor takes the level of now.
+TEST_F(TideColour, AheadOnTheScenesRouteTheTideOfThePassageColoursTheCell)
+{
+    std::unique_ptr<Tarn> land(grid(-50, 47, 20));
+    {
+        // Water at +1 m at time 5 and at +5 m at time 5000; a route along
+        // y = 0 from time 4900 on, passing x = 10 some four seconds later.
+        for (int level : {51, 55}) {
+            std::ofstream water((dir.path / ("water" + std::to_string(level) + ".tarn")).string());
+            water << "BEGIN TARN 1.1\nCOLS_ROWS 20 20\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -50\n";
+            for (int i = 0; i < 400; ++i) water << level << "\n";
+        }
+        std::ofstream((dir.path / "tide.kyx").string())
+            << "<KY><Object type=\"Tide\" label=\"tide\"/><Timestep time=\"5\" filename=\"water51.tarn\"/>"
+               "<Timestep time=\"5000\" filename=\"water55.tarn\"/>"
+               "<Object type=\"NavigationPath\" label=\"route\" startTime=\"4900\">"
+               "<Waypoint position=\"0 0 0\"/><Waypoint position=\"1000 0 0\"/></Object></KY>";
+    }
+    {
+        ReportCatcher caught;
+        scene->getRootCollection()->LoadXML(dir.path / "tide.kyx");
+    }
+    ASSERT_TRUE(scene->GetTide());
+    ASSERT_TRUE(scene->GetNavPath());
+    SceneClock::currentKYTime = 5;
+    scene->GetTide()->Idle(5);
+    const Tarn::TideFrame frame = land->prepareTides();
+    SceneClock::currentKYTime = 0;
+    ASSERT_TRUE(frame.pathMode);
+    struct Case {
+        int column, row;
+        double height;
+        const char* what;
+    };
+    for (const Case& c : {Case{1, 1, -3 - 5, "on the route, passed later"},
+                          Case{1, 15, -3 - 1, "outside the corridor"}})
+        EXPECT_DOUBLE_EQ(land->tideColourHeight(frame, c.column, c.row, 47), c.height) << c.what;
 }
 
 } // namespace

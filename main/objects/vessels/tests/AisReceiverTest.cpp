@@ -68,7 +68,7 @@ protected:
 TEST_F(AisReceiverTest, PositionReportsMakeAndMoveOneTargetPerShip)
 {
     Receiver ais;
-    TimeControl::currentKYTime = 5000;
+    SceneClock::currentKYTime = 5000;
     ais.feed("!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n");
     BasicAisVessel* ship = target("477553000");
     ASSERT_NE(nullptr, ship);
@@ -93,7 +93,7 @@ TEST_F(AisReceiverTest, PositionReportsMakeAndMoveOneTargetPerShip)
 
     // A second report of the ship moves the same target; VDO reports of
     // this station change nothing.
-    TimeControl::currentKYTime = 5010;
+    SceneClock::currentKYTime = 5010;
     ais.feed(nmeaSentence("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"));
     EXPECT_EQ(2u, targetCount());
     EXPECT_NEAR(48.38163333, target("371798000")->latitude, 1e-6);
@@ -360,10 +360,10 @@ TEST_F(AisReceiverTest, ItsLogKeepsTheTagBlocksAndReplaysAsTheFeedCame)
     ReportCatcher messages;
     {
         // A network source with nothing to connect to: only its log.
-        TimeControl::currentKYTime = 1000;
+        SceneClock::currentKYTime = 1000;
         Ais live(std::string(), 0, false, folder / "ais.log");
         ASSERT_TRUE(live.hasLog());
-        TimeControl::currentKYTime = 1000.5;
+        SceneClock::currentKYTime = 1000.5;
         std::string text = received;
         live.handleText(&text[0], text.size());
         EXPECT_EQ(2, live.getMessagesDecoded()) << messages.all();
@@ -586,7 +586,7 @@ TEST_F(AisReceiverTest, ATargetHeadsAsItsTrueHeadingAndShowsItsCourse)
     for (const Case& c : {Case{501, 181, 181}, Case{502, 511, 51}}) {
         SCOPED_TRACE(c.mmsi);
         auto report = [&](double longitude, double time) {
-            TimeControl::currentKYTime = time;
+            SceneClock::currentKYTime = time;
             ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(c.mmsi, longitude, 43, 100, 510, c.heading) + ",0"));
         };
         report(-70, 7000);

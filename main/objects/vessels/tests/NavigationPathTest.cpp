@@ -41,7 +41,7 @@ protected:
     // A cell of the scene's path's route array.
     std::string cell(int r, int c)
     {
-        NavigationPath* path = scene->GetNavPath();
+        NavigationPath* path = dynamic_cast<NavigationPath*>(scene->GetNavPath());
         if (!path) return "<no path>";
         const char* v = Tcl_GetVar2(interp, path->tableArray().c_str(),
                                     (std::to_string(r) + "," + std::to_string(c)).c_str(), TCL_GLOBAL_ONLY);
@@ -349,7 +349,7 @@ TEST_F(RoutePath, SavedRoutesLoadBackWithTheirAttributesAndLabels)
         std::fclose(f);
     }
     ASSERT_TRUE(scene->getRootCollection()->LoadXML(boost::filesystem::path(scenePath)));
-    NavigationPath* path = scene->GetNavPath();
+    NavigationPath* path = dynamic_cast<NavigationPath*>(scene->GetNavPath());
     ASSERT_TRUE(path);
     ASSERT_EQ(path->waypointCount(), 3);
     EXPECT_EQ(path->waypointAt(1)->label, "a & b");
@@ -374,7 +374,7 @@ TEST_F(RoutePath, SavedRoutesLoadBackWithTheirAttributesAndLabels)
     EXPECT_NE(text.str().find("startTime=\"1700000000\""), std::string::npos) << text.str();
     ReportCatcher messages;
     ASSERT_TRUE(scene->getRootCollection()->LoadXML(boost::filesystem::path(saved)));
-    NavigationPath* again = scene->GetNavPath();
+    NavigationPath* again = dynamic_cast<NavigationPath*>(scene->GetNavPath());
     ASSERT_NE(again, path);
     ASSERT_EQ(again->waypointCount(), 3);
     EXPECT_EQ(again->waypointAt(1)->label, "a & b");
@@ -405,7 +405,7 @@ TEST_F(RoutePath, GeographicLegsAgreeWithTheGeodesicWithinTheProjection)
         std::fclose(f);
     }
     ASSERT_TRUE(scene->getRootCollection()->LoadXML(boost::filesystem::path(file)));
-    NavigationPath* path = scene->GetNavPath();
+    NavigationPath* path = dynamic_cast<NavigationPath*>(scene->GetNavPath());
     ASSERT_TRUE(path);
     const double points[3][2] = {{41.5, -70.7}, {41.6, -70.5}, {41.2, -69.1}};
     for (int k = 0; k < 3; ++k)

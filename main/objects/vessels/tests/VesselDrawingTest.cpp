@@ -134,13 +134,16 @@ TEST_F(VesselDrawing, TheHullSpansItsSectionsAroundTheReferencePoint)
 TEST_F(VesselDrawing, AWakeFirstDrawnLateDrawsTheRingsOfEveryPositionItHolds)
 {
     // The same curving track: one wake drawn as it grows, one only at the
-    // end, after its ring buffer has wrapped.
-    Tail drawnAlong(30, 4.0f), drawnLate(30, 4.0f);
+    // end, after its ring buffer has wrapped, and one first drawn while it
+    // held a few positions, then at the end.
+    Tail drawnAlong(30, 4.0f), drawnLate(30, 4.0f), drawnYoung(30, 4.0f);
     for (int i = 0; i < 45; ++i) {
         const kyrx::Point<double> p(40 * std::sin(i * 0.1), 2.5 * i - 60, 0);
         drawnAlong.newPosition(p);
         drawnLate.newPosition(p);
+        drawnYoung.newPosition(p);
         drawnAlong.DrawIn(nullptr);
+        if (i == 4) drawnYoung.DrawIn(nullptr);
     }
     auto picture = [] {
         std::vector<unsigned char> pixels(140 * 250 * 4);
@@ -154,8 +157,12 @@ TEST_F(VesselDrawing, AWakeFirstDrawnLateDrawsTheRingsOfEveryPositionItHolds)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawnLate.DrawIn(nullptr);
     const std::vector<unsigned char> late = picture();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawnYoung.DrawIn(nullptr);
+    const std::vector<unsigned char> young = picture();
     EXPECT_GT(std::count_if(late.begin(), late.end(), [](unsigned char c) { return c > 30; }), 1000);
     EXPECT_TRUE(along == late);
+    EXPECT_TRUE(along == young);
     // And later positions extend both alike.
     drawnAlong.newPosition(kyrx::Point<double>(0, 60, 0));
     drawnLate.newPosition(kyrx::Point<double>(0, 60, 0));

@@ -2,10 +2,10 @@
 #define KYRX_OBJECTS_VESSELS_TESTS_VESSELFIXTURE_H
 
 #include "kyrx/testsupport/TempFolder.h"
+#include "engine/clock/SceneClock.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/TimeControl.h"
 #include "objects/ObjectTypes.h"
 #include "testsupport/ProgramRun.h"
 #include "testsupport/ReportCatcher.h"
@@ -46,14 +46,14 @@ protected:
                          "proc ProgressDlg args {lappend ::calls [list progress {*}$args]}\n");
         setProgramInterp(interp);
         scene = new Scene3D;
-        TimeControl::currentKYTime = 0;
+        SceneClock::currentKYTime = 0;
     }
     void TearDown() override
     {
         delete scene;
         setProgramInterp(nullptr);
         Tcl_DeleteInterp(interp);
-        TimeControl::currentKYTime = 0;
+        SceneClock::currentKYTime = 0;
     }
 
     std::string calls() { return Tcl_GetVar(interp, "calls", TCL_GLOBAL_ONLY); }

@@ -816,6 +816,51 @@ TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
 
 namespace {
 
+// The targets a preloaded log makes reach the object list in the order
+// they were made, under "AIS_Targets": more than two hundred of them are
+// listed closed, and opening the row lists every target, each by its
+// MMSI, the one first heard in the log's second round last.
+TEST(VesselProgram, ThePreloadedTargetsOfManyShipsAreListedInTheOrderTheyCame)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::string log;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 250 + round; ++i)
+            log += nmeaSentence("!AIVDM,1,1,,A," +
+                                aisPositionReport(230000000 + i, 10.0 + 0.01 * (i % 20) + 0.001 * round,
+                                                  54.0 + 0.01 * (i / 20), 80, 900, 90) +
+                                ",0");
+    run.write("work/ships.log", log);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"ships.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+    ky loadobject scene.kyx
+    kyObjectListUpdate
+    set tree $objframe.objects.listframe.objTree
+    set item {}
+    foreach row [::kyObjectTree children {}] {
+        if {[::kyObjectTree item $row -text] eq "AIS_Targets"} { set item $row }
+    }
+    puts "closed [::kyObjectTree item $item -open]"
+    $tree item $item -open 1
+    set rows [::kyObjectTree children $item]
+    set inOrder 1
+    set i 0
+    foreach row $rows {
+        if {[::kyObjectTree item $row -text] != 230000000 + $i} { set inOrder 0 }
+        incr i
+    }
+    puts "opened [llength $rows] $inOrder [::kyObjectTree item [lindex $rows end] -text] [llength [ky posable list Object.AIS_Targets]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("closed 0\n")) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("opened 251 1 230000250 251\n")) << run.out << run.err;
+}
+
 TEST(VesselProgram, AnAisReceiverLogOfTheRepositoryNamesItsShipsAndSaysWhatItLacks)
 {
     REQUIRE_PROGRAM();

@@ -1,0 +1,648 @@
+// Pictures of a fixed set of scenes drawn by a kyronax program, and their
+// comparison, to show that a change of the drawing code changed nothing
+// on screen: the pictures of the build before the change and of the build
+// after it must be equal to the pixel.
+//
+//     frame_shots take <kyronax> <folder> [scene ...]
+//     frame_shots compare <before folder> <after folder>
+//     frame_shots list
+//
+// take runs the given program once per scene (all scenes, or those named),
+// each run in a folder of its own with an X server of its own (Xvfb), and
+// writes one PNG per view of the scene into the folder: <scene>.png, or
+// <scene>-<view>.png for a scene of several views (the sub-window scene
+// shows the main view and the sub-window, the vessels scene the vessel
+// with its wake and the AIS targets). Beside each scene's pictures it
+// writes <scene>.log, what the program said. Each scene is fixed: its
+// files, its view, its scene time (the clock stopped, replays preloaded)
+// and its window size; the idle cycles are driven by hand until the
+// refinement is done, so the picture is the finished one; and each view
+// is taken twice in the run, drawn afresh the second time, and must come
+// out the same both times. A scene whose two pictures differ, or a run
+// that fails, is reported and take exits with 1 (the second picture is
+// kept beside the first as <picture>.again.png).
+//
+// compare sets each PNG of the first folder beside the one of the same
+// name in the second with ImageMagick's compare -metric AE and prints the
+// number of pixels that differ (0 for equal pictures), and exits with 1
+// when any differs, has another size or is missing on either side.
+//
+// The scenes are made from the files of this tool's own tree: the test
+// data (tests/data) and the example harbour its build wrote, and small
+// files it writes itself (a current model through ncgen, a DXF drawing,
+// point data, annotations). Both sets of pictures are taken with the same
+// frame_shots, so that only the program differs between them:
+//
+//  1. Build the tree before the change (the "before" tree) and the tree
+//     after it, each in its own build folder:
+//         cmake -S before -B before/build -G Ninja && cmake --build before/build
+//         cmake -S after -B after/build -G Ninja && cmake --build after/build
+//  2. Take the pictures of the build before, then of the build after,
+//     with one of the two trees' frame_shots:
+//         after/build/bench/frame_shots take before/build/bin/kyronax shots-before
+//         after/build/bench/frame_shots take after/build/bin/kyronax shots-after
+//  3. Compare them; every scene must give 0:
+//         after/build/bench/frame_shots compare shots-before shots-after
+//
+// Needs Xvfb, ImageMagick (compare) and ncgen (netcdf-bin).
+
+#include "testsupport/ProgramRun.h"
+
+#include <boost/filesystem.hpp>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::string fileBytes(const fs::path& file)
+{
+    std::ifstream in(file.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string testData(const std::string& relative)
+{
+    return fileBytes(fs::path(KYRONAX_TESTDATA_DIR) / relative);
+}
+
+std::string quoted(const std::string& path)
+{
+    std::string q = "'";
+    for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// What a shell command printed (its standard output and errors), and its
+// exit status.
+std::string commandOutput(const std::string& command, int& status)
+{
+    std::string text;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return text;
+    }
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    const int raw = ::pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return text;
+}
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// A picture's width and height as ImageMagick reads them ("WxH").
+std::string pictureSize(const fs::path& picture)
+{
+    int status = 0;
+    const std::string size = trimmed(commandOutput("identify -format %wx%h " + quoted(picture.string()), status));
+    return status == 0 ? size : "unreadable";
+}
+
+// The pixels that differ between two pictures by compare -metric AE: the
+// count, or -1 with what went wrong when they could not be compared (two
+// sizes, or what compare said).
+long differingPixels(const fs::path& a, const fs::path& b, std::string& said)
+{
+    const std::string sizeA = pictureSize(a), sizeB = pictureSize(b);
+    if (sizeA != sizeB) {
+        said = "sizes differ: " + sizeA + " and " + sizeB;
+        return -1;
+    }
+    int status = 0;
+    said = trimmed(
+        commandOutput("compare -metric AE " + quoted(a.string()) + " " + quoted(b.string()) + " null:", status));
+    // compare exits with 0 for equal pictures, 1 for different ones and 2
+    // when it cannot compare them.
+    if (status != 0 && status != 1) return -1;
+    char* end = nullptr;
+    const double n = std::strtod(said.c_str(), &end);
+    return end != said.c_str() ? static_cast<long>(n) : -1;
+}
+
+// The Tcl common to every scene's run. The scene's script sets the scene
+// up and lists its views as name, window and the script that frames the
+// view (each run again before the view's second picture).
+const char* const shotScript = R"tcl(
+set ::views {}
+set ::shotWindows {}
+proc view {name window {framing {}}} {
+    set window [uplevel 1 [list subst $window]]
+    lappend ::views $name $window $framing
+    if {[lsearch -exact $::shotWindows $window] < 0} { lappend ::shotWindows $window }
+}
+# The frame-time governor chooses the level of detail of a low-resolution
+# frame from the time the frames before it took. Frames that each follow a
+# pause of over 50 ms take it to its coarsest level and hold it there, so
+# that the last low-resolution frame, and with it whatever the refinement
+# leaves of it, is the same in every run on a busy machine or a quiet one.
+proc pausedFrames {render} {
+    set main $::toglPath(main)
+    for {set i 0} {$i < 14} {incr i} {
+        after 60
+        if {$render} { foreach w $::shotWindows { $w render } }
+        idles $main 1
+    }
+}
+# Draws the windows afresh and drives the idle cycles until the pictures
+# are finished: the refinement of every transparency level, then, for
+# scenes that redraw at every cycle, low-resolution frames after pauses.
+proc finish {cycles} {
+    pausedFrames 1
+    idles $::toglPath(main) $cycles
+    pausedFrames 0
+}
+proc picture {w file} {
+    image create photo kyShot
+    $w makecurrent
+    $w takephoto kyShot
+    kyShot write [file join [pwd] $file] -format png
+    image delete kyShot
+}
+# Each view twice: the second time drawn afresh and refined twice as long,
+# so that a picture still refining shows as well as one that is not
+# repeatable.
+proc takeViews {} {
+    foreach round {1 2} {
+        foreach {name window framing} $::views {
+            uplevel #0 $framing
+            finish [expr {$round * 240}]
+            puts "view $name [winfo width $window]x[winfo height $window]"
+            picture $window shot-$name-$round.png
+        }
+    }
+}
+whenReady {
+    # The toplevel's size, the same in every run, so that the view's is too.
+    wm geometry . 1046x600+0+0
+    # The pointer out of every view, so that neither the 3-D cursor nor the
+    # names shown near the mouse depend on where it happens to be.
+    event generate . <Motion> -warp 1 -x 1279 -y 1023
+    update
+    idles $toglPath(main) 1
+    kytime stop
+    if {[catch setUp message]} {
+        puts "set-up failed: $message"
+    } elseif {[catch takeViews message]} {
+        puts "pictures failed: $message"
+    } else {
+        puts "shots taken"
+    }
+    ky exit
+    $toglPath(main) idleCallBack
+}
+)tcl";
+
+// One scene: the files it needs in the working folder, the program's
+// arguments, and its Tcl: a procedure setUp that loads and places what
+// the scene shows and names its views with view.
+struct Scene {
+    std::string name;
+    std::string summary;
+    std::vector<std::string> args;
+    std::function<std::string(ProgramRun&)> files; // answers what went wrong, "" when nothing
+    std::string script;
+};
+
+void copyHarbour(ProgramRun& run)
+{
+    for (const char* name : {"harbour.tarn", "default.clut"})
+        run.write(std::string("work/") + name, fileBytes(fs::path(KYRONAX_EXAMPLES_DIR) / name));
+}
+
+std::string harbourFiles(ProgramRun& run)
+{
+    copyHarbour(run);
+    return std::string();
+}
+
+std::string ncgen(ProgramRun& run, const std::string& name, const std::string& cdl)
+{
+    run.write("work/" + name + ".cdl", cdl);
+    int status = 0;
+    const std::string said =
+        commandOutput("cd " + quoted(run.work) + " && ncgen -o " + name + ".kyn " + name + ".cdl", status);
+    return status == 0 ? std::string() : "ncgen (Debian package netcdf-bin) failed: " + said;
+}
+
+// The harbour's current: four by four cells of 300 m over it, flowing
+// north-east at 0.2 and 0.3 m/s through the model's 1000 s.
+std::string harbourCurrent()
+{
+    std::string u, v;
+    for (int i = 0; i < 32; ++i) {
+        u += std::string(i ? ", " : "") + "0.2";
+        v += std::string(i ? ", " : "") + "0.3";
+    }
+    return "netcdf tide {\ndimensions: time = 2 ; row = 4 ; col = 4 ;\nvariables:\n  double time(time) ;\n"
+           "  float u(time, row, col) ;\n    u:localz = 0. ;\n  float v(time, row, col) ;\n"
+           ":localx = 452000. ; :localy = 5712000. ; :localz = 0. ; :cellsize = 300.f ;\n"
+           ":kyx = \"<KY><Object type='Current' scale='300'><Layer headColor='1 0 0' tailColor='1 1 0'/>"
+           "</Object></KY>\" ;\ndata:\n  time = 0, 1000 ;\n  u = " +
+        u + " ;\n  v = " + v + " ;\n}\n";
+}
+
+// The lines of a receiver's log from the first that begins with `from`.
+std::string logFrom(const std::string& log, const std::string& from)
+{
+    const std::size_t at = log.find("\n" + from);
+    return at == std::string::npos ? std::string() : log.substr(at + 1);
+}
+
+// A small drawing in DXF's text form: three layers in their colours, a
+// closed outline, lines, an arc and a filled face.
+std::string drawing()
+{
+    auto layer = [](const char* name, int colour) {
+        return std::string("0\nLAYER\n2\n") + name + "\n70\n0\n62\n" + std::to_string(colour) + "\n6\nCONTINUOUS\n";
+    };
+    return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n3\n" + layer("QUAY", 3) + layer("PIER", 1) +
+        layer("BERTH", 5) +
+        "0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLWPOLYLINE\n8\nQUAY\n90\n4\n70\n1\n10\n0\n20\n0\n10\n120\n20\n0\n10\n120\n20\n60\n10\n0\n20\n60\n"
+        "0\nLINE\n8\nPIER\n10\n30\n20\n60\n30\n0\n11\n30\n21\n110\n31\n0\n"
+        "0\nLINE\n8\nPIER\n10\n90\n20\n60\n30\n0\n11\n90\n21\n110\n31\n0\n"
+        "0\nARC\n8\nPIER\n10\n60\n20\n110\n30\n0\n40\n30\n50\n0\n51\n180\n"
+        "0\n3DFACE\n8\nBERTH\n10\n40\n20\n70\n30\n0\n11\n80\n21\n70\n31\n0\n12\n80\n22\n100\n32\n0\n13\n40\n23\n100\n33\n0\n"
+        "0\nENDSEC\n0\nEOF\n";
+}
+
+const char* const objectTree = R"tcl(
+proc tree {} { return $::objframe.objects.listframe.objTree }
+proc layerOf {cell label} {
+    foreach item [[tree] children $cell] { if {[[tree] item $item -text] eq $label} { return $item } }
+    return {}
+}
+)tcl";
+
+std::vector<Scene> scenes()
+{
+    std::vector<Scene> all;
+
+    all.push_back({"harbour", "the example harbour's terrain, with the widgets", {}, harbourFiles,
+                   R"tcl(
+proc setUp {} {
+    ky loadobject harbour.tarn
+    ky posable set Window.main xyzphrs 452600 5712450 -14 35 -20 0 [ky posable get Window.main s]
+    view {} {$::toglPath(main)}
+}
+)tcl"});
+
+    all.push_back({"chart", "an S-57 chart cell of the test data, its soundings shown", {}, [](ProgramRun& run) {
+                       run.write("work/AA500001.000", testData("s57/AA500001.000"));
+                       return std::string();
+                   },
+                   std::string(objectTree) + R"tcl(
+proc setUp {} {
+    ky widgets off
+    ky loadobject AA500001.000
+    set cell [lindex [[tree] children {}] end]
+    ky tellObject [string range [layerOf $cell Sounding] 3 end] show
+    lassign [ky posable get Window.main xyzs] x y z scale
+    view {} {$::toglPath(main)} [list ky posable set Window.main xyzphrs $x $y $z 60 0 0 [expr {$scale * 1.8}]]
+}
+)tcl"});
+
+    all.push_back({"vessels",
+                   "a vessel replaying a receiver's log with its wake on, and AIS targets of a log",
+                   {},
+                   [](ProgramRun& run) {
+                       // The log's second run, where the receiver moves at 30 knots.
+                       const std::string log = logFrom(testData("nmea/bt451.log"), "$GPGGA,143306.00");
+                       if (log.empty()) return std::string("tests/data/nmea/bt451.log has no fix at 14:33:06");
+                       run.write("work/gps.log", log);
+                       run.write("work/ais.log", testData("ais/ais-nmea.log"));
+                       run.write("work/boat.kyx", "<KY><Object type=\"Vessel\" label=\"boat\" draw_tail=\"yes\" "
+                                                  "hull_size=\"2 7 1.2\" bow_size=\"2 2.5 1.2\" stern_size=\"2 1 1.2\" "
+                                                  "bridge_size=\"1.4 2 1\">"
+                                                  "<Source type=\"gps\" filename=\"gps.log\" preload=\"1\"/>"
+                                                  "</Object></KY>\n");
+                       run.write("work/receiver.kyx", "<KY><Object type=\"Vessel\" label=\"receiver\">"
+                                                      "<Source type=\"ais\" filename=\"ais.log\" preload=\"1\"/>"
+                                                      "</Object></KY>\n");
+                       return std::string();
+                   },
+                   R"tcl(
+proc setUp {} {
+    ky widgets off
+    set w $::toglPath(main)
+    ky loadobject boat.kyx
+    # The vessel runs along its track, laying its wake, from 14:33:06.5
+    # to its last fix at 14:33:08.
+    for {set i 0} {$i <= 15} {incr i} {
+        kytime set [format %.1f [expr {1260369186.5 + $i / 10.0}]]
+        idles $w 2
+    }
+    # The AIS targets take the scene time as they load.
+    ky loadobject receiver.kyx
+    lassign [ky posable get Object.boat xyz] x y
+    view wake $w [list ky posable set Window.main xyzphrs [expr {$x + 4}] [expr {$y + 5}] 0 50 300 0 0.011]
+    view ais $w {ky posable set Window.main xyzphrs -526560 5964780 0 70 0 0 0.0007}
+}
+)tcl"});
+
+    all.push_back({"currents", "a current model over the harbour with a grid of floaters drifting in it", {},
+                   [](ProgramRun& run) {
+                       copyHarbour(run);
+                       return ncgen(run, "tide", harbourCurrent());
+                   },
+                   std::string(objectTree) + R"tcl(
+proc setUp {} {
+    ky widgets off
+    set w $::toglPath(main)
+    ky loadobject harbour.tarn
+    ky loadobject tide.kyn
+    kytime set 0
+    set framing {ky posable set Window.main xyzphrs 452550 5712500 -10 55 0 0 0.0006}
+    eval $framing
+    idles $w 3
+    # A grid of floaters released at the start of the model's time by a
+    # click south-west of the middle, then the clock 400 s on.
+    set model [lindex [[tree] children {}] end]
+    set layer [string range [lindex [[tree] children $model] 0] 3 end]
+    ky tellObject $layer addGridOfFloaters
+    lassign [$w plotPoint world 452400 5712300 0] x y
+    set x [expr {int(round($x))}]
+    set y [expr {int(round($y))}]
+    event generate $w <Motion> -x $x -y $y -time 1000
+    event generate $w <ButtonPress> -button 1 -x $x -y $y -time 1000
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y -time 1050
+    idles $w 1
+    # Button 3 ends the placing, which would release another grid.
+    event generate $w <ButtonPress> -button 3 -x $x -y $y -time 3000
+    idles $w 1
+    puts "floaters: [llength [[tree] children obj$layer]]"
+    kytime set 400
+    view {} {$::toglPath(main)} $framing
+}
+)tcl"});
+
+    all.push_back({"annotations", "a caption, a label and a coordinate grid", {},
+                   [](ProgramRun& run) {
+                       run.write("work/box.cga", "BEGIN COORD 1.0\nDIMENSIONS XYZ 1000 500 50\nREFERENCE LOCAL\n"
+                                                 "BGCOLOR 0 0 0.6\nLINECOLOR 1 1 0\nBACKGROUND_OFFSET 1\n"
+                                                 "BACKGROUND 1 XYMIN\nLOCAL_ORIGIN 0 0 0\n"
+                                                 "LINES X MIN_MAX MIN_MAX\nLINES Y MIN_MAX MIN_MAX\n"
+                                                 "TICKS_LABELS X MIN MIN 20 SPACING_EVEN 250\n"
+                                                 "TICKS_LABELS Y MIN MIN 20 SPACING_EVEN 125\n");
+                       run.write("work/quay.label", "BEGIN LABEL 1.0\nTEXT \"Quay\"\nFONT HELVETICA_18\nCOLOR 1 1 1\n"
+                                                    "BACKGROUND COLOR 1 0 0 1 BOX\nINTEREST POINT 0 0 10\n"
+                                                    "LOCAL_ORIGIN 500 250 0\n");
+                       run.write("work/times.cap", "BEGIN CAPTION 1.0\nN_RECORDS 2\nCOLOR 1 1 0\nFONT HELVETICA_18\n"
+                                                   "LOCAL_ORIGIN 0 0 0\n"
+                                                   "NEW 100 200 \"Harbour survey\nsecond line\"\nLOCATION -0.8 0.6\n"
+                                                   "FONT TIMES_ROMAN_24\nBACKGROUND COLOR 0 0.6 0 1 OUTLINED_BOX\n"
+                                                   "NEW 300 400\nTEXT \"later\"\nBACKGROUND COLOR 0 0 1 1 BOX\n");
+                       return std::string();
+                   },
+                   R"tcl(
+proc setUp {} {
+    ky widgets off
+    ky loadobject box.cga
+    ky loadobject quay.label
+    ky loadobject times.cap
+    kytime set 155
+    set scale [expr {[ky posable get Window.main s] * 1.6}]
+    view {} {$::toglPath(main)} [list ky posable set Window.main xyzphrs 500 250 0 40 15 0 $scale]
+}
+)tcl"});
+
+    all.push_back({"x3d", "an X3D model of the test data on a flat grid", {}, [](ProgramRun& run) {
+                       writeFlatGrid(run);
+                       run.write("work/hut.x3d", testData("x3d/Figure02.1Hut.x3d"));
+                       return std::string();
+                   },
+                   R"tcl(
+proc setUp {} {
+    ky widgets off
+    ky loadobject g.tarn
+    ky loadobject hut.x3d
+    ky posable set .Posable.Object.hut_x3d xyz 550 650 5
+    view {} {$::toglPath(main)} {ky posable set Window.main xyzS 550 650 5 50; ky posable set Window.main ph 40 30}
+}
+)tcl"});
+
+    all.push_back({"dxf", "a DXF drawing of three layers in their colours", {}, [](ProgramRun& run) {
+                       run.write("work/plan.dxf", drawing());
+                       return std::string();
+                   },
+                   R"tcl(
+proc setUp {} {
+    ky widgets off
+    ky loadobject plan.dxf
+    lassign [ky posable get Window.main xyzs] x y z scale
+    view {} {$::toglPath(main)} [list ky posable set Window.main xyzphrs $x $y $z 50 0 0 $scale]
+}
+)tcl"});
+
+    all.push_back({"glyphs", "column data points drawn as each of the nine glyphs", {}, [](ProgramRun& run) {
+                       std::string points = "BEGIN DATA_POINTS 1.0\nN_RECORDS 9\nGLYPH COLUMN 4\nXYZ\nCOLOR CODE 5\n"
+                                            "SIZE CONSTANT 6\nLOCAL_ORIGIN 0 0 0\n";
+                       const char* glyphs[] = {"CON", "CUB", "CYL", "DIA", "INV", "SPH", "UCU", "UCY", "USP"};
+                       const char* colours = "RGBCMERGB";
+                       for (int i = 0; i < 9; ++i)
+                           points += std::to_string(20 * (i % 3)) + " " + std::to_string(20 * (i / 3)) + " " +
+                               std::to_string(2 * i) + " " + glyphs[i] + " " + colours[i] + "\n";
+                       run.write("work/marks.gdp", points);
+                       return std::string();
+                   },
+                   R"tcl(
+proc setUp {} {
+    ky widgets off
+    ky loadobject marks.gdp
+    view {} {$::toglPath(main)} {ky posable set Window.main xyzS 20 20 8 220; ky posable set Window.main ph 40 20}
+}
+)tcl"});
+
+    all.push_back({"subwindow", "the harbour in the main view and in a sub-window looking closer at its quays", {},
+                   harbourFiles,
+                   R"tcl(
+proc setUp {} {
+    ky widgets off
+    set w $::toglPath(main)
+    ky loadobject harbour.tarn
+    ky posable set Window.main xyzphrs 452600 5712450 -14 35 -20 0 [ky posable get Window.main s]
+    $w createSubwindow north
+    update
+    ky posable set Window.north xyzphrs 452750 5712800 -10 45 10 0 [expr {[ky posable get Window.main s] * 3}]
+    view main {$::toglPath(main)}
+    view north {$::toglPath(north)}
+}
+)tcl"});
+
+    all.push_back({"navigation", "the harbour and a route in the navigation interface (-nav)", {"-nav"},
+                   [](ProgramRun& run) {
+                       copyHarbour(run);
+                       run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                                   "<Waypoint position=\"452250 5712150 -5\"/>"
+                                                   "<Waypoint position=\"452600 5712450 -5\"/>"
+                                                   "<Waypoint position=\"452800 5712800 -5\"/></Object></KY>\n");
+                       return std::string();
+                   },
+                   R"tcl(
+proc setUp {} {
+    ky loadobject harbour.tarn
+    ky loadobject route.kyx
+    kytime set 1000
+    view {} {$::toglPath(main)} {ky posable set Window.main xyzphrs 452550 5712450 -14 40 -15 0 0.0006}
+}
+)tcl"});
+
+    return all;
+}
+
+int take(const std::string& program, const fs::path& folder, const std::vector<std::string>& only)
+{
+    if (::access(program.c_str(), X_OK) != 0) {
+        std::cerr << "no program at " << program << std::endl;
+        return 2;
+    }
+    fs::create_directories(folder);
+    bool failed = false;
+    int taken = 0;
+    for (const Scene& scene : scenes()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), scene.name) == only.end()) continue;
+        ++taken;
+        ProgramRun run;
+        run.binary = program;
+        const std::string problem = scene.files(run);
+        if (!problem.empty()) {
+            std::cout << scene.name << ": " << problem << std::endl;
+            failed = true;
+            continue;
+        }
+        run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + scene.script + shotScript);
+        const int status = run.run(scene.args, 240);
+        std::ofstream((folder / (scene.name + ".log")).string()) << run.out << "--- errors ---\n" << run.err;
+        if (status != 0 || run.out.find("\nshots taken\n") == std::string::npos) {
+            std::istringstream said(run.out);
+            std::string line, why = "the program ended with status " + std::to_string(status);
+            while (std::getline(said, line))
+                if (line.rfind("set-up failed", 0) == 0 || line.rfind("pictures failed", 0) == 0 ||
+                    line == "run did not finish")
+                    why = line;
+            std::cout << scene.name << ": " << why << " (see " << (folder / (scene.name + ".log")).string() << ")"
+                      << std::endl;
+            failed = true;
+            continue;
+        }
+        // The views in the order the scene named them.
+        std::istringstream said(run.out);
+        std::vector<std::string> views;
+        for (std::string line; std::getline(said, line);) {
+            if (line.rfind("view ", 0) != 0) continue;
+            std::istringstream words(line.substr(5));
+            std::string name, size;
+            words >> name >> size;
+            if (size.empty()) name.clear(); // an unnamed view
+            if (std::find(views.begin(), views.end(), name) == views.end()) views.push_back(name);
+        }
+        for (const std::string& view : views) {
+            const std::string picture = scene.name + (view.empty() ? "" : "-" + view) + ".png";
+            const fs::path first = fs::path(run.work) / ("shot-" + view + "-1.png");
+            const fs::path second = fs::path(run.work) / ("shot-" + view + "-2.png");
+            std::string said;
+            const long differ = differingPixels(first, second, said);
+            fs::copy_file(first, folder / picture, fs::copy_option::overwrite_if_exists);
+            const fs::path again = folder / (picture.substr(0, picture.size() - 4) + ".again.png");
+            if (differ == 0) {
+                fs::remove(again);
+                std::cout << picture << ": taken" << std::endl;
+                continue;
+            }
+            failed = true;
+            if (fs::exists(second)) fs::copy_file(second, again, fs::copy_option::overwrite_if_exists);
+            std::cout << picture << ": not repeatable, "
+                      << (differ > 0 ? std::to_string(differ) + " pixels differ from " : said + "; see ")
+                      << again.string() << std::endl;
+        }
+    }
+    if (taken == 0) {
+        std::cerr << "no such scene" << std::endl;
+        return 2;
+    }
+    return failed ? 1 : 0;
+}
+
+std::vector<std::string> pictures(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (fs::directory_iterator it(folder), end; it != end; ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->path().extension() == ".png" && name.find(".again.png") == std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int compare(const fs::path& before, const fs::path& after)
+{
+    std::vector<std::string> names = pictures(before);
+    for (const std::string& name : pictures(after))
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    if (names.empty()) {
+        std::cerr << "no pictures in " << before.string() << " or " << after.string() << std::endl;
+        return 2;
+    }
+    bool differ = false;
+    for (const std::string& name : names) {
+        const fs::path a = before / name, b = after / name;
+        std::cout << name.substr(0, name.size() - 4) << ": ";
+        if (!fs::exists(a) || !fs::exists(b)) {
+            std::cout << "missing in " << (fs::exists(a) ? after : before).string() << std::endl;
+            differ = true;
+            continue;
+        }
+        std::string said;
+        const long n = differingPixels(a, b, said);
+        if (n < 0)
+            std::cout << "not compared: " << said << std::endl;
+        else
+            std::cout << n << std::endl;
+        differ = differ || n != 0;
+    }
+    return differ ? 1 : 0;
+}
+
+int usage()
+{
+    std::cerr << "usage: frame_shots take <kyronax> <folder> [scene ...]\n"
+                 "       frame_shots compare <before folder> <after folder>\n"
+                 "       frame_shots list\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string action = argc > 1 ? argv[1] : "";
+    if (action == "take" && argc >= 4)
+        return take(fs::absolute(argv[2]).string(), fs::absolute(argv[3]),
+                    std::vector<std::string>(argv + 4, argv + argc));
+    if (action == "compare" && argc == 4) return compare(argv[2], argv[3]);
+    if (action == "list" && argc == 2) {
+        for (const Scene& scene : scenes()) std::cout << scene.name << ": " << scene.summary << "\n";
+        return 0;
+    }
+    return usage();
+}

@@ -1,0 +1,87 @@
+// The scene pictures as a tool: compare answers the pixels that differ per
+// picture and fails on any difference, and take writes each view of a
+// scene once it came out the same twice.
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/TempFolder.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+const std::string tool = std::string(KYRX_BINARY_DIR) + "/bench/frame_shots";
+
+// A picture of w x h pixels of one colour, with one red pixel where asked.
+void writePicture(const fs::path& file, int w, int h, bool marked)
+{
+    fs::create_directories(file.parent_path());
+    int status = -1;
+    const std::string said = kyrx::test::commandOutput(
+        "convert -size " + std::to_string(w) + "x" + std::to_string(h) + " xc:#204080 " +
+            (marked ? "-fill red -draw 'point 2,3' " : "") + "'" + file.string() + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << said;
+}
+
+TEST(FrameShots, CompareCountsTheDifferingPixelsOfEachPictureAndFailsOnAny)
+{
+    struct Picture {
+        std::string name;
+        int w, h;
+        bool marked;
+    };
+    const struct {
+        const char* what;
+        std::vector<Picture> before, after;
+        std::string said;
+        int status;
+    } cases[] = {
+        {"equal", {{"a", 8, 6, false}, {"b", 8, 6, true}}, {{"a", 8, 6, false}, {"b", 8, 6, true}}, "a: 0\nb: 0\n", 0},
+        {"one pixel", {{"a", 8, 6, false}, {"b", 8, 6, false}}, {{"a", 8, 6, false}, {"b", 8, 6, true}},
+         "a: 0\nb: 1\n", 1},
+        {"another size", {{"a", 8, 6, false}}, {{"a", 9, 6, false}}, "a: not compared: sizes differ: 8x6 and 9x6\n", 1},
+        {"missing", {{"a", 8, 6, false}, {"b", 8, 6, false}}, {{"a", 8, 6, false}, {"c", 8, 6, false}},
+         "a: 0\nb: missing in AFTER\nc: missing in BEFORE\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kyrx::test::TempFolder folder("frame-shots-test");
+        for (const Picture& p : c.before) writePicture(folder / "before" / (p.name + ".png"), p.w, p.h, p.marked);
+        for (const Picture& p : c.after) writePicture(folder / "after" / (p.name + ".png"), p.w, p.h, p.marked);
+        // What take leaves beside the pictures counts for nothing.
+        folder.write("before/a.log", "");
+        writePicture(folder / "after" / "a.again.png", 8, 6, true);
+        int status = -1;
+        std::string said = kyrx::test::commandOutput(
+            tool + " compare '" + folder.file("before") + "' '" + folder.file("after") + "'", &status);
+        for (const char* side : {"before", "after"})
+            for (std::size_t at; (at = said.find(folder.file(side))) != std::string::npos;)
+                said.replace(at, folder.file(side).size(), side == std::string("before") ? "BEFORE" : "AFTER");
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(status, c.status);
+    }
+}
+
+TEST(FrameShotsProgram, TakeWritesAViewThatCameOutTheSameTwiceAtTheViewsSize)
+{
+    kyrx::test::TempFolder folder("frame-shots-test");
+    int status = -1;
+    const std::string said = kyrx::test::commandOutput(
+        tool + " take '" + KYRX_BINARY_DIR + "/bin/kyronax' '" + folder.file("shots") + "' dxf 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "dxf.png: taken\n");
+    // The log names the view's size as the program saw it.
+    const std::string log = kyrx::test::commandOutput("cat '" + folder.file("shots/dxf.log") + "'");
+    const std::size_t at = log.find("\nview  ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string size = log.substr(at + 7, log.find('\n', at + 1) - at - 7);
+    EXPECT_EQ(kyrx::test::commandOutput("identify -format %wx%h '" + folder.file("shots/dxf.png") + "'"), size);
+    EXPECT_FALSE(fs::exists(folder / "shots" / "dxf.again.png"));
+}
+
+} // namespace
