@@ -25,6 +25,7 @@
 #include "objects/ObjectTypes.h"
 #include "objects/charts/S57.h"
 #include "testsupport/S57CellWriter.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "BenchTiming.h"
 #include "ProgramBench.h"
@@ -372,7 +373,7 @@ DrawResult drawPoints(const fs::path& dir, int n, int frames)
         glClear(GL_COLOR_BUFFER_BIT);
         const double start = now();
         glPushMatrix();
-        cell->DrawLowRes(0, &window);
+        cell->DrawLowRes(0, drawnIn(&window));
         glPopMatrix();
         glFinish();
         if (i > 0) times.push_back(now() - start);

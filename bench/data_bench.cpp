@@ -191,7 +191,7 @@ int main()
             for (int i = 0; i < c.n; ++i)
                 for (int k = 0; k < 3; ++k) xyz.push_back(static_cast<float>(at[i][k]));
         }
-        const auto times = frameTimes([&]() { points->DrawLowRes(0.0f, nullptr); },
+        const auto times = frameTimes([&]() { points->DrawLowRes(0.0f, DrawContext()); },
                                       [&]() {
                                           glPushAttrib(GL_LIGHTING_BIT);
                                           if (mesh) glShadeModel(mesh->flat ? GL_FLAT : GL_SMOOTH);

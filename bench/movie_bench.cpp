@@ -124,7 +124,7 @@ void drawFrame(Harbour& harbour, int i)
     glEnable(GL_LIGHT0);
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_NORMALIZE);
-    harbour.grid->DrawLowRes(0, &harbour.window);
+    harbour.grid->DrawLowRes(0, harbour.window.drawContext(DrawContext::Pass::LowResolution));
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
 }

@@ -108,11 +108,11 @@ int main(int argc, char** argv)
             if (draw) {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 start = now();
-                tile.DrawLowRes(0.2f, nullptr);
+                tile.DrawLowRes(0.2f, DrawContext());
                 glFinish();
                 coarse.push_back(now() - start);
                 start = now();
-                while (!tile.DrawHighRes(0, nullptr)) {
+                while (!tile.DrawHighRes(0, DrawContext())) {
                 }
                 glFinish();
                 refine.push_back(now() - start);

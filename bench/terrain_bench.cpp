@@ -187,13 +187,13 @@ DrawResult draw(const fs::path& binary, int n, int frames)
 
     setView(n);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    t->DrawLowRes(0, &window); // warm-up
+    t->DrawLowRes(0, window.drawContext(DrawContext::Pass::LowResolution)); // warm-up
     glFinish();
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         double start = now();
-        t->DrawLowRes(0, &window);
+        t->DrawLowRes(0, window.drawContext(DrawContext::Pass::LowResolution));
         glFinish();
         times.push_back(now() - start);
     }

@@ -5,8 +5,8 @@
 ObjectRegistrationEntry* Marker::entry = nullptr;
 int Marker::alive = 0;
 
-void Marker::DrawLowRes(float detail, Window3D* window)
+void Marker::DrawLowRes(float detail, const DrawContext& context)
 {
     drawn.push_back(detail);
-    drawnAtLevel.push_back(window ? window->getTransparencyLevel() : -99);
+    drawnAtLevel.push_back(context.window() ? context.transparencyLevel() : -99);
 }

@@ -39,7 +39,7 @@ public:
     static int alive;
 
     ObjectRegistrationEntry* getRegistrationEntry() override { return entry; }
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void initializeAs(const std::string& name) override { askedAs = name; }
     float GetHeightAt(double, double, double*, unsigned char) override { return height; }
     float GetHeightNear(double, double, float, int) override { return height; }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class DrawContext;
+
 // A pose keeping current and home values of every kind, so that the
 // base class's rules can be watched on their own.
 class TwoClassPose : public PosableStateBase {
@@ -35,7 +37,7 @@ public:
             return &home;
         return nullptr;
     }
-    void applyTransforms(ViewManager*) override {}
+    void applyTransforms(const DrawContext&) override {}
 
     PosableStateInfo current;
     PosableStateInfo home;

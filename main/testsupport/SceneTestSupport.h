@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+class DrawContext;
+
 // An object type for scene tests. Its files hold one line: "fail" makes
 // the load fail; otherwise a preferred scale, an optional preferred offset
 // (x y z) and an optional spatial reference. It records how it is drawn.
@@ -59,19 +61,19 @@ public:
     double getPreferredScale() override { return scale; }
     kyrx::Point<double> getPreferredOffset() override { return offset; }
 
-    void DrawLowRes(float detail, Window3D* window) override
+    void DrawLowRes(float detail, const DrawContext& context) override
     {
-        lowRes.push_back(window ? window->getTransparencyLevel() : -1);
-        eyes.push_back(window && window->getViewInfo() ? window->getViewInfo()->getEye() : -1);
+        lowRes.push_back(context.window() ? context.transparencyLevel() : -1);
+        eyes.push_back(context.hasView() ? context.eye() : -1);
         details.push_back(detail);
     }
-    int DrawHighRes(int pass, Window3D* window) override
+    int DrawHighRes(int pass, const DrawContext& context) override
     {
-        highRes.push_back({pass, window ? window->getTransparencyLevel() : -1});
+        highRes.push_back({pass, context.window() ? context.transparencyLevel() : -1});
         // As real objects, a piece finishes a level only in the pass of the
         // dominant eye, or the one pass of a mono picture (eye index 2);
         // each level takes `cyclesPerLevel` such passes.
-        if (pass != 2 && pass != ToglWindow::dominantEye)
+        if (pass != 2 && pass != context.dominantEye())
             return 0;
         return ++highResCalls % cyclesPerLevel == 0 ? 1 : 0;
     }

@@ -576,8 +576,9 @@ void Notes::Draw(Window3D* target)
         gluDeleteQuadric(sphere);
 }
 
-void Notes::renderPickableObject(Window3D* target)
+void Notes::renderPickableObject(const DrawContext& context)
 {
+    Window3D* target = context.transitionalWindow();
     picking = 1;
     Draw(target);
     picking = 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 class CommandWords;
+class DrawContext;
 class Window3D;
 struct Tcl_Interp;
 
@@ -95,7 +96,7 @@ public:
 
     // Drawing and picking.
     void Draw(Window3D* window) override;
-    void renderPickableObject(Window3D* window) override;
+    void renderPickableObject(const DrawContext& context) override;
     int pickAction(unsigned short type, InputInfo* info, unsigned int* names, int count) override;
 
     // Queries.

@@ -241,6 +241,7 @@ bool PickInteractor::renderAllPickableObjects(unsigned short mask, unsigned int*
         Scene3D::interactivityHint = 0.5;
     short level = window->getTransparencyLevel();
     window->setTransparencyLevel(0);
+    const DrawContext context = window->drawContext(DrawContext::Pass::Picking);
     bool rendered = false;
     // A pickable may register or withdraw while it draws: walk a copy.
     compact();
@@ -259,7 +260,7 @@ bool PickInteractor::renderAllPickableObjects(unsigned short mask, unsigned int*
         else
             glMatrixMode(GL_MODELVIEW);
         glPushName(e.second);
-        pickable->renderPickableObject(window);
+        pickable->renderPickableObject(context);
         glPopName();
         if (asObject)
             restoreRenderingTransformations();

@@ -1,5 +1,7 @@
 #include "engine/input/PlanarPointHandle.h"
 
+#include "engine/draw/DrawContext.h"
+
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
@@ -26,6 +28,12 @@ double viewScaleOf(Window3D* window)
 {
     PosableStateBase* view = window ? window->getPoseInfo() : nullptr;
     const double s = view ? view->getScale(PoseMask::CurrentScale) : 1.0;
+    return s != 0 ? s : 1.0;
+}
+
+double viewScaleOf(const DrawContext& context)
+{
+    const double s = context.hasView() ? context.viewScale() : 1.0;
     return s != 0 ? s : 1.0;
 }
 
@@ -118,13 +126,13 @@ float PlanarPointHandle::toolUnitFor(double viewScale)
     return factor;
 }
 
-void PlanarPointHandle::drawSupportTools(Window3D* window, const kyrx::Point<double>&)
+void PlanarPointHandle::drawSupportTools(const DrawContext& context, const kyrx::Point<double>&)
 {
     if (showTools && (drawMode & 0x1))
-        toolUnit = toolUnitFor(viewScaleOf(window));
+        toolUnit = toolUnitFor(viewScaleOf(context));
 }
 
-void PlanarPointHandle::drawPickableTools(Window3D* window, const kyrx::Point<double>& P)
+void PlanarPointHandle::drawPickableTools(const DrawContext& context, const kyrx::Point<double>& P)
 {
     if (!showTools)
         return;
@@ -135,7 +143,7 @@ void PlanarPointHandle::drawPickableTools(Window3D* window, const kyrx::Point<do
     glDisable(GL_LIGHTING);
     const float u = toolUnit;
     const float px = static_cast<float>(P[0]), py = static_cast<float>(P[1]), pz = static_cast<float>(P[2]);
-    const float s = static_cast<float>(viewScaleOf(window));
+    const float s = static_cast<float>(viewScaleOf(context));
     float q = 1.0f, r = 0.0f;
     float lowX = px - 5 * u, lowY = py - 5 * u, highX = px + 5.01f * u, highY = py + 5.01f * u;
     bool pushed = false;
@@ -246,11 +254,10 @@ void PlanarPointHandle::drawPickableTools(Window3D* window, const kyrx::Point<do
     }
     glLineWidth(1);
     double viewPitch = 0, viewHeading = 0;
-    if (PosableStateBase* view = window ? window->getPoseInfo() : nullptr)
-        if (OrientationInfo* o = view->getOrientation(PoseMask::CurrentOrientation)) {
-            viewPitch = o->axis[0];
-            viewHeading = o->axis[1];
-        }
+    if (context.hasView() && context.orientation().IsValid()) {
+        viewPitch = context.pitch();
+        viewHeading = context.heading();
+    }
     if ((drawMode & 0x8) && selectedPose && selectedPose->getScale(PoseMask::CurrentScale) != 0) {
         glColor3f(0.4f, 0.9f, 0.4f);
         glLoadName(2);

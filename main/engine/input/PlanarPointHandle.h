@@ -3,6 +3,7 @@
 
 #include "engine/input/PointHandle.h"
 
+class DrawContext;
 class Pk_Slider3;
 struct CommandWords;
 
@@ -25,8 +26,8 @@ public:
     /// The words of the handle beyond those of every point handle.
     static const CommandTable<PlanarPointHandle>& handleWords();
     int HandleInput(unsigned code, InputInfo* info) override;
-    void drawSupportTools(Window3D* window, const kyrx::Point<double>& local) override;
-    void drawPickableTools(Window3D* window, const kyrx::Point<double>& local) override;
+    void drawSupportTools(const DrawContext& context, const kyrx::Point<double>& local) override;
+    void drawPickableTools(const DrawContext& context, const kyrx::Point<double>& local) override;
     void toolAction(unsigned short action, InputInfo* info, unsigned int* names, int count) override;
     void cancelAction() override;
 

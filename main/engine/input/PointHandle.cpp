@@ -1,5 +1,7 @@
 #include "engine/input/PointHandle.h"
 
+#include "engine/draw/DrawContext.h"
+
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/InputTentacle.h"
@@ -391,15 +393,15 @@ void PointHandle::reset()
     drawMode = defaultDrawMode;
 }
 
-void PointHandle::drawSupportTools(Window3D*, const kyrx::Point<double>&) {}
+void PointHandle::drawSupportTools(const DrawContext&, const kyrx::Point<double>&) {}
 
-void PointHandle::drawPickableTools(Window3D*, const kyrx::Point<double>&) {}
+void PointHandle::drawPickableTools(const DrawContext&, const kyrx::Point<double>&) {}
 
 void PointHandle::toolAction(unsigned short, InputInfo*, unsigned int*, int) {}
 
 // --- drawing -------------------------------------------------------------------
 
-void PointHandle::renderPickableObject(Window3D* window)
+void PointHandle::renderPickableObject(const DrawContext& context)
 {
     Object* object = Object::getSelectedObject();
     const kyrx::Point<double> savedPoint = handlePointValid ? handlePoint : kyrx::Point<double>(0, 0, 0);
@@ -409,7 +411,7 @@ void PointHandle::renderPickableObject(Window3D* window)
     pickRendering = 1;
     glPushName(0);
     handlePointValid = 0;
-    object->renderPickableObject(window);
+    object->renderPickableObject(context);
     if (!handlePointValid && savedValid) {
         handlePoint = savedPoint;
         handlePointValid = 1;
@@ -421,14 +423,14 @@ void PointHandle::renderPickableObject(Window3D* window)
         kyrx::Point<double> local = handlePoint;
         if (object->isUsingInternalHandle()) {
             if (PosableStateBase* pose = object->getPosable())
-                pose->applyTransforms(window ? window->getViewInfo() : nullptr);
-        } else if (window && window->getViewInfo()) {
-            const kyrx::Point<double> reference = window->getViewInfo()->getReferencePoint();
+                pose->applyTransforms(context);
+        } else if (context.hasView()) {
+            const kyrx::Point<double>& reference = context.referencePoint();
             local = kyrx::Point<double>(handlePoint[0] - reference[0], handlePoint[1] - reference[1],
                                         handlePoint[2] - reference[2]);
         }
         if (object->getAllowBaseExternalEdit() || (pointWrapper && pointWrapper->isAttached()) || poseFromSelection)
-            drawPickableTools(window, local);
+            drawPickableTools(context, local);
         glPopMatrix();
     }
     glPopName();
@@ -437,12 +439,12 @@ void PointHandle::renderPickableObject(Window3D* window)
         pointWrapper->detach();
 }
 
-void PointHandle::drawIn(Window3D* window, const kyrx::Point<double>& point, int mode, unsigned char pointIsLocal,
-                         float size)
+void PointHandle::drawIn(const DrawContext& context, const kyrx::Point<double>& point, int mode,
+                         unsigned char pointIsLocal, float size)
 {
     kyrx::Point<double> local = point;
-    if (!pointIsLocal && window && window->getViewInfo()) {
-        const kyrx::Point<double> reference = window->getViewInfo()->getReferencePoint();
+    if (!pointIsLocal && context.hasView()) {
+        const kyrx::Point<double>& reference = context.referencePoint();
         local = kyrx::Point<double>(point[0] - reference[0], point[1] - reference[1], point[2] - reference[2]);
     }
     // The colour is kept apart from the lighting attributes: popped
@@ -464,8 +466,8 @@ void PointHandle::drawIn(Window3D* window, const kyrx::Point<double>& point, int
                 haveObject = false;
         }
         if (haveObject) {
-            drawSupportTools(window, local);
-            drawPickableTools(window, local);
+            drawSupportTools(context, local);
+            drawPickableTools(context, local);
         }
     }
     // The grey rim, then the dot inside it, both over what lies at their depth.

@@ -5,6 +5,7 @@
 #include "engine/model/EditHandle.h"
 #include "kyrx/math/Point.h"
 
+class DrawContext;
 class InputTentacle;
 class Object;
 class PosableStateBase;
@@ -30,15 +31,15 @@ public:
     void publishName(const std::string& name) override;
     int HandleInput(unsigned code, InputInfo* info) override;
     int pickAction(unsigned short action, InputInfo* info, unsigned int* names, int count) override;
-    void renderPickableObject(Window3D* window) override;
+    void renderPickableObject(const DrawContext& context) override;
 
     /// Draws the handle's dot at the point (relative to the view's reference
     /// point unless the point is local); mode 0 current and active, 1 current,
     /// 2 other points of the current line, 3 points of other lines.
-    void drawIn(Window3D* window, const kyrx::Point<double>& point, int mode, unsigned char pointIsLocal,
+    void drawIn(const DrawContext& context, const kyrx::Point<double>& point, int mode, unsigned char pointIsLocal,
                 float size) override;
-    virtual void drawSupportTools(Window3D* window, const kyrx::Point<double>& local);
-    virtual void drawPickableTools(Window3D* window, const kyrx::Point<double>& local);
+    virtual void drawSupportTools(const DrawContext& context, const kyrx::Point<double>& local);
+    virtual void drawPickableTools(const DrawContext& context, const kyrx::Point<double>& local);
     virtual void toolAction(unsigned short action, InputInfo* info, unsigned int* names, int count);
     virtual void cancelAction();
     void reset() override;

@@ -1,11 +1,10 @@
 #include "engine/model/CompositeObject.h"
+#include "engine/draw/DrawStateScope.h"
 
 #include "engine/model/ObjectScene.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -255,26 +254,25 @@ int CompositeObject::list(Tcl_Interp* interp)
     return Object::list(interp);
 }
 
-void CompositeObject::DrawLowRes(float, Window3D*) {}
+void CompositeObject::DrawLowRes(float, const DrawContext&) {}
 
-void CompositeObject::drawWireCube(float r, float g, float b, float lineWidth)
+void CompositeObject::drawWireCube(const DrawContext& context, float r, float g, float b, float lineWidth)
 {
     static const float corner[8][3] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}};
     static const int face[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT | GL_POLYGON_BIT);
-    glColor3f(r, g, b);
+    DrawStateScope state(context);
+    state.colour(r, g, b);
     glNormal3f(0, 0, 1);
-    if (lineWidth > 0) glLineWidth(lineWidth);
-    glDisable(GL_LIGHTING);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (lineWidth > 0) state.lineWidth(lineWidth);
+    state.disable(GL_LIGHTING);
+    state.polygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glBegin(GL_QUADS);
     for (const int* f : face)
         for (int k = 0; k < 4; ++k) glVertex3fv(corner[f[k]]);
     glEnd();
 }
 
-int CompositeObject::DrawHighRes(int, Window3D*)
+int CompositeObject::DrawHighRes(int, const DrawContext&)
 {
     return 1;
 }

@@ -47,8 +47,8 @@ public:
     int writeTo(std::FILE* file) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
 
     int getOperandCount() const { return count; }
@@ -62,8 +62,9 @@ public:
 
 protected:
     /// The cube from -0.5 to 0.5 on every axis in lines, in the colour,
-    /// without lighting, with the line width when it is above 0.
-    static void drawWireCube(float r, float g, float b, float lineWidth);
+    /// without lighting, with the line width when it is above 0; the state
+    /// is as it was afterwards.
+    static void drawWireCube(const DrawContext& context, float r, float g, float b, float lineWidth);
     /// The pose named by a Tcl word: under "Posable", or from the root for
     /// a name beginning with "."; null with the error in the interpreter.
     static PosableStateBase* posableNamed(const char* name, Tcl_Interp* interp);

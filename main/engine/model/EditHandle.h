@@ -4,6 +4,7 @@
 #include "engine/model/Pickable.h"
 #include "kyrx/math/Point.h"
 
+class DrawContext;
 class Object;
 class Window3D;
 
@@ -18,7 +19,7 @@ public:
     /// Draws the handle's dot at the point (relative to the view's reference
     /// point unless the point is local); mode 0 current and active, 1 current,
     /// 2 other points of the current line, 3 points of other lines.
-    virtual void drawIn(Window3D* window, const kyrx::Point<double>& point, int mode, unsigned char pointIsLocal,
+    virtual void drawIn(const DrawContext& context, const kyrx::Point<double>& point, int mode, unsigned char pointIsLocal,
                         float size) = 0;
     /// Starts dragging the object in the window.
     virtual void dragObject(Object* object, Window3D* window) = 0;

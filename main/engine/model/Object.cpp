@@ -431,6 +431,8 @@ bool Object::inVisibilityRanges(double eyeX, double eyeY, double scale) const
 
 bool Object::isVisible(Window3D* window) const { return ObjectPresentation::isVisible(*this, window); }
 
+bool Object::isVisible(const DrawContext& context) const { return ObjectPresentation::isVisible(*this, context); }
+
 void Object::setRenderWindow(Window3D* window)
 {
     if (window == getRenderWindow()) return;
@@ -449,7 +451,7 @@ int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, 
 
 void Object::setSelectedObject(Object* object, unsigned char force) { ObjectPresentation::select(object, force); }
 
-void Object::renderPickableObject(Window3D* window) { ObjectPresentation::renderForPicking(*this, window); }
+void Object::renderPickableObject(const DrawContext& context) { ObjectPresentation::renderForPicking(*this, context); }
 
 void Object::postContextMenu(InputInfo* info) { ObjectPresentation::postContextMenu(*this, info); }
 
@@ -679,13 +681,13 @@ void Object::SetPosition(double x, double y, double z)
     if (posable) posable->setPosition(x, y, z, PoseMask::CurrentPosition);
 }
 
-void Object::DrawOrtho() {}
+void Object::DrawOrtho(const DrawContext&) {}
 
-int Object::DrawHighRes(int pass, Window3D* window)
+int Object::DrawHighRes(int pass, const DrawContext& context)
 {
     if (!highResDone) {
-        DrawLowRes(0.0f, window);
-        if (pass == 2 || pass == ObjectViews::installed().dominantEye()) highResDone = 1;
+        DrawLowRes(0.0f, context);
+        if (pass == 2 || pass == context.dominantEye()) highResDone = 1;
     }
     return highResDone;
 }

@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_OBJECT_H
 #define KYRX_ENGINE_OBJECT_H
 
+#include "engine/draw/DrawContext.h"
 #include "engine/model/ObjectFeed.h"
 #include "engine/model/ObjectPresentation.h"
 #include "engine/model/ObjectRegistrationEntry.h"
@@ -116,11 +117,13 @@ public:
     /// the parent's pose as it stood when the object was put in it.
     void coupleToParent(const PosableStateLock::OwnerPose& parentPose);
 
-    // What every type supplies.
+    // What every type supplies. The drawings are handed the context of the
+    // pass they are drawn in (DrawContext): what they need of the view and
+    // the window comes from it.
     virtual ObjectRegistrationEntry* getRegistrationEntry() = 0;
-    virtual void DrawLowRes(float detail, Window3D* window) = 0;
-    virtual void DrawOrtho();
-    virtual int DrawHighRes(int pass, Window3D* window);
+    virtual void DrawLowRes(float detail, const DrawContext& context) = 0;
+    virtual void DrawOrtho(const DrawContext& context);
+    virtual int DrawHighRes(int pass, const DrawContext& context);
     virtual void Fuse(Object* other);
     virtual void useNewHeightExaggeration(float exaggeration);
     virtual void ResetHighRes();
@@ -128,7 +131,7 @@ public:
     virtual void setPriority(float value) { priority = value; }
     virtual void Idle(double time);
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
-    void renderPickableObject(Window3D* window) override;
+    void renderPickableObject(const DrawContext& context) override;
     virtual void PostMenu(int id);
     virtual PosableStateBase* getSelectedPose();
     virtual void SetCustomTexture(boost::shared_ptr<TextureMap>& texture);
@@ -176,7 +179,7 @@ public:
     boost::shared_ptr<TextureMap> GetCurrentTexture() const;
     /// What every object may carry drawn before its own geometry: its
     /// spheroid, acoustic disc, history path and heads-up display.
-    void drawObjectExtras(float detail, Window3D* window);
+    void drawObjectExtras(float detail, const DrawContext& context);
     /// Whether the object carries any of those extras.
     bool hasExtras() const
     {
@@ -217,6 +220,8 @@ public:
 
     /// Visible in the window (any window when null).
     bool isVisible(Window3D* window = nullptr) const;
+    /// Visible in the window the context draws in.
+    bool isVisible(const DrawContext& context) const;
     std::string getClassName();
 
     // One-field accessors.

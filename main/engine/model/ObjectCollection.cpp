@@ -1,4 +1,5 @@
 #include "engine/model/ObjectCollection.h"
+#include "engine/draw/DrawStateScope.h"
 
 #include "engine/event/InputMediator.h"
 #include "engine/model/ClassCast.h"
@@ -6,7 +7,6 @@
 #include "engine/model/ObjectAnnouncements.h"
 #include "engine/model/ObjectScene.h"
 #include "engine/model/ObjectType.h"
-#include "engine/model/ObjectViews.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateInfo.h"
@@ -22,6 +22,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <typeinfo>
 #include <vector>
@@ -767,9 +768,9 @@ void ObjectCollection::Fuse(Object* other)
     });
 }
 
-void ObjectCollection::DrawOrtho()
+void ObjectCollection::DrawOrtho(const DrawContext& context)
 {
-    forEachChild([](Object* child) { child->DrawOrtho(); });
+    forEachChild([&](Object* child) { child->DrawOrtho(context); });
 }
 
 void ObjectCollection::ResetHighRes()
@@ -845,82 +846,85 @@ void ObjectCollection::preTransformChild() {}
 
 void ObjectCollection::postTransformChild() {}
 
-void ObjectCollection::loadChildTransform(PosableStateBase* pose, Window3D* window)
+void ObjectCollection::loadChildTransform(PosableStateBase* pose, const DrawContext& context)
 {
     glLoadIdentity();
     postTransformChild();
-    if (pose) pose->applyTransforms(ObjectViews::installed().view(window));
+    if (pose) pose->applyTransforms(context);
     preTransformChild();
 }
 
-bool ObjectCollection::skipChild(Object* child, Window3D* window) const
+bool ObjectCollection::skipChild(Object* child, const DrawContext& context) const
 {
-    if (child->isReferable() || child->IsGarbage() || !child->isVisible(window) ||
+    if (child->isReferable() || child->IsGarbage() || !child->isVisible(context) ||
         child->isOutsideTimeBounds())
         return true;
     short level = child->getTransparencyLevel();
-    return level >= 0 && window && level != ObjectViews::installed().transparencyLevel(window);
+    return level >= 0 && context.window() && level != context.transparencyLevel();
 }
 
 namespace {
 
-/// Draws one child under its own pose, in wire-frame when it asks, with the
-/// window's transparency pass at 0 for children of a higher level.
+/// Draws one child under its own pose, in wire-frame when it asks; a child
+/// of a higher level draws what it holds as the opaque part of its pass,
+/// with a copy of the context at level 0.
 template <class Draw>
-void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Draw draw)
+void drawChild(ObjectCollection* collection, Object* child, const DrawContext& context, Draw draw)
 {
-    ObjectViews& views = ObjectViews::installed();
-    short saved = window ? views.transparencyLevel(window) : 0;
-    if (window && child->getTransparencyLevel() > 0) views.setTransparencyLevel(window, 0);
+    std::optional<DrawContext> lowered;
+    if (child->getTransparencyLevel() > 0 && context.transparencyLevel() != 0)
+        lowered.emplace(context.atTransparencyLevel(0));
+    const DrawContext& drawn = lowered ? *lowered : context;
     glPushMatrix();
-    collection->loadChildTransform(child->getPosable(), window);
-    if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    draw();
-    if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    collection->loadChildTransform(child->getPosable(), drawn);
+    {
+        DrawStateScope state(drawn);
+        if (child->asWireframe()) state.polygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        draw(drawn);
+    }
     glLoadIdentity();
     // The selected child carries the point handle at its position.
     EditHandle* handle = EditHandle::current();
     if (handle && child->isSelected() && child->isEditable() && child->getAllowBaseExternalEdit())
         if (PosableStateBase* pose = child->getPosable())
-            handle->drawIn(window, pose->getPosition(PoseMask::CurrentPosition),
+            handle->drawIn(context, pose->getPosition(PoseMask::CurrentPosition),
                            child->isUsingInternalHandle() ? 2 : 1, 0, 5.0f);
     glPopMatrix();
-    if (window) views.setTransparencyLevel(window, saved);
 }
 
 } // namespace
 
-void ObjectCollection::DrawObjectLowRes(Object* child, float detail, Window3D* window)
+void ObjectCollection::DrawObjectLowRes(Object* child, float detail, const DrawContext& context)
 {
-    if (skipChild(child, window)) return;
-    drawChild(this, child, window, [&]() {
-        child->drawObjectExtras(detail, window);
-        child->DrawLowRes(child->getDegradationFlag() == 6 ? 0.0f : detail, window);
+    if (skipChild(child, context)) return;
+    drawChild(this, child, context, [&](const DrawContext& drawn) {
+        child->drawObjectExtras(detail, drawn);
+        child->DrawLowRes(child->getDegradationFlag() == 6 ? 0.0f : detail, drawn);
     });
 }
 
-int ObjectCollection::DrawObjectHighRes(Object* child, int pass, Window3D* window)
+int ObjectCollection::DrawObjectHighRes(Object* child, int pass, const DrawContext& context)
 {
-    if (skipChild(child, window)) return 1;
+    if (skipChild(child, context)) return 1;
     int done = 1;
-    drawChild(this, child, window, [&]() {
-        child->drawObjectExtras(0.0f, window);
-        done = child->DrawHighRes(pass, window);
+    drawChild(this, child, context, [&](const DrawContext& drawn) {
+        child->drawObjectExtras(0.0f, drawn);
+        done = child->DrawHighRes(pass, drawn);
     });
     return done;
 }
 
-void ObjectCollection::DrawLowRes(float detail, Window3D* window)
+void ObjectCollection::DrawLowRes(float detail, const DrawContext& context)
 {
-    ObjectPresentation::ShownCollection shown(*this, window);
-    forEachChild([&](Object* child) { DrawObjectLowRes(child, detail, window); });
+    ObjectPresentation::ShownCollection shown(*this, context);
+    forEachChild([&](Object* child) { DrawObjectLowRes(child, detail, context); });
 }
 
-int ObjectCollection::DrawHighRes(int pass, Window3D* window)
+int ObjectCollection::DrawHighRes(int pass, const DrawContext& context)
 {
     if (highResDone) return highResDone;
     highResDone = 1;
-    ObjectPresentation::ShownCollection shown(*this, window);
-    forEachChild([&](Object* child) { highResDone &= DrawObjectHighRes(child, pass, window); });
+    ObjectPresentation::ShownCollection shown(*this, context);
+    forEachChild([&](Object* child) { highResDone &= DrawObjectHighRes(child, pass, context); });
     return highResDone;
 }

@@ -59,9 +59,9 @@ public:
     Object* GetObjectPtr(int id) override;
     Object* GetObjectPtr(const std::string& label) override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    void DrawOrtho() override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    void DrawOrtho(const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void Fuse(Object* other) override;
     void ResetHighRes() override;
     void Idle(double time) override;
@@ -94,8 +94,8 @@ public:
     /// in the variable outfile.
     virtual void WriteToScene(std::string dir);
 
-    virtual void DrawObjectLowRes(Object* child, float detail, Window3D* window);
-    virtual int DrawObjectHighRes(Object* child, int pass, Window3D* window);
+    virtual void DrawObjectLowRes(Object* child, float detail, const DrawContext& context);
+    virtual int DrawObjectHighRes(Object* child, int pass, const DrawContext& context);
     /// Appends a child: 0 done, 1 refused (no child).
     virtual int AddObject(Object* child, int publish);
     /// Appends a child as this class's AddObject(child, 1) does (a kind of
@@ -125,9 +125,9 @@ public:
     virtual void preTransformChild();
     virtual void postTransformChild();
     /// Loads the matrix a child with the pose is drawn under: the
-    /// collection's transforms around the pose's, seen from the window's
-    /// view (no pose: the collection's alone).
-    void loadChildTransform(PosableStateBase* pose, Window3D* window);
+    /// collection's transforms around the pose's, seen from the
+    /// context's view (no pose: the collection's alone).
+    void loadChildTransform(PosableStateBase* pose, const DrawContext& context);
 
     /// Outside iteration: Reset answers 1 when empty; Next advances and
     /// answers the child there; GetObjectPtr() the child at the cursor.
@@ -169,7 +169,10 @@ protected:
     /// tells that they made something, and the answer is the last object
     /// or collection they made, already added.
     Object* loadFile(const boost::filesystem::path& path, bool& added);
-    bool skipChild(Object* child, Window3D* window) const;
+    /// Whether the pass leaves the child out: it is referable (drawn where
+    /// it is referred to), garbage, hidden in the context's window, outside
+    /// its time, or of another transparency level than the context's.
+    bool skipChild(Object* child, const DrawContext& context) const;
     void unlink(Node* node);
     /// Steps of AddObject before the child is announced: it becomes a
     /// child of this collection, appended to the list.

@@ -155,7 +155,7 @@ const kyrx::Color& ObjectHistory::getHighlightColor() const
     return line->getHighlightColor();
 }
 
-void ObjectHistory::Draw(double t, float detail, Window3D* window)
+void ObjectHistory::Draw(double t, float detail, const DrawContext& context)
 {
     if (!visible) return;
     LineNodeType* first = startShow != 0 ? lineNodeOf(get(t + timeOffset + startShow)) : nullptr;
@@ -164,7 +164,7 @@ void ObjectHistory::Draw(double t, float detail, Window3D* window)
     const kyrx::Point<double> origin = line->GetPosition();
     glPushMatrix();
     glTranslated(origin[0], origin[1], origin[2]);
-    line->DrawLowResSection(detail, window, first, last);
+    line->DrawLowResSection(detail, context, first, last);
     glPopMatrix();
 }
 

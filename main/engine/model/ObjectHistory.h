@@ -9,12 +9,12 @@
 #include <sstream>
 #include <string>
 
+class DrawContext;
 class Object;
 template <class Owner>
 class CommandTable;
 struct CommandWords;
 class PoseSnapshotNode;
-class Window3D;
 struct Tcl_Interp;
 
 /// The recorded track of one scene object through time: a time line of pose
@@ -51,7 +51,7 @@ public:
 
     /// Draws the path when visible: the section between the show offsets
     /// around the time (a zero offset: from the first or to the last sample).
-    void Draw(double t, float detail, Window3D* window);
+    void Draw(double t, float detail, const DrawContext& context);
     /// The path words: visible, start, end, timeOffset (one value each),
     /// color and highlightColor (r g b a). Each sets when given its values
     /// and answers the current value; any other word is an error with an

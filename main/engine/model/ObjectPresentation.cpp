@@ -201,12 +201,20 @@ ObjectPresentation::ShownCollection::ShownCollection(const Object& collection, W
     innermostShown = this;
 }
 
+ObjectPresentation::ShownCollection::ShownCollection(const Object& collection, const DrawContext& context)
+    : collection_(&collection), window_(context.window()),
+      visible_(ObjectPresentation::isVisible(collection, context)), outer_(innermostShown)
+{
+    innermostShown = this;
+}
+
 ObjectPresentation::ShownCollection::~ShownCollection()
 {
     innermostShown = outer_;
 }
 
-bool ObjectPresentation::isVisible(const Object& object, Window3D* window)
+template <class Eye>
+bool ObjectPresentation::isVisibleFrom(const Object& object, const void* window, Eye eye)
 {
     const ShownCollection* shown = innermostShown;
     for (const Object* o = &object; o; o = o->parent) {
@@ -215,11 +223,29 @@ bool ObjectPresentation::isVisible(const Object& object, Window3D* window)
         const ObjectPresentation& part = o->presentation;
         if (window && part.renderWindow && part.renderWindow != window) return false;
         double eyeX, eyeY, scale;
-        if (part.ranges && window && ObjectViews::installed().eyeAndScale(window, eyeX, eyeY, scale)) {
+        if (part.ranges && window && eye(eyeX, eyeY, scale)) {
             if (!part.inRanges(*o, eyeX, eyeY, scale)) return false;
         }
     }
     return true;
+}
+
+bool ObjectPresentation::isVisible(const Object& object, Window3D* window)
+{
+    return isVisibleFrom(object, window, [window](double& x, double& y, double& scale) {
+        return ObjectViews::installed().eyeAndScale(window, x, y, scale);
+    });
+}
+
+bool ObjectPresentation::isVisible(const Object& object, const DrawContext& context)
+{
+    return isVisibleFrom(object, context.window(), [&context](double& x, double& y, double& scale) {
+        if (!context.hasView() || !context.eyePoint().IsValid()) return false;
+        x = context.eyePoint()[0];
+        y = context.eyePoint()[1];
+        scale = context.viewScale();
+        return true;
+    });
 }
 
 void ObjectPresentation::showInfo(Object& object)
@@ -337,9 +363,9 @@ void ObjectPresentation::select(Object* object, unsigned char force)
     if (!force || (object && object->editable)) fire(globalInputMediator, SceneEvents::objectChanged());
 }
 
-void ObjectPresentation::renderForPicking(Object& object, Window3D* window)
+void ObjectPresentation::renderForPicking(Object& object, const DrawContext& context)
 {
-    if (!object.isVisible(window) || object.garbage) return;
+    if (!object.isVisible(context) || object.garbage) return;
     object.picking = 1;
     int wasDone = object.highResDone;
     PosableStateBase* posable = object.posable;
@@ -347,14 +373,14 @@ void ObjectPresentation::renderForPicking(Object& object, Window3D* window)
         glPushName(0);
         glPushMatrix();
         glLoadIdentity();
-        posable->applyTransforms(ObjectViews::installed().view(window));
-        object.DrawLowRes(0.5f, window);
+        posable->applyTransforms(context);
+        object.DrawLowRes(0.5f, context);
         glPopMatrix();
         glPopName();
     }
     EditHandle* handle = EditHandle::current();
     if (object.selected && object.allowBaseExternalEdit && object.posable && handle)
-        handle->drawIn(window, object.posable->getPosition(PoseMask::Current | PoseMask::Preferred | PoseMask::Position),
+        handle->drawIn(context, object.posable->getPosition(PoseMask::Current | PoseMask::Preferred | PoseMask::Position),
                        object.internalHandle ? 2 : 1, 0, 5.0f);
     object.picking = 0;
     object.highResDone = wasDone;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 
+class DrawContext;
 class InputInfo;
 class Object;
 class Window3D;
@@ -50,6 +51,9 @@ public:
     /// Shown, drawn in the window (any window when null), inside its ranges
     /// seen from the window's eye and under a visible parent.
     static bool isVisible(const Object& object, Window3D* window);
+    /// The same for the window the context draws in, its ranges seen from
+    /// the eye point of the context's view.
+    static bool isVisible(const Object& object, const DrawContext& context);
 
     /// While it lives, the visibility of the collection in the window is
     /// the one found when it was made: isVisible asked of anything under
@@ -59,6 +63,7 @@ public:
     class ShownCollection {
     public:
         ShownCollection(const Object& collection, Window3D* window);
+        ShownCollection(const Object& collection, const DrawContext& context);
         ~ShownCollection();
         ShownCollection(const ShownCollection&) = delete;
         ShownCollection& operator=(const ShownCollection&) = delete;
@@ -68,7 +73,7 @@ public:
     private:
         friend class ObjectPresentation;
         const Object* collection_;
-        Window3D* window_;
+        const void* window_;
         bool visible_;
         ShownCollection* outer_;
     };
@@ -84,7 +89,7 @@ public:
     static void select(Object* object, unsigned char force);
     /// Draws the object for the pick buffer, with the point handle when
     /// it is selected.
-    static void renderForPicking(Object& object, Window3D* window);
+    static void renderForPicking(Object& object, const DrawContext& context);
     /// Posts the object's context menu at the pointer of the event.
     static void postContextMenu(Object& object, InputInfo* info);
     /// Posts the object's context menu at its line in the object tree.
@@ -93,6 +98,11 @@ public:
 private:
     struct Ranges;
     Ranges& ensureRanges();
+    /// The walk of isVisible up through the parents, for the window, with
+    /// the eye and scale its ranges are seen from (false: none to see them
+    /// from, and the ranges are not asked).
+    template <class Eye>
+    static bool isVisibleFrom(const Object& object, const void* window, Eye eye);
 
     std::unique_ptr<Ranges> ranges;
     Window3D* renderWindow = nullptr;

@@ -3,6 +3,8 @@
 // the texture, attribute and position services every type uses.
 #include "engine/model/Object.h"
 
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
@@ -15,7 +17,6 @@
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
-#include "engine/pose/ViewQueries.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
 #include "kyrx/IsTrue.h"
@@ -213,11 +214,12 @@ Object::Surroundings& Object::ensureSurroundings()
     return *surroundings;
 }
 
-void Object::drawObjectExtras(float detail, Window3D* window)
+void Object::drawObjectExtras(float detail, const DrawContext& context)
 {
     if (surroundings && surroundings->spheroid) {
+        DrawStateScope state(context);
         glPushMatrix();
-        glColor3fv(surroundings->spheroidColor);
+        state.colour(surroundings->spheroidColor[0], surroundings->spheroidColor[1], surroundings->spheroidColor[2]);
         glScalef(surroundings->spheroidAxes[0], surroundings->spheroidAxes[1], surroundings->spheroidAxes[2]);
         GLUquadric* quadric = gluNewQuadric();
         gluQuadricDrawStyle(quadric, GLU_LINE);
@@ -229,13 +231,12 @@ void Object::drawObjectExtras(float detail, Window3D* window)
     if (history) {
         glPushMatrix();
         glLoadIdentity();
-        ViewManager* view = ObjectViews::installed().view(window);
-        if (view && posable) {
+        if (context.hasView() && posable) {
             // The path is drawn in scene coordinates.
-            kyrx::Point<double> reference = ViewQueries::installed().referencePoint(view);
+            const kyrx::Point<double>& reference = context.referencePoint();
             glTranslated(-reference[0], -reference[1], -reference[2]);
         }
-        history->Draw(lastHistoryTime, detail, window);
+        history->Draw(lastHistoryTime, detail, context);
         glPopMatrix();
     }
     if (hud) {
@@ -246,12 +247,13 @@ void Object::drawObjectExtras(float detail, Window3D* window)
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
-        glColor3f(1.0f, 1.0f, 1.0f);
-        glDisable(GL_LIGHTING);
-        if (ToglWindow* main = engineContext.mainWindow)
-            ObjectViews::installed().printAt(main, 0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18,
-                                             0, 0, false);
-        glEnable(GL_LIGHTING);
+        {
+            DrawStateScope state(context);
+            state.colour(1.0f, 1.0f, 1.0f);
+            state.disable(GL_LIGHTING);
+            if (const TextPainter* text = context.textPainter())
+                text->printAt(0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 0, 0, false);
+        }
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);

@@ -1,8 +1,8 @@
 #ifndef KYRX_ENGINE_PICKABLE_H
 #define KYRX_ENGINE_PICKABLE_H
 
+class DrawContext;
 class InputInfo;
-class Window3D;
 
 /// Anything that can be clicked in a 3-D window: it owns a pick identity
 /// and registers, per kind of mouse action, with the pick interactor. The
@@ -22,7 +22,7 @@ public:
     virtual int pickAction(unsigned short action, InputInfo* info, unsigned int* names,
                            int recordCount) = 0;
     /// Draws the pickable geometry for selection.
-    virtual void renderPickableObject(Window3D* window) = 0;
+    virtual void renderPickableObject(const DrawContext& context) = 0;
     /// True when drawn in scene coordinates under the window's view, false
     /// when drawn in the current (screen) transformation.
     virtual bool pickAsObject();

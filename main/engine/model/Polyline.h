@@ -5,8 +5,8 @@
 #include "engine/model/SegmentUser.h"
 #include "kyrx/math/Color.h"
 
+class DrawContext;
 class TimeLine;
-class Window3D;
 
 /// What the engine's time lines and histories know of the polyline they
 /// keep their samples in: a linked list of nodes with one segment from each
@@ -26,7 +26,7 @@ public:
     /// Points the node's segment from the node to its next node again.
     virtual void aimSegment(LineNodeType* node) = 0;
     /// Draws the nodes from `from` (null: the first) to `to` (null: the last).
-    virtual void DrawLowResSection(float detail, Window3D* window, LineNodeType* from, LineNodeType* to) = 0;
+    virtual void DrawLowResSection(float detail, const DrawContext& context, LineNodeType* from, LineNodeType* to) = 0;
 
     /// All four tube radii.
     virtual void setSize(float s) = 0;

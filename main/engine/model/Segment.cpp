@@ -99,29 +99,29 @@ int Segment::ringStep(float detail)
     return static_cast<int>(18 * detail) + 1;
 }
 
-void Segment::DrawStartPoint(Window3D*, const float* rgba)
+void Segment::DrawStartPoint(const DrawContext&, const float* rgba)
 {
     glColor4fv(rgba ? rgba : rgbaOf(startColor));
     glVertex3f(start[0], start[1], start[2]);
 }
 
-void Segment::DrawEndPoint(Window3D*, const float* rgba)
+void Segment::DrawEndPoint(const DrawContext&, const float* rgba)
 {
     glColor4fv(rgba ? rgba : rgbaOf(endColor));
     glVertex3f(end[0], end[1], end[2]);
 }
 
-void Segment::DrawPoints(Window3D* window, const float* startRgba, const float* endRgba)
+void Segment::DrawPoints(const DrawContext& context, const float* startRgba, const float* endRgba)
 {
-    DrawStartPoint(window, startRgba);
-    DrawEndPoint(window, endRgba);
+    DrawStartPoint(context, startRgba);
+    DrawEndPoint(context, endRgba);
 }
 
-void Segment::Draw(float detail, Window3D* window)
+void Segment::Draw(float detail, const DrawContext& context)
 {
     glDisable(GL_LIGHTING);
     glBegin(GL_LINES);
-    DrawPoints(window, nullptr, nullptr);
+    DrawPoints(context, nullptr, nullptr);
     glEnd();
     glEnable(GL_LIGHTING);
     if (!(detail < 0.5f)) return;

@@ -32,12 +32,12 @@ public:
     /// Each non-null pointer replaces the radius pointer at that end.
     void setScales(float* startWidth, float* startHeight, float* endWidth, float* endHeight);
 
-    void Draw(float detail, Window3D* window) override;
+    void Draw(float detail, const DrawContext& context) override;
     /// The start or end point as a vertex in the given colour (four floats),
     /// or in that end's colour; inside the caller's begin and end.
-    void DrawStartPoint(Window3D* window, const float* rgba);
-    void DrawEndPoint(Window3D* window, const float* rgba);
-    void DrawPoints(Window3D* window, const float* startRgba, const float* endRgba);
+    void DrawStartPoint(const DrawContext& context, const float* rgba);
+    void DrawEndPoint(const DrawContext& context, const float* rgba);
+    void DrawPoints(const DrawContext& context, const float* startRgba, const float* endRgba);
 
     const kyrx::Point<float>& getStart() const { return start; }
     const kyrx::Point<float>& getEnd() const { return end; }

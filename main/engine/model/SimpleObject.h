@@ -3,7 +3,7 @@
 
 #include "utilities/BBox.h"
 
-class Window3D;
+class DrawContext;
 
 /// A small piece of geometry held by a SimpleObjectCollection: no pose, no
 /// address, no Tcl words; it only draws itself and knows the space it covers
@@ -17,7 +17,7 @@ public:
 
     /// Draws the piece in the current frame; detail 0 is full detail,
     /// larger values ask for less.
-    virtual void Draw(float detail, Window3D* window) = 0;
+    virtual void Draw(float detail, const DrawContext& context) = 0;
 
     /// The space the piece covers; a piece that keeps no box answers an
     /// empty one.

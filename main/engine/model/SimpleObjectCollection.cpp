@@ -61,11 +61,11 @@ bool SimpleObjectCollection::deleteObject(SimpleObject* piece)
     return false;
 }
 
-void SimpleObjectCollection::DrawLowRes(float detail, Window3D* window)
+void SimpleObjectCollection::DrawLowRes(float detail, const DrawContext& context)
 {
     for (SimpleObject* piece = head; piece; piece = piece->nextPiece) {
         beforePiece();
-        piece->Draw(detail, window);
+        piece->Draw(detail, context);
     }
 }
 
@@ -73,7 +73,7 @@ void SimpleObjectCollection::DrawLowRes(float detail, Window3D* window)
 // with those it found. (Blocks inserted into blocks draw through the
 // low-resolution drawing, which keeps nothing: the nesting could fill the
 // attribute stack.)
-int SimpleObjectCollection::DrawHighRes(int, Window3D* window)
+int SimpleObjectCollection::DrawHighRes(int, const DrawContext& context)
 {
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
@@ -81,7 +81,7 @@ int SimpleObjectCollection::DrawHighRes(int, Window3D* window)
         SimpleObject* piece = resume;
         resume = piece->nextPiece;
         beforePiece();
-        piece->Draw(0, window);
+        piece->Draw(0, context);
     }
     return resume == nullptr;
 }

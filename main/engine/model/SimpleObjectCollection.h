@@ -32,9 +32,9 @@ public:
         for (SimpleObject* piece = head; piece; piece = next(piece)) visit(piece);
     }
 
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     /// Draws the next ten pieces at full detail; true once the last is drawn.
-    int DrawHighRes(int pass, Window3D* window) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
     /// The lock-the-view action (32) is refused with 0.
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;

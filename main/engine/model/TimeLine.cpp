@@ -147,10 +147,10 @@ bool TimeLine::getPosition(double t, kyrx::Point<double>& out)
     return getPosition(t, fraction, next, out) != nullptr;
 }
 
-void TimeLine::DrawLowResSection(float detail, Window3D* window, double t0, double t1)
+void TimeLine::DrawLowResSection(float detail, const DrawContext& context, double t0, double t1)
 {
     if (!head || !line) return;
-    line->DrawLowResSection(detail, window, lineNodeOf(get(t0)), lineNodeOf(get(t1)));
+    line->DrawLowResSection(detail, context, lineNodeOf(get(t0)), lineNodeOf(get(t1)));
 }
 
 TimeLineNode* TimeLine::indexNodeAt(int i)

@@ -8,9 +8,9 @@
 
 #include <sstream>
 
+class DrawContext;
 class Polyline;
 class TimeLineNode;
-class Window3D;
 struct LineNodeType;
 
 /// A time sequence whose samples (TimeLineNodes) keep their positions in
@@ -44,7 +44,7 @@ public:
     bool getPosition(double t, kyrx::Point<double>& out);
     TimeLineNode* getPosition(double t, double& fraction, TimeLineNode*& next, kyrx::Point<double>& out);
     /// Draws the part of the line between the samples at t0 and t1.
-    void DrawLowResSection(float detail, Window3D* window, double t0, double t1);
+    void DrawLowResSection(float detail, const DrawContext& context, double t0, double t1);
 
     /// The payload of the i-th sample, counting from 1, or null; walks on
     /// from the sample reached last.

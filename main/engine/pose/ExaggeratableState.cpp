@@ -79,8 +79,8 @@ void ExaggeratableState::scaleBy(double factor, long mask)
     NotifyPose(mask & 0xc0c0ff);
 }
 
-void ExaggeratableState::applyTransforms(ViewManager* view)
+void ExaggeratableState::applyTransforms(const DrawContext& context)
 {
     glScaled(1, 1, currentExaggeration);
-    TranslatableState::applyTransforms(view);
+    TranslatableState::applyTransforms(context);
 }

@@ -20,7 +20,7 @@ public:
     double getScale(long mask) override;
     void setScale(double scale, long mask) override;
     void scaleBy(double factor, long mask) override;
-    void applyTransforms(ViewManager* view) override;
+    void applyTransforms(const DrawContext& context) override;
 
 private:
     float* exaggerationFor(long mask);

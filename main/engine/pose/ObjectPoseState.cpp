@@ -1,6 +1,6 @@
 #include "engine/pose/ObjectPoseState.h"
 
-#include "engine/pose/ViewQueries.h"
+#include "engine/draw/DrawContext.h"
 #include "kyrx/glo/Immediate.h"
 
 #include <cmath>
@@ -19,33 +19,33 @@ ObjectPoseState::ObjectPoseState(PosableStateBase* existing, unsigned char takeO
 
 ObjectPoseState::~ObjectPoseState() = default;
 
-kyrx::Vector<double, 3> ObjectPoseState::drawTranslation(ViewManager* view)
+kyrx::Vector<double, 3> ObjectPoseState::drawTranslation(const DrawContext& context)
 {
     kyrx::Vector<double, 3> t = current.position;
-    if (view)
-        t = t - ViewQueries::installed().referencePoint(view);
+    if (context.hasView())
+        t = t - context.referencePoint();
     return t;
 }
 
-kyrx::Vector<double, 3> ObjectPoseState::drawScale(ViewManager* view)
+kyrx::Vector<double, 3> ObjectPoseState::drawScale(const DrawContext& context)
 {
     double s = current.scale;
     double m = getMinimumPixelsPerMeter();
-    if (m > 0 && view) {
-        double pixel = ViewQueries::installed().pixelSizeAt(view, current.position);
+    if (m > 0 && context.hasView()) {
+        double pixel = context.pixelSizeAt(current.position);
         if (pixel > 1 / m)
             s = s * pixel * m;
     }
     double sz = s;
-    if (ignoreExaggeration && view && ViewQueries::installed().heightExaggeration(view) != 0)
-        sz = s / ViewQueries::installed().heightExaggeration(view);
+    if (ignoreExaggeration && context.hasView() && context.heightExaggeration() != 0)
+        sz = s / context.heightExaggeration();
     return kyrx::Vector<double, 3>(s, s, sz);
 }
 
-void ObjectPoseState::applyTransforms(ViewManager* view)
+void ObjectPoseState::applyTransforms(const DrawContext& context)
 {
-    kyrx::glo::Translate(drawTranslation(view));
-    kyrx::Vector<double, 3> s = drawScale(view);
+    kyrx::glo::Translate(drawTranslation(context));
+    kyrx::Vector<double, 3> s = drawScale(context);
     glScaled(s[0], s[1], s[2]);
     const OrientationInfo& o = current.orientation;
     switch (o.type) {

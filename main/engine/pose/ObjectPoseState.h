@@ -15,13 +15,13 @@ public:
     ObjectPoseState(PosableStateBase* existing, unsigned char takeOver);
     ~ObjectPoseState() override;
 
-    void applyTransforms(ViewManager* view) override;
+    void applyTransforms(const DrawContext& context) override;
     void ignoreHeightExaggeration(bool ignore) { ignoreExaggeration = ignore; }
     bool isIgnoringHeightExaggeration() const { return ignoreExaggeration; }
 
     /// The translation and the scale factors applyTransforms uses.
-    kyrx::Vector<double, 3> drawTranslation(ViewManager* view);
-    kyrx::Vector<double, 3> drawScale(ViewManager* view);
+    kyrx::Vector<double, 3> drawTranslation(const DrawContext& context);
+    kyrx::Vector<double, 3> drawScale(const DrawContext& context);
 
 private:
     bool ignoreExaggeration;

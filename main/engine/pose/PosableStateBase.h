@@ -9,10 +9,10 @@
 #include <string>
 
 class DottedAddress;
+class DrawContext;
 class EventType;
 class PosableStateUser;
 class SmartValue;
-class ViewManager;
 
 /// The base of every pose: position, orientation and scale in the value
 /// classes that the concrete class keeps (it hands out storage through
@@ -80,8 +80,9 @@ public:
     virtual void rotateBy(const OrientationInfo& orientation, long mask);
     virtual void scaleBy(double factor, long mask);
     /// Multiplies the current OpenGL matrix by the pose's transform for
-    /// drawing in that view.
-    virtual void applyTransforms(ViewManager* view) = 0;
+    /// drawing with the context's view (scene coordinates relative to its
+    /// reference point; without a view, as they are).
+    virtual void applyTransforms(const DrawContext& context) = 0;
 
     // Notification.
     virtual void NotifyPose(long mask);

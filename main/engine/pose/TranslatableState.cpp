@@ -1,6 +1,6 @@
 #include "engine/pose/TranslatableState.h"
 
-#include "engine/pose/ViewQueries.h"
+#include "engine/draw/DrawContext.h"
 #include "kyrx/glo/Immediate.h"
 
 #include <mutex>
@@ -63,15 +63,15 @@ PosableStateInfo* TranslatableState::pointerForMask(long mask)
     return nullptr;
 }
 
-kyrx::Vector<double, 3> TranslatableState::drawTranslation(ViewManager* view)
+kyrx::Vector<double, 3> TranslatableState::drawTranslation(const DrawContext& context)
 {
     kyrx::Vector<double, 3> t = current.position;
-    if (view)
-        t = t - ViewQueries::installed().referencePoint(view);
+    if (context.hasView())
+        t = t - context.referencePoint();
     return t;
 }
 
-void TranslatableState::applyTransforms(ViewManager* view)
+void TranslatableState::applyTransforms(const DrawContext& context)
 {
-    kyrx::glo::Translate(drawTranslation(view));
+    kyrx::glo::Translate(drawTranslation(context));
 }

@@ -13,10 +13,10 @@ public:
     ~TranslatableState() override;
 
     long supportMask(long mask) override;
-    void applyTransforms(ViewManager* view) override;
+    void applyTransforms(const DrawContext& context) override;
     PosableStateInfo* pointerForMask(long mask) override;
 
-    kyrx::Vector<double, 3> drawTranslation(ViewManager* view);
+    kyrx::Vector<double, 3> drawTranslation(const DrawContext& context);
 
 protected:
     // Only the position of this record is used.

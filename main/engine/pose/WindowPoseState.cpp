@@ -116,7 +116,7 @@ void WindowPoseState::NotifyPose(long mask)
     PosableStateBase::NotifyPose(mask);
 }
 
-void WindowPoseState::applyTransforms(ViewManager*)
+void WindowPoseState::applyTransforms(const DrawContext&)
 {
     const double s = current.scale;
     glScaled(s, s, s);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-class ViewManager;
+class DrawContext;
 
 /// The pose of a window's view: where the eye is, how it is turned and how
 /// far it is zoomed. Besides the current values it keeps home, minimum and
@@ -27,7 +27,7 @@ public:
     /// Scale, orientation, then the turn from the scene's z-up frame into
     /// the eye frame; the view's position is the reference point that the
     /// object poses subtract.
-    void applyTransforms(ViewManager* view) override;
+    void applyTransforms(const DrawContext& context) override;
     PosableStateInfo* pointerForMask(long mask) override;
 
     /// 4 × the view's scale × the distance between the two positions, in

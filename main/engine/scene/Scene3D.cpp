@@ -1,6 +1,7 @@
 #include "engine/scene/Scene3D.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/draw/DrawContext.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
@@ -917,32 +918,31 @@ void Scene3D::CallObjectIdle()
 
 // --- drawing and the high-resolution lock --------------------------------------
 
-void Scene3D::DrawAllLowRes(Window3D* window)
+void Scene3D::DrawAllLowRes(const DrawContext& context)
 {
     if (degradationFactor > 1)
         degradationFactor = 1;
     if (degradationFactor < 0.001f)
         degradationFactor = 0.001f;
-    if (globalWindowContext)
-        window = globalWindowContext;
     glPushMatrix();
-    root->DrawLowRes(SceneWindows::installed().isRecording(window) ? 0.0f : degradationFactor, window);
+    // A recorded frame is drawn at full detail.
+    root->DrawLowRes(context.isRecording() ? 0.0f : degradationFactor, context);
     glPopMatrix();
     drewLowRes = 1;
 }
 
-int Scene3D::DrawAllHighRes(int eye, Window3D* window)
+int Scene3D::DrawAllHighRes(int eye, const DrawContext& context)
 {
     glPushMatrix();
-    const int done = root->DrawHighRes(eye, window);
+    const int done = root->DrawHighRes(eye, context);
     glPopMatrix();
     drewHighRes = 1;
     return done;
 }
 
-int Scene3D::DrawAllOrtho()
+int Scene3D::DrawAllOrtho(const DrawContext& context)
 {
-    root->DrawOrtho();
+    root->DrawOrtho(context);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct Tcl_Interp;
+class DrawContext;
 class EventType;
 class Object;
 class ObjectCollection;
@@ -177,10 +178,14 @@ public:
     void BuildScene(Tcl_Interp* interp, const std::string& dir);
 
     // Drawing entry points and the one-window high-resolution lock.
-    void DrawAllLowRes(Window3D* window);
-    int DrawAllHighRes(int eye, Window3D* window);
-    int DrawAllOrtho();
+    /// The fast picture of every object, at the scene's level of detail
+    /// (full detail in a recorded frame).
+    void DrawAllLowRes(const DrawContext& context);
+    int DrawAllHighRes(int eye, const DrawContext& context);
+    int DrawAllOrtho(const DrawContext& context);
     int ResetAllHighRes();
+    /// When set, the windows draw their fast pictures as this window's view
+    /// sees the scene (the context of their passes is made for it).
     void setGlobalWindowContext(Window3D* window) { globalWindowContext = window; }
     Window3D* getGlobalWindowContext() const { return globalWindowContext; }
     void VisChange() { degradationFactor = 1.0f; }

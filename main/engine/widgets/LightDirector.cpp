@@ -105,8 +105,9 @@ void LightDirector::DrawIn(Window3D* in)
     glPopAttrib();
 }
 
-void LightDirector::renderPickableObject(Window3D* in)
+void LightDirector::renderPickableObject(const DrawContext& context)
 {
+    Window3D* in = context.transitionalWindow();
     Scene3D* scene = Scene3D::mainScene;
     if (!scene || !scene->AreWidgetsVisible() || in != window)
         return;

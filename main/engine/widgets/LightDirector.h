@@ -4,6 +4,7 @@
 #include "engine/event/Interactor.h"
 #include "engine/model/Pickable.h"
 
+class DrawContext;
 class QPN_Light;
 class Window3D;
 
@@ -23,7 +24,7 @@ public:
 
     /// Draws the director in the window's eye frame; nothing while hidden.
     void DrawIn(Window3D* window);
-    void renderPickableObject(Window3D* window) override;
+    void renderPickableObject(const DrawContext& context) override;
     int pickAction(unsigned short action, InputInfo* info, unsigned int* names, int count) override;
     /// Drawn for picking in the eye frame, not under the scene's view.
     bool pickAsObject() override { return false; }

@@ -1291,9 +1291,9 @@ unsigned char* boxBitmap()
 // reach: from the string's bitmap, made once, or a character at a time
 // where no bitmap could be made. For a text whose layers can be drawn as
 // one image, the steps are first run only to note where each layer falls.
-class TextPainter {
+class GlyphPainter {
 public:
-    TextPainter(const char* text, void* font) : text_(text), font_(font), run_(BitmapText::find(font, text)) {}
+    GlyphPainter(const char* text, void* font) : text_(text), font_(font), run_(BitmapText::find(font, text)) {}
 
     void text()
     {
@@ -1345,7 +1345,7 @@ private:
 
 // The box or outline behind a text at the point; the raster position is
 // then at the point, or at `then` when given.
-void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, int yoff,
+void drawBackdrop(RasterPoint point, GlyphPainter& painter, int style, int xoff, int yoff,
                   const RasterPoint* then = nullptr)
 {
     GLfloat colour[4];
@@ -1410,7 +1410,7 @@ bool ToglWindow::printAt(double x, double y, double z, const char* text, int sty
     }
     // beginRaster2D has turned the point into the one it placed.
     std::string converted;
-    TextPainter painter(fontBytes(text, converted), font);
+    GlyphPainter painter(fontBytes(text, converted), font);
     const bool depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     bool first = true;
     painter.print(
@@ -1447,7 +1447,7 @@ bool ToglWindow::printAt(double x, double y, const char* text, int style, void* 
         return false;
     }
     std::string converted;
-    TextPainter painter(fontBytes(text, converted), font);
+    GlyphPainter painter(fontBytes(text, converted), font);
     bool first = true;
     painter.print(
         [&] {

@@ -5,7 +5,6 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateLock.h"
-#include "engine/pose/ViewQueries.h"
 #include "engine/pose/WindowLock.h"
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
@@ -24,22 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-
-namespace {
-
-// What the poses ask of the views they are drawn in.
-struct Views : ViewQueries {
-    kyrx::Point<double> referencePoint(ViewManager* view) override { return view->getReferencePoint(); }
-    double pixelSizeAt(ViewManager* view, const kyrx::Point<double>& point) override
-    {
-        return view->getPixelSizeAt(point);
-    }
-    float heightExaggeration(ViewManager* view) override { return view->getHeightExaggeration(); }
-};
-
-const bool viewsInstalled = (ViewQueries::install(new Views), true);
-
-} // namespace
 
 float& ViewManager::heightExaggeration = engineContext.heightExaggeration;
 int& ViewManager::viewMovesWithWindow = engineContext.viewMovesWithWindow;
@@ -472,8 +455,17 @@ void ViewManager::setViewpoint(double x, double y, double z, bool loadIdentity)
 void ViewManager::applyTransforms(bool save)
 {
     glMatrixMode(GL_PROJECTION);
-    if (posable)
-        posable->applyTransforms(this);
+    if (posable) {
+        // The view's own pose is drawn relative to its own position.
+        DrawContext own;
+        DrawContext::View view;
+        view.referencePoint = getReferencePoint();
+        view.scale = viewScale();
+        view.heightExaggeration = getHeightExaggeration();
+        view.perspective = perspective != 0;
+        own.setView(view);
+        posable->applyTransforms(own);
+    }
     glScalef(1, 1, getHeightExaggeration());
     glMatrixMode(GL_MODELVIEW);
     if (save) {
@@ -742,6 +734,28 @@ kyrx::Point<double> ViewManager::getEyePoint()
     if (!extraInfoValid)
         updateExtraViewInfo();
     return extraInfoValid ? eyePoint : kyrx::Point<double>::Invalid();
+}
+
+void ViewManager::fillView(DrawContext& context)
+{
+    DrawContext::View view;
+    view.referencePoint = getReferencePoint();
+    view.eyePoint = getEyePoint();
+    view.screenCentre = getScreenCenterPoint();
+    view.orientation = posable ? posable->getOrientationAxis(PoseMask::CurrentOrientation) : kyrx::Point<double>(0, 0, 0);
+    view.scale = viewScale();
+    view.heightExaggeration = getHeightExaggeration();
+    view.perspective = perspective != 0;
+    view.pixelSize = getPixelSize();
+    view.distanceToScreen = getDistanceToScreen();
+    view.hasMatrices = viewInfoValid;
+    std::copy(savedProjection, savedProjection + 16, view.projection);
+    std::copy(savedModelview, savedModelview + 16, view.modelview);
+    std::copy(savedViewport, savedViewport + 4, view.viewport);
+    view.width = *width;
+    view.height = *height;
+    view.eye = eye;
+    context.setView(view);
 }
 
 double ViewManager::getPixelSizeAt(const kyrx::Point<double>& point)

@@ -5,6 +5,7 @@
 #include "engine/pose/PosableStateUser.h"
 #include "kyrx/math/Point.h"
 
+class DrawContext;
 class EventType;
 class PosableStateBase;
 class PosableStateLock;
@@ -138,6 +139,12 @@ public:
     bool getIntersectionAtLineY(ViewIntersection*, double, double) { return false; }
     /// Marks the view information and the extra information stale.
     void viewUpdated();
+    /// Fills the view part of a drawing context with the view as it stands
+    /// (bringing the measures up to date first): reference point, eye and
+    /// screen-centre points, orientation, scale, exaggeration, projection,
+    /// pixel size and the eye drawn. Called once the pass's transforms are
+    /// applied, so that the matrices are the pass's.
+    void fillView(DrawContext& context);
 
     // Couplings of the view.
     /// Couples the view to an object's pose: with mask -1, relative

@@ -92,11 +92,10 @@ struct Pass {
 // What objects ask of the windows.
 struct WindowsForObjects : ObjectViews {
     Window3D* window3D(ToglWindow* window) override { return Window3D::cast(window); }
-    ViewManager* view(Window3D* window) override { return window ? window->getViewInfo() : nullptr; }
     PosableStateBase* viewPose(Window3D* window) override { return window ? window->getPoseInfo() : nullptr; }
     bool eyeAndScale(Window3D* window, double& x, double& y, double& scale) override
     {
-        ViewManager* eyes = view(window);
+        ViewManager* eyes = window ? window->getViewInfo() : nullptr;
         PosableStateBase* pose = viewPose(window);
         if (!eyes || !pose) return false;
         x = eyes->getEyeX();
@@ -106,15 +105,10 @@ struct WindowsForObjects : ObjectViews {
     }
     bool lockViewTo(Window3D* window, Object* object) override
     {
-        ViewManager* locked = view(window);
+        ViewManager* locked = window ? window->getViewInfo() : nullptr;
         if (!locked) return false;
         locked->lockTo(object, -1);
         return true;
-    }
-    short transparencyLevel(Window3D* window) override { return window ? window->getTransparencyLevel() : 0; }
-    void setTransparencyLevel(Window3D* window, short level) override
-    {
-        if (window) window->setTransparencyLevel(level);
     }
     int findWindow(const std::string& name, Window3D*& window) override
     {
@@ -122,13 +116,7 @@ struct WindowsForObjects : ObjectViews {
         return Window3D::findWindow(name, found, window, 1);
     }
     std::string widgetPath(ToglWindow* window) override { return window ? window->getWidgetPath() : std::string(); }
-    bool printAt(ToglWindow* window, double x, double y, double z, const char* text, int style, void* font,
-                 int xoff, int yoff, bool use2D) override
-    {
-        return window && window->printAt(x, y, z, text, style, font, xoff, yoff, use2D);
-    }
     int interfaceType() override { return MainWindow::getInterfaceType(); }
-    int dominantEye() override { return ToglWindow::dominantEye; }
 };
 
 const bool objectViewsInstalled = (ObjectViews::install(new WindowsForObjects), true);
@@ -673,6 +661,29 @@ void Window3D::BlankLowResResidue()
     glDepthMask(depthMask);
 }
 
+DrawContext Window3D::drawContext(DrawContext::Pass pass, int refinementPass)
+{
+    DrawContext context;
+    if (viewManager)
+        viewManager->fillView(context);
+    context.setStereo(ToglWindow::stereo_flag == 1, ToglWindow::ssstereo_flag == 1, ToglWindow::dominantEye);
+    context.setPass(pass, refinementPass);
+    context.setTransparencyLevel(transparencyLevel);
+    context.setRecording(recordedFrame);
+    context.setTextPainter(&textPainter);
+    context.setGLContext(glXGetCurrentContext());
+    context.setWindow(this);
+    context.setState(&drawState);
+    context.setTransitionalWindow(this);
+    return context;
+}
+
+Window3D* Window3D::fastPictureWindow() const
+{
+    Window3D* global = scene ? scene->getGlobalWindowContext() : nullptr;
+    return global ? global : drawingWindow;
+}
+
 void Window3D::drawOrtho()
 {
     glMatrixMode(GL_PROJECTION);
@@ -683,7 +694,7 @@ void Window3D::drawOrtho()
     glPushMatrix();
     glLoadIdentity();
     if (scene)
-        scene->DrawAllOrtho();
+        scene->DrawAllOrtho(drawContext(DrawContext::Pass::Overlay));
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -693,14 +704,15 @@ void Window3D::drawOrtho()
 // --- the two stages ----------------------------------------------------------
 
 template <class Draw>
-void Window3D::drawLinkageCursor(Draw draw)
+void Window3D::drawLinkageCursor(DrawContext::Pass pass, int refinementPass, Draw draw)
 {
     if (!linkageCursor || !linkageCursor->isVisible(this) || !linkageCursor->getPosable())
         return;
     glPushMatrix();
     glLoadIdentity();
-    linkageCursor->getPosable()->applyTransforms(viewManager);
-    draw();
+    // Placed in this window's view, drawn as the drawing window draws.
+    linkageCursor->getPosable()->applyTransforms(drawContext(pass, refinementPass));
+    draw(drawingWindow->drawContext(pass, refinementPass));
     glPopMatrix();
 }
 
@@ -719,10 +731,11 @@ void Window3D::drawLowResScene(int buffer, int index)
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (scene)
-        scene->DrawAllLowRes(drawingWindow);
+        scene->DrawAllLowRes(fastPictureWindow()->drawContext(DrawContext::Pass::LowResolution));
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    drawLinkageCursor([this]() { linkageCursor->DrawLowRes(0.5f, drawingWindow); });
+    drawLinkageCursor(DrawContext::Pass::LowResolution, 0,
+                      [](const DrawContext& context) { linkageCursor->DrawLowRes(0.5f, context); });
     drawNotes();
     PopTransform();
 
@@ -731,7 +744,7 @@ void Window3D::drawLowResScene(int buffer, int index)
     for (transparencyLevel = 1; transparencyLevel <= maximum; ++transparencyLevel) {
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        scene->DrawAllLowRes(drawingWindow);
+        scene->DrawAllLowRes(fastPictureWindow()->drawContext(DrawContext::Pass::LowResolution));
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
@@ -952,10 +965,13 @@ void Window3D::Idle()
             light->Draw();
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        complete = scene->DrawAllHighRes(passes[i].eyeIndex, drawingWindow) && complete;
+        const int eye = passes[i].eyeIndex;
+        complete = scene->DrawAllHighRes(eye, drawingWindow->drawContext(DrawContext::Pass::Refinement, eye)) &&
+            complete;
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        drawLinkageCursor([&]() { linkageCursor->DrawHighRes(passes[i].eyeIndex, drawingWindow); });
+        drawLinkageCursor(DrawContext::Pass::Refinement, eye,
+                          [eye](const DrawContext& context) { linkageCursor->DrawHighRes(eye, context); });
         drawNotes();
         if (complete)
             DrawSurface();

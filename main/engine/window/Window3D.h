@@ -1,7 +1,10 @@
 #ifndef KYRX_ENGINE_WINDOW3D_H
 #define KYRX_ENGINE_WINDOW3D_H
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawState.h"
 #include "engine/window/ToglWindow.h"
+#include "engine/window/WindowTextPainter.h"
 #include "kyrx/math/Color.h"
 #include "kyrx/math/Point.h"
 
@@ -121,6 +124,16 @@ public:
     /// True while a movie frame or a screenshot is drawn offscreen.
     bool isRecording() const { return recordedFrame; }
     void setRecordedFrame(bool on) { recordedFrame = on; }
+
+    /// The context the objects are drawn with in a pass of this window's
+    /// (or, as the drawing window, of another's): its view as it stands
+    /// (the pass's transforms applied), its transparency level and
+    /// recording, the stereo eyes, its text, the current OpenGL context and
+    /// its drawing state.
+    DrawContext drawContext(DrawContext::Pass pass, int refinementPass = 0);
+    /// The window whose context the fast picture is drawn with: the scene's
+    /// global window when one is set, else the drawing window.
+    Window3D* fastPictureWindow() const;
 
     // Screenshots and movies (Window3DCapture.cpp).
     /// Renders the window offscreen at the size and writes the picture to
@@ -249,9 +262,10 @@ protected:
     /// for that pixel only (the frame on show keeps its depth there); false
     /// when the window cannot draw.
     bool sceneDepthAt(int x, int y, double& depth);
-    /// Draws the shown 3-D cursor under its own pose.
+    /// Draws the shown 3-D cursor under its own pose, with the drawing
+    /// window's context of the pass.
     template <class Draw>
-    void drawLinkageCursor(Draw draw);
+    void drawLinkageCursor(DrawContext::Pass pass, int refinementPass, Draw draw);
 
     ViewManager* viewManager;
     PosableStateBase* viewPose;
@@ -276,6 +290,8 @@ protected:
     short transparencyLevel;
     int updateRequested;
     bool recordedFrame;
+    DrawState drawState;
+    WindowTextPainter textPainter{*this};
     boost::shared_ptr<VideoRecorder> videoRecorder;
     WindowNotes* notes;
     kyrx::Color surfaceColor;

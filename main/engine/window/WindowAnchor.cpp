@@ -453,8 +453,9 @@ void WindowAnchor::drawTethers(Window3D*)
     }
 }
 
-void WindowAnchor::renderPickableObject(Window3D* w)
+void WindowAnchor::renderPickableObject(const DrawContext& context)
 {
+    Window3D* w = context.transitionalWindow();
     if (pickPhase == pickMatch && visible && pickProxyFlag) {
         if (minimized) {
             DrawFlagPole(w, 1);

@@ -5,6 +5,7 @@
 #include "engine/model/Pickable.h"
 #include "kyrx/math/Point.h"
 
+class DrawContext;
 class PosableStateBase;
 class ViewManager;
 class Window3D;
@@ -34,7 +35,7 @@ public:
     /// Draws the proxy into the window w; 1.
     int DrawIn(Window3D* w);
 
-    void renderPickableObject(Window3D* w) override;
+    void renderPickableObject(const DrawContext& context) override;
     int pickAction(unsigned short action, InputInfo* info, unsigned int* names, int count) override;
     int HandleInput(unsigned code, InputInfo* info) override;
 

@@ -250,8 +250,9 @@ void WhalePath::drawProfile()
     glEnable(GL_LIGHTING);
 }
 
-void WhalePath::DrawLowRes(float, Window3D* window)
+void WhalePath::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     const int n = count;
     if (n == 0) return;
     // The colours, the lighting switch, the emission and the shading set

@@ -37,7 +37,7 @@ public:
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     /// The Position children as they were read.
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void initializingLabel() override;
 
     /// Sets the samples as read (positions, roll, pitch, heading) and

@@ -171,7 +171,7 @@ bool Chart::fitsInATexture(std::uint64_t width, std::uint64_t height)
     return false;
 }
 
-void Chart::DrawLowRes(float, Window3D*)
+void Chart::DrawLowRes(float, const DrawContext&)
 {
     if (!raster || tooLarge) return;
     // A picture read where no context could tell is measured at its first

@@ -38,7 +38,7 @@ public:
     /// A chart that read no files cannot be written: its element would
     /// read back as nothing.
     std::string SaveXMLrefusal() const override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     /// Clears the pixels over a terrain grid's data.
     void Fuse(Object* other) override;
 

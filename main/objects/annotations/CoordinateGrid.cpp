@@ -566,8 +566,9 @@ void CoordinateGrid::DrawSpec(const CompiledSpec& spec, Window3D* window)
     }
 }
 
-void CoordinateGrid::DrawLowRes(float, Window3D* window)
+void CoordinateGrid::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     const ViewSpec view = viewSpecOf(window);
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
     glDisable(GL_LIGHTING);
@@ -581,8 +582,9 @@ void CoordinateGrid::DrawLowRes(float, Window3D* window)
     ResetHighRes();
 }
 
-int CoordinateGrid::DrawHighRes(int pass, Window3D* window)
+int CoordinateGrid::DrawHighRes(int pass, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (highResDone) return highResDone;
     const ViewSpec view = viewSpecOf(window);
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);

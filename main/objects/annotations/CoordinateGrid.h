@@ -101,8 +101,8 @@ public:
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;
     int processField(int keyword, char** fields) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
 
     /// The location bits of a word; 0 with a message for any other word.

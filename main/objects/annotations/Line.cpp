@@ -269,18 +269,18 @@ std::string Line::SaveXMLrefusal() const
     return timeLine && timeLine != ownedTimeLine ? "it shows the time line of another object" : std::string();
 }
 
-void Line::DrawLowRes(float detail, Window3D* window)
+void Line::DrawLowRes(float detail, const DrawContext& context)
 {
     if (picking && !drawWhilePicking) return;
     if (!timeLine) {
-        DrawLowResSection(detail, window, nullptr, nullptr);
+        DrawLowResSection(detail, context, nullptr, nullptr);
         return;
     }
     TimeLineNode* at = static_cast<TimeLineNode*>(timeLine->get(lastHistoryTime));
-    DrawLowResSection(detail, window, nullptr, at ? at->lineNode : nullptr);
+    DrawLowResSection(detail, context, nullptr, at ? at->lineNode : nullptr);
 }
 
-void Line::DrawLowResSection(float detail, Window3D* window, LineNodeType* from, LineNodeType* to)
+void Line::DrawLowResSection(float detail, const DrawContext& context, LineNodeType* from, LineNodeType* to)
 {
     if (!firstNode) return;
     LineNodeType* const begin = from ? from : firstNode;
@@ -305,17 +305,17 @@ void Line::DrawLowResSection(float detail, Window3D* window, LineNodeType* from,
             glBegin(GL_LINE_STRIP);
             LineNodeType* last = nullptr;
             for (LineNodeType* node = begin; node && node->segment && node != stop; node = node->next) {
-                node->segment->DrawStartPoint(window, nullptr);
+                node->segment->DrawStartPoint(context, nullptr);
                 last = node;
             }
-            if (last) last->segment->DrawEndPoint(window, nullptr);
+            if (last) last->segment->DrawEndPoint(context, nullptr);
             glEnd();
             glPopAttrib();
         });
     } else {
         drawThroughList(tubeList, tubesStale, [&] {
             for (LineNodeType* node = begin; node && node->next != stop; node = node->next)
-                if (node->segment) node->segment->Draw(detail, window);
+                if (node->segment) node->segment->Draw(detail, context);
         });
     }
 }

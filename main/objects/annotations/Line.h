@@ -45,11 +45,11 @@ public:
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     /// A line that draws another object's time line is that object's.
     std::string SaveXMLrefusal() const override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     /// Draws the nodes from `from` (null: the first) to `to` (null: the
     /// last): as a strip at 0.5 detail reduction or more or without tubes,
     /// otherwise as tubes.
-    void DrawLowResSection(float detail, Window3D* window, LineNodeType* from, LineNodeType* to) override;
+    void DrawLowResSection(float detail, const DrawContext& context, LineNodeType* from, LineNodeType* to) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
 
     /// All four tube radii.

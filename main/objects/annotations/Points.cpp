@@ -204,7 +204,7 @@ void Points::drawMarker(int i, bool full)
     glPopMatrix();
 }
 
-void Points::DrawLowRes(float, Window3D*)
+void Points::DrawLowRes(float, const DrawContext&)
 {
     glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
     glShadeModel(GL_FLAT);
@@ -219,7 +219,7 @@ void Points::DrawLowRes(float, Window3D*)
     glColor3f(1, 1, 1);
 }
 
-int Points::DrawHighRes(int pass, Window3D*)
+int Points::DrawHighRes(int pass, const DrawContext&)
 {
     if (highResDone || nextHighResPoint >= count) {
         highResDone = 1;

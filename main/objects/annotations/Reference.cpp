@@ -93,7 +93,7 @@ Object* Reference::getTarget() const
     return Scene3D::mainScene->GetObjectPtr(targetId);
 }
 
-void Reference::DrawLowRes(float detail, Window3D* window)
+void Reference::DrawLowRes(float detail, const DrawContext& context)
 {
     if (drawing) return;
     Object* target = getTarget();
@@ -102,6 +102,6 @@ void Reference::DrawLowRes(float detail, Window3D* window)
     for (Object* holder = getParent(); holder; holder = holder->getParent())
         if (holder == target) return;
     drawing = true;
-    target->DrawLowRes(detail, window);
+    target->DrawLowRes(detail, context);
     drawing = false;
 }

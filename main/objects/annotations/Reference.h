@@ -33,7 +33,7 @@ public:
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     /// Draws the target's fast pass in the reference's own frame.
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
 
     /// The target becomes the scene's first object with the label, or none
     /// when no object has it. False (with a message, the target cleared)

@@ -306,7 +306,7 @@ void Sound::fillBufferFromCurrent(std::vector<short>& buffer, double& time, doub
 
 void Sound::setRecording(int flag) { SoundTrack::setRecording(flag); }
 
-void Sound::DrawLowRes(float, Window3D*)
+void Sound::DrawLowRes(float, const DrawContext&)
 {
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_POINT_BIT);

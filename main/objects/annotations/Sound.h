@@ -52,7 +52,7 @@ public:
     int list(Tcl_Interp* interp) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
     /// Inside the interval a sound that is not playing starts; outside it
     /// (with a start time) it stops.

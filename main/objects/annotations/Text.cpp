@@ -253,13 +253,13 @@ float Text::advanceOf(unsigned char c)
     return c < ascii.size() ? strokes()[c].advance : gap;
 }
 
-void Text::drawLetter(DXF* letter, float detail, Window3D* window)
+void Text::drawLetter(DXF* letter, float detail, const DrawContext& context)
 {
     if (!letter || letter->Reset()) return;
     for (Object* child = letter->GetObjectPtr(); child; child = letter->Next()) {
         DXF_layer* layer = dynamic_cast<DXF_layer*>(child);
         if (!layer || !layer->isVisible()) continue;
-        layer->forEachPiece([&](SimpleObject* piece) { piece->Draw(detail, window); });
+        layer->forEachPiece([&](SimpleObject* piece) { piece->Draw(detail, context); });
     }
 }
 
@@ -475,7 +475,7 @@ void Text::shiftLine(int line) const
         glTranslatef(-width, 0.0f, 0.0f);
 }
 
-void Text::DrawLowRes(float detail, Window3D* window)
+void Text::DrawLowRes(float detail, const DrawContext& context)
 {
     if (text.empty()) return;
     kyrx::glo::KeepColour colour;
@@ -497,7 +497,7 @@ void Text::DrawLowRes(float detail, Window3D* window)
         const Strokes& s = strokes()[c];
         if (!s.segmentsOnly) {
             endUnlit();
-            drawLetter(letter, detail, window);
+            drawLetter(letter, detail, context);
         } else if (!s.ends.empty()) {
             if (!unlit) {
                 glPushAttrib(GL_LIGHTING_BIT);

@@ -41,7 +41,7 @@ public:
     /// "yaw", "roll" and "scale"; the content becomes the text.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
 
     /// Stores the text and measures its lines.
     void setText(const std::string& text);
@@ -59,7 +59,7 @@ public:
     static DXF* letterOf(unsigned char c);
     /// Draws the entities of a letter in the current frame, in the current
     /// colour (neither the drawing's pose nor its layers' colours apply).
-    static void drawLetter(DXF* letter, float detail, Window3D* window);
+    static void drawLetter(DXF* letter, float detail, const DrawContext& context);
 
     /// Reads every letter file below the folder, replacing the table (the
     /// program reads them once, below the application directory).

@@ -160,8 +160,9 @@ bool TextAnnotation::skips(unsigned passMask) const
     return r == (passMask == AnnotationStyle::LowResPass ? AnnotationStyle::Fragile : AnnotationStyle::Transient);
 }
 
-void TextAnnotation::DrawLowRes(float, Window3D* window)
+void TextAnnotation::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (!chooseSpec(window)) return;
     if (!skips(AnnotationStyle::LowResPass)) {
         if (isEditable())
@@ -172,8 +173,9 @@ void TextAnnotation::DrawLowRes(float, Window3D* window)
     ResetHighRes();
 }
 
-int TextAnnotation::DrawHighRes(int pass, Window3D* window)
+int TextAnnotation::DrawHighRes(int pass, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (highResDone) return highResDone;
     if (!chooseSpec(window)) {
         highResDone = 1;

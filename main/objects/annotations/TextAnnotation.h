@@ -68,8 +68,8 @@ public:
 
     explicit TextAnnotation(const EntryWords& words);
 
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
 
     /// The entry for the window (null: nothing shows).
     virtual const Entry* DetermineSpec(Window3D* window) const = 0;

@@ -160,7 +160,7 @@ void Triangles::DrawShadedStrip(int index, int step)
     glEnd();
 }
 
-void Triangles::DrawLowRes(float detail, Window3D*)
+void Triangles::DrawLowRes(float detail, const DrawContext&)
 {
     const int step = static_cast<int>(4 * detail + 1);
     glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
@@ -176,7 +176,7 @@ void Triangles::DrawLowRes(float detail, Window3D*)
     ResetHighRes();
 }
 
-int Triangles::DrawHighRes(int pass, Window3D*)
+int Triangles::DrawHighRes(int pass, const DrawContext&)
 {
     if (highResDone) return highResDone;
     if (nextHighResStrip < stripCount) {

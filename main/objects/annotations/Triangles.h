@@ -26,8 +26,8 @@ public:
     int readFrom(std::FILE* file) override;
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
 
     /// One strip, every step-th vertex pair.

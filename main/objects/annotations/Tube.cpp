@@ -268,7 +268,7 @@ void Tube::DrawShadedRing(int index, int step)
     glEnd();
 }
 
-void Tube::DrawLowRes(float detail, Window3D*)
+void Tube::DrawLowRes(float detail, const DrawContext&)
 {
     const int m = picking ? 1 : static_cast<int>(6 * detail) + 1;
     glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
@@ -281,7 +281,7 @@ void Tube::DrawLowRes(float detail, Window3D*)
     highResDone = 0;
 }
 
-int Tube::DrawHighRes(int pass, Window3D*)
+int Tube::DrawHighRes(int pass, const DrawContext&)
 {
     if (highResDone) return highResDone;
     const int n = static_cast<int>(rings.size());

@@ -33,8 +33,8 @@ public:
     /// Read only: the records are projected and smoothed as they are read,
     /// and there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
     virtual void CalcAllNormals();
 

@@ -240,16 +240,16 @@ const std::string* S57::classNotShown(const std::string& lnam) const
     return found == notShown.end() ? nullptr : &found->second;
 }
 
-void S57::DrawLowRes(float detail, Window3D* window)
+void S57::DrawLowRes(float detail, const DrawContext& context)
 {
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
-    ObjectCollection::DrawLowRes(detail, window);
+    ObjectCollection::DrawLowRes(detail, context);
 }
 
-int S57::DrawHighRes(int pass, Window3D* window)
+int S57::DrawHighRes(int pass, const DrawContext& context)
 {
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
-    return ObjectCollection::DrawHighRes(pass, window);
+    return ObjectCollection::DrawHighRes(pass, context);
 }

@@ -56,8 +56,8 @@ public:
     kyrx::Point<double> getPreferredOffset() override;
     /// The layers' features leave colours and switches of their own: the
     /// chart ends its drawing with those it found.
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
 
     /// Opens and reads one cell into this object: 0 done, 1 not opened.
     int LoadS57(const boost::filesystem::path& cell);

@@ -167,18 +167,18 @@ void S57Layer::indexFeatures(S57_object::LnamMap& lnamMap)
 
 S57Layer::~S57Layer() = default;
 
-void S57Layer::DrawLowRes(float detail, Window3D* window)
+void S57Layer::DrawLowRes(float detail, const DrawContext& context)
 {
-    drawInBatches(detail, -1, window);
+    drawInBatches(detail, -1, context);
 }
 
-int S57Layer::DrawHighRes(int pass, Window3D* window)
+int S57Layer::DrawHighRes(int pass, const DrawContext& context)
 {
     // Done from the start, as for any collection: a drawing nested in this
     // one finds the layer done.
     if (highResDone) return highResDone;
     highResDone = 1;
-    const int done = drawInBatches(0.0f, pass, window);
+    const int done = drawInBatches(0.0f, pass, context);
     highResDone &= done;
     return highResDone;
 }
@@ -196,29 +196,29 @@ bool sharedBatchInUse = false;
 
 } // namespace
 
-int S57Layer::drawInBatches(float detail, int pass, Window3D* window)
+int S57Layer::drawInBatches(float detail, int pass, const DrawContext& context)
 {
     if (sharedBatchInUse) {
         ChartBatch own;
-        return drawFeatures(own, detail, pass, window);
+        return drawFeatures(own, detail, pass, context);
     }
     struct InUse {
         InUse() { sharedBatchInUse = true; }
         ~InUse() { sharedBatchInUse = false; }
     } inUse;
-    return drawFeatures(sharedBatch(), detail, pass, window);
+    return drawFeatures(sharedBatch(), detail, pass, context);
 }
 
-int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, Window3D* window)
+int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, const DrawContext& context)
 {
     const bool highRes = pass >= 0;
     int done = 1;
-    into.start(window);
-    ObjectPresentation::ShownCollection shown(*this, window);
+    into.start(context.transitionalWindow());
+    ObjectPresentation::ShownCollection shown(*this, context);
     // A layer's children are of one feature class, or of a few.
     ClassCast<S57_object> asFeature;
     forEachChild([&](Object* child) {
-        if (skipChild(child, window)) return;
+        if (skipChild(child, context)) return;
         S57_object* feature = asFeature(child);
         if (feature) {
             // A feature done with high resolution draws nothing more.
@@ -228,23 +228,23 @@ int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, Window3D* w
                 return;
             }
         }
-        drawBatch(into, window);
+        drawBatch(into, context);
         if (highRes)
-            done &= DrawObjectHighRes(child, pass, window);
+            done &= DrawObjectHighRes(child, pass, context);
         else
-            DrawObjectLowRes(child, detail, window);
+            DrawObjectLowRes(child, detail, context);
     });
-    drawBatch(into, window);
+    drawBatch(into, context);
     return done;
 }
 
-void S57Layer::drawBatch(ChartBatch& gathered, Window3D* window)
+void S57Layer::drawBatch(ChartBatch& gathered, const DrawContext& context)
 {
     if (!gathered.touched()) return;
     // The matrix a child of the layer is drawn under, with the first
     // feature's translation.
     glPushMatrix();
-    loadChildTransform(gathered.origin(), window);
+    loadChildTransform(gathered.origin(), context);
     gathered.draw();
     glPopMatrix();
 }

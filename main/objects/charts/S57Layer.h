@@ -36,8 +36,8 @@ public:
     ~S57Layer() override;
     bool isPlainGrouping() const override { return false; }
 
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
 
     int GetObjectCount() const { return objectCount; }
     /// Enters every feature that has a long name in the index, in the
@@ -56,12 +56,12 @@ private:
     /// Draws the features into the batch in the low-resolution pass
     /// (pass < 0) or a high-resolution one; answers whether every feature
     /// is done with high resolution.
-    int drawFeatures(ChartBatch& batch, float detail, int pass, Window3D* window);
+    int drawFeatures(ChartBatch& batch, float detail, int pass, const DrawContext& context);
     /// Draws what the batch gathered under its first feature's translation.
-    void drawBatch(ChartBatch& batch, Window3D* window);
+    void drawBatch(ChartBatch& batch, const DrawContext& context);
     /// Draws in the batch every layer shares, or in one of its own for a
     /// drawing nested inside a layer's drawing.
-    int drawInBatches(float detail, int pass, Window3D* window);
+    int drawInBatches(float detail, int pass, const DrawContext& context);
 
     int objectCount;
 };

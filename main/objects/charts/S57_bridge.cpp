@@ -62,24 +62,25 @@ bool S57_bridge::drawsItself(const ChartBatch&)
     return clearanceClosed > 0.0f;
 }
 
-void S57_bridge::DrawLowRes(float detail, Window3D* window)
+void S57_bridge::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (hiddenByScale(window)) return;
     if (!(clearanceClosed > 0.0f)) {
-        S57_object::DrawLowRes(detail, window);
+        S57_object::DrawLowRes(detail, context);
         return;
     }
     const float ground[3] = {0.5f, 0.6f, 0.7f};
     useColour = false;
     height = 0.0;
     applyDimmed(ground);
-    S57_object::DrawLowRes(detail, window);
+    S57_object::DrawLowRes(detail, context);
 
     useColour = true;
     glPushMatrix();
     glTranslated(0.0, 0.0, clearanceClosed);
     lineWidth = 2.0;
-    S57_object::DrawLowRes(detail, window);
+    S57_object::DrawLowRes(detail, context);
     lineWidth = 1.0;
 
     if (clearanceOpen != clearanceClosed) {
@@ -88,7 +89,7 @@ void S57_bridge::DrawLowRes(float detail, Window3D* window)
         applyDimmed(span);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         height = static_cast<double>(clearanceOpen) - static_cast<double>(clearanceClosed);
-        S57_object::DrawLowRes(detail, window);
+        S57_object::DrawLowRes(detail, context);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         useColour = true;
     }

@@ -14,7 +14,7 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void ShowS57Info(Scene3D* scene) override;
     void SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index) override;
 

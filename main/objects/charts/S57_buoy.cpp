@@ -122,11 +122,12 @@ void S57_buoy::addDrawing(ChartBatch& batch)
     S57_object::addDrawing(batch);
 }
 
-void S57_buoy::DrawLowRes(float detail, Window3D* window)
+void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     float s = 0.0f;
     if (shownAs(window, s) != Shown::glyph) {
-        S57_object::DrawLowRes(detail, window);
+        S57_object::DrawLowRes(detail, context);
         return;
     }
     drawnMode = -2;

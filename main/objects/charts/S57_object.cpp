@@ -446,8 +446,9 @@ void S57_object::applyDimmed(ChartBatch& batch, const float* rgb)
     batch.colour(rgb[0] * d, rgb[1] * d, rgb[2] * d);
 }
 
-void S57_object::DrawLowRes(float, Window3D* window)
+void S57_object::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     // A batch of one: drawn alone, the feature draws as it does in its
     // layer's batch. Gathering draws nothing, so no drawing nests in it.
     static ChartBatch alone;

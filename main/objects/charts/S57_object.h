@@ -48,7 +48,7 @@ public:
     bool writesOwnFormat() const override { return false; }
 
     /// Draws the feature as a batch of its own would (see addDrawing).
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
 
     /// Adds the feature's drawing to its layer's batch, placed by its pose;

@@ -118,8 +118,9 @@ bool S57_sounding::drawsItself(const ChartBatch&)
     return true;
 }
 
-void S57_sounding::DrawLowRes(float, Window3D* window)
+void S57_sounding::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     ChartDrawState state;
     glDisable(GL_LIGHTING);
     applyDimmed(colour);

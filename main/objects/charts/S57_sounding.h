@@ -20,7 +20,7 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index) override;
 
     /// The chart figures of a depth in metres (a drying height is negative):

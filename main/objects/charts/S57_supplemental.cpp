@@ -406,13 +406,13 @@ bool S57_supplemental::drawsItself(const ChartBatch&)
     return parentS57 && parentS57->isSelected();
 }
 
-void S57_supplemental::DrawLowRes(float detail, Window3D* window)
+void S57_supplemental::DrawLowRes(float detail, const DrawContext& context)
 {
     if (parentS57 && parentS57->isSelected()) {
         setSelectedFlag(true);
-        S57_object::DrawLowRes(detail, window);
+        S57_object::DrawLowRes(detail, context);
         setSelectedFlag(false);
     } else {
-        S57_object::DrawLowRes(detail, window);
+        S57_object::DrawLowRes(detail, context);
     }
 }

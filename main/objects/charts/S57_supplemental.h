@@ -35,7 +35,7 @@ public:
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
     void ShowS57Info(Scene3D* scene) override;
     void InitializeFor(const std::string& acronym) override;

@@ -244,13 +244,13 @@ int AveragingOverview::writeTo(std::FILE* file)
     return CompositeObject::writeTo(file);
 }
 
-void AveragingOverview::DrawLowRes(float, Window3D*)
+void AveragingOverview::DrawLowRes(float, const DrawContext& context)
 {
-    drawWireCube(1, 1, 1, 0);
+    drawWireCube(context, 1, 1, 1, 0);
 }
 
-int AveragingOverview::DrawHighRes(int, Window3D* window)
+int AveragingOverview::DrawHighRes(int, const DrawContext& context)
 {
-    DrawLowRes(0, window);
+    DrawLowRes(0, context);
     return 1;
 }

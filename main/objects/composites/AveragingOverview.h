@@ -37,8 +37,8 @@ public:
     void PoseChanged(PosableStateBase* pose, long mask) override;
     int processField(int keyword, char** fields) override;
     int writeTo(std::FILE* file) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
 
     /// Tracks the components of the mask as well (and the scale with any
     /// position component); disable stops tracking them.

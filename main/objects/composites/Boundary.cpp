@@ -268,7 +268,7 @@ int Boundary::list(Tcl_Interp* interp)
     return CompositeObject::list(interp);
 }
 
-void Boundary::DrawLowRes(float, Window3D*)
+void Boundary::DrawLowRes(float, const DrawContext&)
 {
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
@@ -284,8 +284,8 @@ void Boundary::DrawLowRes(float, Window3D*)
     glEnd();
 }
 
-int Boundary::DrawHighRes(int, Window3D* window)
+int Boundary::DrawHighRes(int, const DrawContext& context)
 {
-    DrawLowRes(0, window);
+    DrawLowRes(0, context);
     return 1;
 }

@@ -380,15 +380,15 @@ int ProximityHighlighter::list(Tcl_Interp* interp)
     return CompositeObject::list(interp);
 }
 
-void ProximityHighlighter::DrawLowRes(float, Window3D*)
+void ProximityHighlighter::DrawLowRes(float, const DrawContext& context)
 {
     if (alarmLevel == 0 && !debug) return;
-    drawWireCube(std::max(0, alarmLevel - 1), 1, 1, static_cast<float>(alarmLevel));
+    drawWireCube(context, std::max(0, alarmLevel - 1), 1, 1, static_cast<float>(alarmLevel));
     glLineWidth(1);
 }
 
-int ProximityHighlighter::DrawHighRes(int, Window3D* window)
+int ProximityHighlighter::DrawHighRes(int, const DrawContext& context)
 {
-    DrawLowRes(0, window);
+    DrawLowRes(0, context);
     return 1;
 }

@@ -47,8 +47,8 @@ public:
     int writeTo(std::FILE* file) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
 
     void trackPosition(unsigned char on);
     bool isTracking() const { return (twoWayType & 0x1500) != 0; }

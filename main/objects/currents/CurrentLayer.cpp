@@ -285,10 +285,10 @@ void CurrentLayer::Idle(double time)
     Current::redrawAll();
 }
 
-int CurrentLayer::DrawHighRes(int pass, Window3D* window)
+int CurrentLayer::DrawHighRes(int pass, const DrawContext& context)
 {
-    const int own = Object::DrawHighRes(pass, window);
-    const int children = ObjectCollection::DrawHighRes(pass, window);
+    const int own = Object::DrawHighRes(pass, context);
+    const int children = ObjectCollection::DrawHighRes(pass, context);
     return own && children ? 1 : 0;
 }
 

@@ -69,8 +69,8 @@ public:
     int Load() override;
     std::string SaveXMLrefusal() const override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void Idle(double time) override;
     /// Floater placement: 1 when the event was consumed.
     int HandleInput(unsigned code, InputInfo* info) override;

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 
-void CurrentLayer::DrawLowRes(float detail, Window3D* window)
+void CurrentLayer::DrawLowRes(float detail, const DrawContext& context)
 {
     // The material follows every colour set while colours are tracked, lit
     // or not; popping the current colour does not take it back. The colour
@@ -35,7 +35,7 @@ void CurrentLayer::DrawLowRes(float detail, Window3D* window)
     drawPlacementMarkers();
     glColor4fv(colour);
     glPopAttrib();
-    ObjectCollection::DrawLowRes(detail, window);
+    ObjectCollection::DrawLowRes(detail, context);
 }
 
 void CurrentLayer::arrowBlend(int& t, int& n, float& f) const

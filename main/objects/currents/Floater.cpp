@@ -101,7 +101,7 @@ void Floater::Idle(double time)
     if (isShowing()) Current::redrawAll();
 }
 
-void Floater::DrawLowRes(float, Window3D*)
+void Floater::DrawLowRes(float, const DrawContext&)
 {
     // The colour found is set again before the pop: the material follows the
     // floater's colours, and popping the current colour alone leaves it there.

@@ -28,7 +28,7 @@ public:
     int getAttribute(SmartValue& value, int index) override;
     int setAttribute(SmartValue& value, int index) override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
 
     /// Computes the drift path from the floater's position at the time.

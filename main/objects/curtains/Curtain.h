@@ -45,8 +45,8 @@ public:
     bool writesOwnFormat() const override { return false; }
     int writeTo(std::FILE* file) override;
 
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
     void useNewHeightExaggeration(float exaggeration) override;
     float GetHeightAt(double x, double y, double* height, unsigned char flag) override;

@@ -182,7 +182,7 @@ int Curtain::strideFor(float detail) const
     return level >= 30 ? (1 << 30) : (1 << level);
 }
 
-void Curtain::DrawLowRes(float detail, Window3D*)
+void Curtain::DrawLowRes(float detail, const DrawContext&)
 {
     if (panels.empty()) return;
     kyrx::glo::PushAttrib saved(GL_ALL_ATTRIB_BITS);
@@ -242,10 +242,10 @@ void Curtain::DrawPanel(Panel& panel, int stride)
     if (texture) glDisable(GL_TEXTURE_2D);
 }
 
-int Curtain::DrawHighRes(int pass, Window3D* window)
+int Curtain::DrawHighRes(int pass, const DrawContext& context)
 {
     if (!highResDone) {
-        DrawLowRes(0.0f, window);
+        DrawLowRes(0.0f, context);
         if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
     }
     return 1;

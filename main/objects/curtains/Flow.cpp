@@ -397,7 +397,7 @@ void Flow::buildVertexBuffer()
     }
 }
 
-void Flow::DrawLowRes(float, Window3D*)
+void Flow::DrawLowRes(float, const DrawContext&)
 {
     if (!hasMultiDraw && GLEW_EXT_multi_draw_arrays && glMultiDrawArraysEXT) hasMultiDraw = true;
     if (window.first >= steps.size() || colorGroups.empty()) return;

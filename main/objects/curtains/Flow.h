@@ -71,7 +71,7 @@ public:
     /// Read only: no file of its own holds a flow's data.
     bool writesOwnFormat() const override { return false; }
     std::string SaveXMLrefusal() const override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
 
     /// Chooses the trail window for the scene time and reads or releases

@@ -60,8 +60,8 @@ public:
     LineRecord* getLine(unsigned line) { return line < lines.size() ? lines[line].get() : nullptr; }
 
     // Drawing.
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int eye, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int eye, const DrawContext& context) override;
     void ResetHighRes() override;
     void DrawShadedRing(Window3D* window, int line, int point, bool lowRes, int step, int facetStep);
     void DrawHandle(Window3D* window, int line, int point);

@@ -228,8 +228,9 @@ void DataLines::lowResSteps(float detail, int& pointStep, int& facetStep) const
     if (facetStep < 1) facetStep = 1;
 }
 
-void DataLines::DrawLowRes(float detail, Window3D* window)
+void DataLines::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (picking) detail = 0.0f;
     int pointStep, facetStep;
     lowResSteps(detail, pointStep, facetStep);
@@ -254,8 +255,9 @@ void DataLines::DrawLowRes(float detail, Window3D* window)
     ResetHighRes();
 }
 
-int DataLines::DrawHighRes(int eye, Window3D* window)
+int DataLines::DrawHighRes(int eye, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (highResDone) return 1;
     if (highResNext >= numRecords) {
         highResDone = 1;

@@ -58,8 +58,8 @@ public:
     int writeTo(std::FILE* file) override;
 
     // Drawing.
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int eye, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int eye, const DrawContext& context) override;
     void ResetHighRes() override;
     void DrawSpecialCasePoints(int step, unsigned char lowRes);
     void DrawHandle(Window3D* window, int index);

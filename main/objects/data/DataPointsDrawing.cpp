@@ -218,8 +218,9 @@ void DataPoints::DrawHandle(Window3D*, int index)
     drawPointHandle(points[index], index == selectedLine ? 1 : 2, 5.0f);
 }
 
-void DataPoints::DrawLowRes(float detail, Window3D* window)
+void DataPoints::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     int step = 1, first = 0, end = numRecords;
     if (degradation == Kw::Nth || degradation == Kw::On)
         step = static_cast<int>(numRecords * detail) / 250;
@@ -257,8 +258,9 @@ void DataPoints::DrawLowRes(float detail, Window3D* window)
     glPopAttrib();
 }
 
-int DataPoints::DrawHighRes(int eye, Window3D* window)
+int DataPoints::DrawHighRes(int eye, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (highResDone) return 1;
     const int end = std::min(trailingActive() ? trailingLast : numRecords, numRecords);
     if (highResNext >= end) {

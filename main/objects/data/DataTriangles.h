@@ -41,8 +41,8 @@ public:
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;
 
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
     void DrawStrip(int record, unsigned char filled, int step);
     void useNewHeightExaggeration(float exaggeration) override;

@@ -75,7 +75,7 @@ void DataTriangles::DrawStrip(int index, unsigned char filled, int step)
     if (texture) DisableTexture();
 }
 
-void DataTriangles::DrawLowRes(float, Window3D*)
+void DataTriangles::DrawLowRes(float, const DrawContext&)
 {
     // The colour, and the material that follows it, come back too.
     kyrx::glo::KeepColour colour;
@@ -91,7 +91,7 @@ void DataTriangles::DrawLowRes(float, Window3D*)
     ResetHighRes();
 }
 
-int DataTriangles::DrawHighRes(int pass, Window3D*)
+int DataTriangles::DrawHighRes(int pass, const DrawContext&)
 {
     if (highResDone || highResNext >= numRecords) {
         highResDone = 1;

@@ -394,18 +394,18 @@ void DXF::processEntities()
 // ---------------------------------------------------------------------------
 // Drawing
 
-void DXF::DrawLowRes(float detail, Window3D* window)
+void DXF::DrawLowRes(float detail, const DrawContext& context)
 {
     kyrx::glo::KeepColour colour;
     if (useColor) glColor3fv(color);
-    ObjectCollection::DrawLowRes(detail, window);
+    ObjectCollection::DrawLowRes(detail, context);
 }
 
-int DXF::DrawHighRes(int pass, Window3D* window)
+int DXF::DrawHighRes(int pass, const DrawContext& context)
 {
     kyrx::glo::KeepColour colour;
     if (useColor) glColor3fv(color);
-    return ObjectCollection::DrawHighRes(pass, window);
+    return ObjectCollection::DrawHighRes(pass, context);
 }
 
 BBox DXF::GetBoundingBox()

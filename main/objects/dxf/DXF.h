@@ -33,8 +33,8 @@ public:
     bool writesOwnFormat() const override { return false; }
     bool isPlainGrouping() const override { return false; }
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     /// The collection's box, but of the layers that hold entities: an
     /// empty layer's box of nothing, at the origin, would stretch it.
     BBox GetBoundingBox() override;

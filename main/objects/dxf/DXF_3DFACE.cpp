@@ -21,7 +21,7 @@ int DXF_3DFACE::readFrom(std::FILE*)
     return 0;
 }
 
-void DXF_3DFACE::Draw(float, Window3D*)
+void DXF_3DFACE::Draw(float, const DrawContext&)
 {
     glPushAttrib(GL_LIGHTING_BIT);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);

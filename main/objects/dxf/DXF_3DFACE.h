@@ -9,7 +9,7 @@
 class DXF_3DFACE : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
-    void Draw(float detail, Window3D* window) override;
+    void Draw(float detail, const DrawContext& context) override;
     const kyrx::Point<float>& getCorner(int i) const { return corners[i]; }
     const kyrx::Vector<float, 3>& getNormal() const { return normal; }
     bool getHasFourthCorner() const { return hasFourthCorner; }

@@ -52,7 +52,7 @@ std::vector<double> DXF_ARC::vertexAngles()
     return angles;
 }
 
-void DXF_ARC::Draw(float, Window3D*)
+void DXF_ARC::Draw(float, const DrawContext&)
 {
     const std::vector<double> angles = vertexAngles();
     applyColor();

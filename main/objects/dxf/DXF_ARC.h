@@ -10,7 +10,7 @@
 class DXF_ARC : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
-    void Draw(float detail, Window3D* window) override;
+    void Draw(float detail, const DrawContext& context) override;
     float getRadius() const { return radius; }
     float getStartAngle() const { return startAngle; }
     float getEndAngle() const { return endAngle; }

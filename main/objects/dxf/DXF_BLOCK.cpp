@@ -40,14 +40,14 @@ int DXF_BLOCK::readFrom(std::FILE*)
     return 0;
 }
 
-void DXF_BLOCK::DrawLowRes(float detail, Window3D* window)
+void DXF_BLOCK::DrawLowRes(float detail, const DrawContext& context)
 {
     // The colour of an enclosing drawing of this block is kept aside, so
     // that it comes back however the inserts nest.
     float outer[4];
     std::copy(insertColour, insertColour + 4, outer);
     glGetFloatv(GL_CURRENT_COLOR, insertColour);
-    SimpleObjectCollection::DrawLowRes(detail, window);
+    SimpleObjectCollection::DrawLowRes(detail, context);
     std::copy(outer, outer + 4, insertColour);
 }
 

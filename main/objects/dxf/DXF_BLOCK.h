@@ -29,7 +29,7 @@ public:
     const float* getBasePoint() const { return basePoint; }
     /// Draws the entities, each starting in the colour current when the
     /// block is drawn (that of the insert's layer).
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
 
 protected:
     void beforePiece() override;

@@ -62,7 +62,7 @@ void DXF_INSERT::setBlock(DXF_BLOCK* b)
     boxOf(corners);
 }
 
-void DXF_INSERT::Draw(float detail, Window3D*)
+void DXF_INSERT::Draw(float detail, const DrawContext& context)
 {
     if (!block || insertDepth >= maxDepth) return;
     ++insertDepth;
@@ -74,7 +74,7 @@ void DXF_INSERT::Draw(float detail, Window3D*)
     glScalef(static_cast<float>(scale[0]), static_cast<float>(scale[1]), static_cast<float>(scale[2]));
     const float* base = block->getBasePoint();
     glTranslatef(-base[0], -base[1], -base[2]);
-    block->DrawLowRes(detail, nullptr);
+    block->DrawLowRes(detail, context);
     glPopMatrix();
     --insertDepth;
 }

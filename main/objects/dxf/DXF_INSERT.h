@@ -15,7 +15,7 @@ public:
     static constexpr int maxDepth = 16;
 
     int readFrom(std::FILE* file) override;
-    void Draw(float detail, Window3D* window) override;
+    void Draw(float detail, const DrawContext& context) override;
     /// Binds the block and takes the box of the placed block; without a
     /// block (null) the box is the insertion point.
     void setBlock(DXF_BLOCK* block);

@@ -26,7 +26,7 @@ int DXF_LINE::readFrom(std::FILE*)
     return 0;
 }
 
-void DXF_LINE::Draw(float, Window3D*)
+void DXF_LINE::Draw(float, const DrawContext&)
 {
     glPushAttrib(GL_LIGHTING_BIT);
     applyColor();

@@ -8,7 +8,7 @@
 class DXF_LINE : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
-    void Draw(float detail, Window3D* window) override;
+    void Draw(float detail, const DrawContext& context) override;
     const kyrx::Point<float>& getStart() const { return start; }
     const kyrx::Point<float>& getEnd() const { return end; }
 

@@ -29,7 +29,7 @@ int DXF_LWPOLYLINE::readFrom(std::FILE*)
     return 0;
 }
 
-void DXF_LWPOLYLINE::Draw(float, Window3D*)
+void DXF_LWPOLYLINE::Draw(float, const DrawContext&)
 {
     applyColor();
     glPushMatrix();

@@ -10,7 +10,7 @@
 class DXF_LWPOLYLINE : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
-    void Draw(float detail, Window3D* window) override;
+    void Draw(float detail, const DrawContext& context) override;
     const std::vector<kyrx::Point<float>>& getPoints() const { return points; }
     bool isClosed() const { return (flags & 1) != 0; }
     float getElevation() const { return elevation; }

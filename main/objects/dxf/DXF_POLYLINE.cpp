@@ -167,7 +167,7 @@ void DXF_POLYLINE::emitMesh()
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
 }
 
-void DXF_POLYLINE::Draw(float, Window3D*)
+void DXF_POLYLINE::Draw(float, const DrawContext&)
 {
     if (!(flags & 16) && !(flags & 64)) {
         if (!warn) {

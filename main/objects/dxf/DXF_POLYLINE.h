@@ -14,7 +14,7 @@ public:
     ~DXF_POLYLINE() override;
 
     int readFrom(std::FILE* file) override;
-    void Draw(float detail, Window3D* window) override;
+    void Draw(float detail, const DrawContext& context) override;
 
     int getFlags() const { return flags; }
     int getMeshM() const { return meshM; }

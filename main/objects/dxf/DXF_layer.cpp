@@ -49,37 +49,37 @@ int DXF_layer::readFrom(std::FILE*)
     return 0;
 }
 
-void DXF_layer::applyDrawingTransform(Window3D* window)
+void DXF_layer::applyDrawingTransform(const DrawContext& context)
 {
     ObjectCollection* drawing = getParent();
     if (PosableStateBase* pose = drawing ? drawing->getPosable() : nullptr)
-        pose->applyTransforms(window ? window->getViewInfo() : nullptr);
+        pose->applyTransforms(context);
 }
 
-void DXF_layer::DrawLowRes(float detail, Window3D* window)
+void DXF_layer::DrawLowRes(float detail, const DrawContext& context)
 {
     glPushAttrib(GL_POINT_BIT);
     glPushMatrix();
     glLoadIdentity();
-    applyDrawingTransform(window);
+    applyDrawingTransform(context);
     glColor3fv(rgb);
     glPointSize(10.0f);
     glBegin(GL_POINTS);
     glVertex3f(0.0f, 0.0f, 0.0f);
     glEnd();
-    SimpleObjectCollection::DrawLowRes(detail, window);
+    SimpleObjectCollection::DrawLowRes(detail, context);
     glPopMatrix();
     glPopAttrib();
 }
 
-int DXF_layer::DrawHighRes(int pass, Window3D* window)
+int DXF_layer::DrawHighRes(int pass, const DrawContext& context)
 {
     // In the drawing's frame, as in the fast pass.
     glPushMatrix();
     glLoadIdentity();
-    applyDrawingTransform(window);
+    applyDrawingTransform(context);
     glColor3fv(rgb);
-    const int done = SimpleObjectCollection::DrawHighRes(pass, window);
+    const int done = SimpleObjectCollection::DrawHighRes(pass, context);
     glPopMatrix();
     return done;
 }

@@ -22,8 +22,8 @@ public:
     int readFrom(std::FILE* file) override;
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
 
     void setRGB(float r, float g, float b);
     const float* getRGB() const { return rgb; }
@@ -35,7 +35,7 @@ protected:
 
 private:
     /// Applies the transform of the drawing that holds the layer.
-    void applyDrawingTransform(Window3D* window);
+    void applyDrawingTransform(const DrawContext& context);
 
     float rgb[3] = {1.0f, 1.0f, 1.0f};
 };

@@ -86,7 +86,7 @@ void X3D::placeByGeoLocation()
     setUTMProjection(zone, !south);
 }
 
-void X3D::DrawLowRes(float, Window3D*)
+void X3D::DrawLowRes(float, const DrawContext&)
 {
     glPushAttrib(GL_POINT_BIT);
     glPointSize(pointSize);

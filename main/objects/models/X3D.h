@@ -22,7 +22,7 @@ public:
     int Load() override;
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     void getHtmlInfo(std::stringstream& html, short level) override;
 

@@ -819,8 +819,9 @@ void TextureScreen::drawStrip(int first, int count, bool textured)
     glEnd();
 }
 
-void TextureScreen::DrawLowRes(float, Window3D* window)
+void TextureScreen::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     boost::shared_ptr<TextureMap> t;
     init();
     const float H = screenHeight;

@@ -46,7 +46,7 @@ public:
                          const boost::filesystem::path& dir) override;
 
     // Drawing and time
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
     int pickAction(unsigned short type, InputInfo* info, unsigned* names, int count) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;

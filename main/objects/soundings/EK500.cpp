@@ -148,7 +148,7 @@ std::vector<EK500::Target> EK500::shownTargets() const
     return shown;
 }
 
-void EK500::DrawLowRes(float, Window3D*)
+void EK500::DrawLowRes(float, const DrawContext&)
 {
     kyrx::glo::PushAttrib keep(GL_POINT_BIT);
     glPointSize(5);

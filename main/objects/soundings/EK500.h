@@ -42,7 +42,7 @@ public:
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     /// Keeps the scene time the targets are shown at.
     void Idle(double t) override;
 

@@ -49,7 +49,7 @@ public:
 
     void Idle(double t) override;
     void HandlePacket(Packet& packet) override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
 

@@ -223,7 +223,7 @@ void FishSchool::drawTarget(const Fish& f, float size, bool ownPoint)
     }
 }
 
-void FishSchool::DrawLowRes(float detail, Window3D*)
+void FishSchool::DrawLowRes(float detail, const DrawContext&)
 {
     glPushAttrib(GL_LIGHTING_BIT | GL_POINT_BIT);
     if (!lighting) glDisable(GL_LIGHTING);

@@ -180,7 +180,7 @@ void Reson::Idle(double t)
     if (readRun() || read) PoseChanged(nullptr, 0);
 }
 
-void Reson::DrawLowRes(float, Window3D*)
+void Reson::DrawLowRes(float, const DrawContext&)
 {
     kyrx::glo::KeepColour colour;
     glColor3f(1, 1, 1);
@@ -189,7 +189,7 @@ void Reson::DrawLowRes(float, Window3D*)
     DisableTexture();
 }
 
-int Reson::DrawHighRes(int pass, Window3D*)
+int Reson::DrawHighRes(int pass, const DrawContext&)
 {
     kyrx::glo::KeepColour colour;
     glColor3f(1, 1, 1);

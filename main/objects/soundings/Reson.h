@@ -39,8 +39,8 @@ public:
     /// cycle; false when the file is done.
     bool progress() override;
     void Idle(double t) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
 
     QPN_Quadtree& getQuadtree() { return *quadtree; }
     long getPointCount() const { return pointCount; }

@@ -266,8 +266,9 @@ void SwathStream::drawQuadtree(bool lowRes, int pass, int& result, Window3D* win
     DisableTexture();
 }
 
-void SwathStream::DrawLowRes(float detail, Window3D* window)
+void SwathStream::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     DrawShip();
@@ -276,8 +277,9 @@ void SwathStream::DrawLowRes(float detail, Window3D* window)
     if (swathBuffer) swathBuffer->Draw(detail);
 }
 
-int SwathStream::DrawHighRes(int pass, Window3D* window)
+int SwathStream::DrawHighRes(int pass, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     int result = 1;

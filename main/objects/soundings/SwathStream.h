@@ -39,8 +39,8 @@ public:
     void InitializeWA(double radius);
     void LoadNext();
     void Idle(double t) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
     void DrawShip();
 

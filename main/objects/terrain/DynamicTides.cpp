@@ -321,7 +321,7 @@ void DynamicTides::Idle(double t)
     fireObjectChanged();
 }
 
-void DynamicTides::DrawLowRes(float, Window3D*)
+void DynamicTides::DrawLowRes(float, const DrawContext&)
 {
     if (width < 1 || height < 2) return;
     const double now = std::numeric_limits<double>::quiet_NaN();

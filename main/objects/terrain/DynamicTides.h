@@ -61,7 +61,7 @@ public:
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     std::string SaveXMLrefusal() const override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void Fuse(Object*) override {}
     void Idle(double time) override;
 

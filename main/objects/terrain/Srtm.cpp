@@ -290,11 +290,12 @@ void Srtm::strip(int a, int b, int skip)
     ++stripsDrawn;
 }
 
-void Srtm::DrawLowRes(float detail, Window3D* window)
+void Srtm::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (samples.empty() || normals.empty() || vertices.empty()) return;
     double pixelSize = window && window->getViewInfo() ? window->getViewInfo()->getPixelSize() : 0;
-    int skip = lowResSkip(detail, pixelSize, window && window->isRecording());
+    int skip = lowResSkip(detail, pixelSize, context.isRecording());
     if (reportDebugEnabled()) reportDebug(formatC("skip: %d ps: %d", skip, static_cast<int>(pixelSize / 1000)));
     lastSkip = skip;
     stripsDrawn = verticesSent = 0;
@@ -309,7 +310,7 @@ void Srtm::DrawLowRes(float detail, Window3D* window)
     highResRow = 0;
 }
 
-int Srtm::DrawHighRes(int, Window3D*)
+int Srtm::DrawHighRes(int, const DrawContext&)
 {
     if (highResDone || samples.empty() || normals.empty() || vertices.empty()) {
         highResDone = 1;

@@ -33,8 +33,8 @@ public:
     int Load() override;
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
 
     /// The corner a file name gives: the longitude after the first letter
     /// (west for w) and the latitude after the first n or s (south for s),

@@ -571,11 +571,12 @@ void Tarn::renderWithinBounds(int f, int step, int rowFrom, int rowTo)
                                  [this](int r, int a, int b, int s) { DrawShadedStrip(r, a, b, s); });
 }
 
-void Tarn::DrawLowRes(float detail, Window3D* window)
+void Tarn::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (!hasGrid()) return;
     kyrx::glo::KeepColour colour;
-    if (rubberband && !picking) rubberband->DrawLowRes(detail, window);
+    if (rubberband && !picking) rubberband->DrawLowRes(detail, context);
     stripsDrawn = verticesSent = 0;
     glColor3f(1, 1, 1);
     glShadeModel(GL_SMOOTH);
@@ -607,8 +608,9 @@ void Tarn::DrawLowRes(float detail, Window3D* window)
     drawing = nullptr;
 }
 
-int Tarn::DrawHighRes(int pass, Window3D* window)
+int Tarn::DrawHighRes(int pass, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (!(visible && !highResDone && hasGrid())) {
         highResDone = 1;
         return highResDone;

@@ -76,8 +76,8 @@ public:
     /// A live grid takes its cells from their aggregators at the time.
     void refreshLiveCells(double time);
     void useNewHeightExaggeration(float exaggeration) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
     void DrawEverything(int pass, Window3D* window);
     void DrawUsingHighResZone(float detail, Window3D* window);

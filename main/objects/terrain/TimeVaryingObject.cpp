@@ -284,15 +284,15 @@ void TimeVaryingObject::Idle(double t)
 
 // ---------------------------------------------------------------- drawing and heights
 
-void TimeVaryingObject::DrawLowRes(float detail, Window3D* window)
+void TimeVaryingObject::DrawLowRes(float detail, const DrawContext& context)
 {
-    if (current) DrawObjectLowRes(current, detail, window);
+    if (current) DrawObjectLowRes(current, detail, context);
 }
 
-int TimeVaryingObject::DrawHighRes(int pass, Window3D* window)
+int TimeVaryingObject::DrawHighRes(int pass, const DrawContext& context)
 {
     if (!current) return 1;
-    return DrawObjectHighRes(current, pass, window);
+    return DrawObjectHighRes(current, pass, context);
 }
 
 float TimeVaryingObject::GetHeightAt(double x, double y, double* out, unsigned char flag)

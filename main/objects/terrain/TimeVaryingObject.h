@@ -33,8 +33,8 @@ public:
     /// its "time" variable reading the variable named by "ncvar".
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     std::string SaveXMLrefusal() const override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void Fuse(Object*) override {}
     void Idle(double time) override;
     float GetHeightAt(double x, double y, double* out, unsigned char flag) override;

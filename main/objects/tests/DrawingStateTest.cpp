@@ -5,6 +5,7 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ReportCatcher.h"
 #include "testsupport/S57CellWriter.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "objects/composites/AveragingOverview.h"
 #include "objects/composites/Boundary.h"
@@ -259,6 +260,12 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
              return "<Object type='Line' color='1 0 0' width='0.5' height='0.5'>"
                     "<Node>0 0 0</Node><Node>10 0 0</Node><Node>10 10 0</Node></Object>";
          }},
+        {"the extras any object carries",
+         [](DrawingState&, Scene3D&) {
+             // A spheroid and the heads-up text.
+             return "<Object type='Line' color='1 0 0' spheroid='1' spheroidx='5' spheroidy='5' spheroidz='2' "
+                    "spheroidcolor='0 1 1' hud='1'><Node>0 0 0</Node><Node>10 0 0</Node></Object>";
+         }},
         {"Boundary",
          [](DrawingState&, Scene3D& scene) {
              scene.getRootCollection()->AddObject(new Boundary(nullptr), 0);
@@ -472,13 +479,13 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
                 const auto before = stateNow(errorName);
                 PrimitivesDrawn primitives;
                 for (float detail : {1.0f, 0.0f}) {
-                    root->DrawObjectLowRes(o, detail, &window);
+                    root->DrawObjectLowRes(o, detail, drawnIn(&window));
                     EXPECT_EQ(differences(before, stateNow(errorName)), "") << type << " drawn at detail " << detail << when;
                     windowState(lit);
                 }
                 o->ResetHighRes();
                 for (int pass = 0; pass < 8; ++pass) {
-                    const int done = root->DrawObjectHighRes(o, 2, &window);
+                    const int done = root->DrawObjectHighRes(o, 2, drawnIn(&window));
                     EXPECT_EQ(differences(before, stateNow(errorName)), "") << type << " in refining pass " << pass << when;
                     windowState(lit);
                     if (done) break;
@@ -515,14 +522,14 @@ TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
     } cases[] = {
         {"PointHandle", [&] {
              PointHandle handle(0x002, 0);
-             for (int mode : {0, 1, 2, 3}) handle.drawIn(&window, here, mode, 1, 5);
+             for (int mode : {0, 1, 2, 3}) handle.drawIn(drawnIn(&window), here, mode, 1, 5);
          }},
         {"PlanarPointHandle", [&] {
              PlanarPointHandle handle;
              for (int mode : {0x1, 0x2 | 0x4 | 0x8, 0x10}) {
                  handle.setDrawMode(mode);
-                 handle.drawSupportTools(&window, here);
-                 handle.drawPickableTools(&window, here);
+                 handle.drawSupportTools(drawnIn(&window), here);
+                 handle.drawPickableTools(drawnIn(&window), here);
              }
          }},
         {"Notes", [&] {

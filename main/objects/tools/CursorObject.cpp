@@ -211,16 +211,18 @@ void CursorObject::draw(Window3D* window)
     glPopAttrib();
 }
 
-void CursorObject::DrawLowRes(float, Window3D* window)
+void CursorObject::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     highResDone = 0;
     if (!visible)
         return;
     draw(window);
 }
 
-int CursorObject::DrawHighRes(int pass, Window3D* window)
+int CursorObject::DrawHighRes(int pass, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (visible)
         draw(window);
     if (pass == ToglWindow::dominantEye || pass == 2)

@@ -26,8 +26,8 @@ public:
         return flags;
     }
     void PoseChanged(PosableStateBase* pose, long mask) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
 
     /// With an event: the next draw recomputes from its window and

@@ -157,12 +157,12 @@ PosableWrapperList* RubberBandObject::findWrapperNode(PosableStateWrapper* wrapp
     return wrapper ? &wrappers : nullptr;
 }
 
-void RubberBandObject::DrawLowRes(float, Window3D* window)
+void RubberBandObject::DrawLowRes(float, const DrawContext& context)
 {
     const kyrx::Point<double> c0 = getCorner(0), c1 = getCorner(1);
     const float dx = static_cast<float>(c1[0] - c0[0]), dy = static_cast<float>(c1[1] - c0[1]),
                 dz = static_cast<float>(c1[2] - c0[2]);
-    if (!isVisible(window))
+    if (!isVisible(context))
         return;
     glDisable(GL_LIGHTING);
     glLineWidth(1);
@@ -170,7 +170,7 @@ void RubberBandObject::DrawLowRes(float, Window3D* window)
         glPushMatrix();
         glLoadIdentity();
         if (posable)
-            posable->applyTransforms(window ? window->getViewInfo() : nullptr);
+            posable->applyTransforms(context);
     }
     if (!(selected && picking)) {
         glColor3f(0.9f, 0.8f, 0.4f);
@@ -185,10 +185,10 @@ void RubberBandObject::DrawLowRes(float, Window3D* window)
     if (selected && pointHandle) {
         if (picking)
             glLoadName(0);
-        pointHandle->drawIn(window, kyrx::Point<double>(0, 0, heightDifference), activeCorner == 0 ? 1 : 2, 1, 5.0f);
+        pointHandle->drawIn(context, kyrx::Point<double>(0, 0, heightDifference), activeCorner == 0 ? 1 : 2, 1, 5.0f);
         if (picking)
             glLoadName(1);
-        pointHandle->drawIn(window, kyrx::Point<double>(dx, dy, dz), activeCorner == 1 ? 1 : 2, 1, 5.0f);
+        pointHandle->drawIn(context, kyrx::Point<double>(dx, dy, dz), activeCorner == 1 ? 1 : 2, 1, 5.0f);
     }
     glEnable(GL_LIGHTING);
     if (!picking)

@@ -28,7 +28,7 @@ public:
         flags.editable = 1;
         return flags;
     }
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
 
     bool indexContentsModifiable(PosableStateWrapper* wrapper) override;

@@ -113,8 +113,9 @@ std::vector<RulerPost::Tick> RulerPost::lowResTicks(double z, double top, double
     return ticks;
 }
 
-void RulerPost::DrawLowRes(float, Window3D* window)
+void RulerPost::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     highResDone = 0;
     if (!pointKept)
         return;
@@ -148,8 +149,9 @@ void RulerPost::drawLines(float grey, const std::vector<int>& tickHeights) const
     glEnd();
 }
 
-int RulerPost::DrawHighRes(int pass, Window3D* window)
+int RulerPost::DrawHighRes(int pass, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (!pointKept)
         return 1;
     if (!highResDone) {

@@ -31,8 +31,8 @@ public:
     /// A post read from a scene file has no point and shows nothing, so no
     /// scene file brings a post back: saved and built scenes leave it out.
     std::string SaveXMLrefusal() const override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
 
     bool hasPoint() const { return pointKept; }

@@ -53,8 +53,9 @@ void Hugin::PoseChanged(PosableStateBase* pose, long mask)
     Object::PoseChanged(pose, mask);
 }
 
-void Hugin::DrawLowRes(float, Window3D* window)
+void Hugin::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     highResDone = 0;
     glColor3f(1.0f, 0.2f, 0.0f);
     glPushMatrix();
@@ -69,9 +70,9 @@ void Hugin::DrawLowRes(float, Window3D* window)
     glPushMatrix();
 }
 
-int Hugin::DrawHighRes(int pass, Window3D* window)
+int Hugin::DrawHighRes(int pass, const DrawContext& context)
 {
-    DrawLowRes(0, window);
+    DrawLowRes(0, context);
     if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
     return 1;
 }

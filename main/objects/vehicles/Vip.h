@@ -55,8 +55,8 @@ public:
     /// sizes, the DSL object, the data file and the children are kept in
     /// its scene element alone.
     bool SaveXMLbyFile() const override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
     void Idle(double time) override;
 

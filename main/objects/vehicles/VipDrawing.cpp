@@ -84,13 +84,14 @@ void Vip::drawTail(Window3D* window)
     glPushMatrix();
 }
 
-void Vip::DrawLowRes(float detail, Window3D* window)
+void Vip::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     highResDone = 0;
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
     if (!IsEmpty()) {
-        ObjectCollection::DrawLowRes(detail, window);
+        ObjectCollection::DrawLowRes(detail, context);
         drawTail(window);
         return;
     }
@@ -206,9 +207,9 @@ void Vip::DrawLowRes(float detail, Window3D* window)
     if (withTail) drawTail(window);
 }
 
-int Vip::DrawHighRes(int pass, Window3D* window)
+int Vip::DrawHighRes(int pass, const DrawContext& context)
 {
-    DrawLowRes(0, window);
+    DrawLowRes(0, context);
     if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
     return 1;
 }

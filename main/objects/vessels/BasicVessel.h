@@ -62,8 +62,8 @@ public:
     /// of the history as Position elements and the children.
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
     void Idle(double time) override;
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;

@@ -130,8 +130,9 @@ void BasicVessel::drawOutline(float z, bool withTransom)
     glPopMatrix();
 }
 
-void BasicVessel::DrawLowRes(float detail, Window3D* window)
+void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT |
                                 GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
     GLint depthFunction = GL_LESS;
@@ -175,7 +176,7 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
     if (s > 1 && MainWindow::getInterfaceType() == 1) glScaled(s, s, 1);
     if (toggle == 0) {
         if (!IsEmpty() && (!getModelWindow() || getModelWindow() == window)) {
-            ObjectCollection::DrawLowRes(detail, window);
+            ObjectCollection::DrawLowRes(detail, context);
             glPopMatrix();
         } else {
             highResDone = 0;
@@ -197,7 +198,7 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
                 glDisable(GL_LIGHTING);
                 glLineWidth(2);
                 glPushMatrix();
-                courseMadeGood()->applyTransforms(window ? window->getViewInfo() : nullptr);
+                courseMadeGood()->applyTransforms(context);
                 glColor3f(0.2f, 0.2f, 0.2f);
                 glBegin(GL_LINES);
                 glVertex3f(0, 0, 0);
@@ -257,9 +258,9 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
     }
 }
 
-int BasicVessel::DrawHighRes(int pass, Window3D* window)
+int BasicVessel::DrawHighRes(int pass, const DrawContext& context)
 {
-    DrawLowRes(0, window);
+    DrawLowRes(0, context);
     if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
     return 1;
 }

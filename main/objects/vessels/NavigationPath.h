@@ -65,11 +65,11 @@ public:
     virtual void SaveXMLnodeAttributes(XmlElement& element, WaypointNode* waypoint);
 
     // Drawing, picking and the cycle
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     /// The refining passes draw the route as the fast pass does.
-    int DrawHighRes(int pass, Window3D* window) override;
+    int DrawHighRes(int pass, const DrawContext& context) override;
     int pickAction(unsigned short code, InputInfo* info, unsigned* names, int count) override;
-    void renderPickableObject(Window3D* window) override;
+    void renderPickableObject(const DrawContext& context) override;
     void Idle(double time) override;
 
     // The route

@@ -76,8 +76,9 @@ void NavigationPath::startCorridorDrag(float angle, InputInfo* info)
     drag->HandleInput(info ? info->code : 0, info);
 }
 
-void NavigationPath::DrawLowRes(float detail, Window3D* window)
+void NavigationPath::DrawLowRes(float detail, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     {
         // The colour is kept apart from the lighting attributes: popped
         // together, the material may stay at the last colour drawn.
@@ -172,7 +173,7 @@ void NavigationPath::DrawLowRes(float detail, Window3D* window)
         glLoadMatrixd(own);
         if (done) return;
     }
-    ObjectCollection::DrawLowRes(detail, window);
+    ObjectCollection::DrawLowRes(detail, context);
 }
 
 double NavigationPath::fractionOfLeg(TimeSequenceNode* node) const
@@ -234,14 +235,14 @@ void NavigationPath::drawCorridorEdge(bool left, const kyrx::Point<double>& orig
     glEnd();
 }
 
-int NavigationPath::DrawHighRes(int pass, Window3D* window)
+int NavigationPath::DrawHighRes(int pass, const DrawContext& context)
 {
-    DrawLowRes(0, window);
+    DrawLowRes(0, context);
     if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
     return 1;
 }
 
-void NavigationPath::renderPickableObject(Window3D* window)
+void NavigationPath::renderPickableObject(const DrawContext& context)
 {
     // Selected, the path is drawn twice for picking: by the point handle,
     // which takes presses on the waypoint handles and drags the waypoint,
@@ -251,7 +252,7 @@ void NavigationPath::renderPickableObject(Window3D* window)
     pickedByHandle = pointHandle && pointHandle->isPickRendering();
     const bool deeper = selected && !pickedByHandle;
     if (deeper) glPushName(0);
-    ObjectCollection::renderPickableObject(window);
+    ObjectCollection::renderPickableObject(context);
     if (deeper) glPopName();
     pickedByHandle = false;
 }

@@ -68,7 +68,7 @@ public:
     /// What the vessel reads, then anchor_offset and the Source elements.
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
     int processField(int keyword, char** fields) override;
 

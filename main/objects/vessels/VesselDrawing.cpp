@@ -17,9 +17,10 @@
 #include <algorithm>
 #include <cmath>
 
-void Vessel::DrawLowRes(float detail, Window3D* window)
+void Vessel::DrawLowRes(float detail, const DrawContext& context)
 {
-    BasicVessel::DrawLowRes(detail, window);
+    Window3D* window = context.transitionalWindow();
+    BasicVessel::DrawLowRes(detail, context);
     // The colour is kept apart from the lighting attributes: popped
     // together, the material may stay at the last colour drawn.
     kyrx::glo::KeepColour colour;
@@ -58,7 +59,7 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
 
     const DataSource* rudder = getSource("rudder");
     if (rudder) {
-        if (aidsRead().showPredictor && getPredictor()) getPredictor()->DrawLowRes(detail, window);
+        if (aidsRead().showPredictor && getPredictor()) getPredictor()->DrawLowRes(detail, context);
         // The predictor leaves the light on; the overlays are unlit.
         glDisable(GL_LIGHTING);
         const float shownRudderAngle = receivers->shownRudderAngle;

@@ -157,8 +157,9 @@ std::vector<kyrx::Point<double>> VesselPredictor::predictedTrack() const
     return track;
 }
 
-void VesselPredictor::DrawLowRes(float, Window3D* window)
+void VesselPredictor::DrawLowRes(float, const DrawContext& context)
 {
+    Window3D* window = context.transitionalWindow();
     if (newest < 0 || drawing || fixes[newest].speed == 0.0f) return;
     const Fix& n = fixes[newest];
     const std::vector<kyrx::Point<double>> track = predictedTrack();

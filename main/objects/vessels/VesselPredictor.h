@@ -43,7 +43,7 @@ public:
     static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawLowRes(float detail, const DrawContext& context) override;
 
     void setInfo(double time, float rudder, float heading, float course, float speed, float currentDirection,
                  float currentSpeed);

@@ -26,7 +26,7 @@ class Dot : public Pickable {
 public:
     Dot() : Pickable(0x111) {}
     int pickAction(unsigned short, InputInfo*, unsigned int*, int) override { return 0; }
-    void renderPickableObject(Window3D*) override {}
+    void renderPickableObject(const DrawContext&) override {}
 };
 
 TEST(InputInstall, AMainWindowHasTheWindowsThePickerAndTheDetectorWhileItLives)

@@ -1,4 +1,5 @@
 #include "engine/input/PickInteractor.h"
+#include "engine/draw/DrawContext.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
@@ -41,8 +42,9 @@ public:
             offers->push_back(name);
         return answer;
     }
-    void renderPickableObject(Window3D*) override
+    void renderPickableObject(const DrawContext& context) override
     {
+        drawnWith = context;
         if (drawn)
             drawn->push_back(name);
         glPushName(77);
@@ -63,6 +65,7 @@ public:
     unsigned short lastAction = 0;
     std::vector<unsigned> lastNames;
     int lastCount = 0;
+    DrawContext drawnWith;
 };
 
 class PickWindow : public Window3D {
@@ -112,6 +115,22 @@ TEST_F(PickTest, TheNearerHitWinsAndButtonOnePicksConsume)
     EXPECT_EQ(near.lastAction, 0x002);
     EXPECT_EQ(near.lastNames, (std::vector<unsigned>{1, 77})) << "the sub-name count, then the sub-names";
     EXPECT_EQ(window.rounds, std::vector<int>{0x02});
+}
+
+// The pickables are drawn with the window's context of a picking round,
+// at transparency level 0 whatever the window's pass.
+TEST_F(PickTest, PickablesAreDrawnWithThePickingContextOfTheWindow)
+{
+    Patch patch("patch", 0x002, 0.0f, 1);
+    window.setTransparencyLevel(2);
+    EXPECT_EQ(press(0x1041), 1);
+    EXPECT_EQ(patch.drawnWith.pass(), DrawContext::Pass::Picking);
+    EXPECT_TRUE(patch.drawnWith.isPicking());
+    EXPECT_EQ(patch.drawnWith.transparencyLevel(), 0);
+    EXPECT_EQ(patch.drawnWith.window(), &window);
+    EXPECT_TRUE(patch.drawnWith.hasView());
+    EXPECT_EQ(window.getTransparencyLevel(), 2) << "the window's own level is as it was";
+    window.setTransparencyLevel(0);
 }
 
 TEST_F(PickTest, EqualDepthsAreOfferedInDrawingOrderUntilOneConsumes)
@@ -217,7 +236,7 @@ class Wall : public Object {
 public:
     Wall() : Object(1, 0x201) {}
     ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
-    void DrawLowRes(float, Window3D*) override
+    void DrawLowRes(float, const DrawContext&) override
     {
         glBegin(GL_QUADS);
         glVertex3f(-1000, 0, -1000);

@@ -1,6 +1,7 @@
 // The point handle's tools where survey data lies and at scales that are
 // not finite.
 #include "engine/input/PlanarPointHandle.h"
+#include "engine/draw/DrawContext.h"
 
 #include "kyrx/testsupport/GLTest.h"
 
@@ -30,9 +31,9 @@ TEST_F(PointHandleDrawing, TheGridIsDrawnAtAPointFarFromTheOrigin)
 {
     PlanarPointHandle handle;
     const kyrx::Point<double> far(500000.0, 5000000.0, -20.0);
-    handle.drawSupportTools(nullptr, far);
+    handle.drawSupportTools(DrawContext(), far);
     ASSERT_FLOAT_EQ(handle.getToolUnit(), 1.0f / 64);
-    handle.drawPickableTools(nullptr, far);
+    handle.drawPickableTools(DrawContext(), far);
     EXPECT_EQ(takeError(), 0u);
 }
 

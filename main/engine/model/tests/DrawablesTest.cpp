@@ -32,7 +32,7 @@ public:
         if (box) this->box = *box;
     }
     ~LoggedPiece() override { log.emplace_back(-number, 0.0f); }
-    void Draw(float detail, Window3D*) override { log.emplace_back(number, detail); }
+    void Draw(float detail, const DrawContext&) override { log.emplace_back(number, detail); }
     BBox getBBox() const override { return box; }
     int number;
     std::vector<std::pair<int, float>>& log;
@@ -58,18 +58,18 @@ TEST(SimpleObjectCollection, DrawsNewestFirstAndRefinesTenAtATime)
     std::vector<std::pair<int, float>> log;
     Pieces empty;
     EXPECT_TRUE(empty.IsEmpty());
-    empty.DrawLowRes(0, nullptr);
+    empty.DrawLowRes(0, DrawContext());
     empty.ResetHighRes();
-    EXPECT_TRUE(empty.DrawHighRes(0, nullptr)) << "nothing to refine";
+    EXPECT_TRUE(empty.DrawHighRes(0, DrawContext())) << "nothing to refine";
 
     Pieces three;
     for (int i = 1; i <= 3; ++i) three.addObject(new LoggedPiece(i, log));
-    three.DrawLowRes(0.25f, nullptr);
+    three.DrawLowRes(0.25f, DrawContext());
     EXPECT_EQ(numbers(log), (std::vector<int>{3, 2, 1}));
     EXPECT_FLOAT_EQ(log[0].second, 0.25f);
     log.clear();
     three.ResetHighRes();
-    EXPECT_TRUE(three.DrawHighRes(0, nullptr));
+    EXPECT_TRUE(three.DrawHighRes(0, DrawContext()));
     EXPECT_EQ(numbers(log), (std::vector<int>{3, 2, 1}));
     EXPECT_FLOAT_EQ(log[0].second, 0.0f) << "refinement draws at full detail";
 
@@ -81,7 +81,7 @@ TEST(SimpleObjectCollection, DrawsNewestFirstAndRefinesTenAtATime)
         std::vector<std::size_t> drawn;
         do {
             log.clear();
-            answers.push_back(many.DrawHighRes(0, nullptr));
+            answers.push_back(many.DrawHighRes(0, DrawContext()));
             drawn.push_back(log.size());
         } while (!answers.back() && answers.size() < 10);
         if (count == 10) {
@@ -131,17 +131,17 @@ TEST(SimpleObjectCollection, DeletingPiecesKeepsTheOthersAndTheRefinement)
         for (int n : {14, 7, 1}) EXPECT_TRUE(pieces.deleteObject(made[n - 1]));
         EXPECT_EQ(pieces.countPieces(), 11);
         log.clear();
-        pieces.DrawLowRes(0.5f, nullptr);
+        pieces.DrawLowRes(0.5f, DrawContext());
         EXPECT_EQ(numbers(log), (std::vector<int>{13, 12, 11, 10, 9, 8, 6, 5, 4, 3, 2}));
 
         pieces.ResetHighRes();
         log.clear();
-        EXPECT_FALSE(pieces.DrawHighRes(0, nullptr));
+        EXPECT_FALSE(pieces.DrawHighRes(0, DrawContext()));
         EXPECT_EQ(log.size(), 10u);
         // The piece the next pass starts at (2) goes: the pass ends at once.
         EXPECT_TRUE(pieces.deleteObject(made[1]));
         log.clear();
-        EXPECT_TRUE(pieces.DrawHighRes(0, nullptr));
+        EXPECT_TRUE(pieces.DrawHighRes(0, DrawContext()));
         EXPECT_EQ(numbers(log), std::vector<int>{}) << "nothing after the deleted piece";
         log.clear();
     }
@@ -152,10 +152,10 @@ TEST(SimpleObjectCollection, DeletingPiecesKeepsTheOthersAndTheRefinement)
     std::vector<LoggedPiece*> made;
     filled(pieces, made);
     pieces.ResetHighRes();
-    EXPECT_FALSE(pieces.DrawHighRes(0, nullptr));
+    EXPECT_FALSE(pieces.DrawHighRes(0, DrawContext()));
     EXPECT_TRUE(pieces.deleteObject(made[3]));
     log.clear();
-    EXPECT_TRUE(pieces.DrawHighRes(0, nullptr));
+    EXPECT_TRUE(pieces.DrawHighRes(0, DrawContext()));
     EXPECT_EQ(numbers(log), (std::vector<int>{3, 2, 1})) << "the pass goes on after the deleted piece";
 }
 
@@ -191,17 +191,17 @@ TEST_F(LineDrawing, SegmentDrawsItsLineAndBelowHalfDetailItsTube)
     Segment s;
     s.setPositions(PointF(0, 0, 0), PointF(0, 5, 0));
     s.setScales(&w, &h, &w, &h);
-    const Tokens coarse = feedback([&] { s.Draw(0.5f, nullptr); });
+    const Tokens coarse = feedback([&] { s.Draw(0.5f, DrawContext()); });
     EXPECT_EQ(coarse.lines, 1);
     EXPECT_EQ(coarse.polygons, 0);
     s.setCapTypes(Segment::NoCap, Segment::NoCap);
-    const Tokens fine = feedback([&] { s.Draw(0, nullptr); });
-    const Tokens thin = feedback([&] { s.Draw(0.25f, nullptr); });
+    const Tokens fine = feedback([&] { s.Draw(0, DrawContext()); });
+    const Tokens thin = feedback([&] { s.Draw(0.25f, DrawContext()); });
     EXPECT_EQ(fine.lines, 1);
     EXPECT_EQ(fine.polygons, 2 * 59) << "a closed ring of 59 quads, split in triangles";
     EXPECT_EQ(thin.polygons, 2 * 12) << "every fifth ring point, then back to the start";
     s.setCapTypes(Segment::FlatCap, Segment::RoundedCap);
-    const Tokens capped = feedback([&] { s.Draw(0, nullptr); });
+    const Tokens capped = feedback([&] { s.Draw(0, DrawContext()); });
     EXPECT_GT(capped.polygons, fine.polygons + 59);
 }
 
@@ -306,7 +306,7 @@ TEST_F(LineDrawing, RoundedCapsSendThePointsOfTheirStrips)
     s.setColor(colour, colour);
     s.setCapTypes(Segment::RoundedCap, Segment::RoundedCap);
     for (float detail : {0.0f, 0.1f, 0.25f, 0.4f}) {
-        const std::vector<GLfloat> drawn = fedBack([&] { s.Draw(detail, nullptr); });
+        const std::vector<GLfloat> drawn = fedBack([&] { s.Draw(detail, DrawContext()); });
         const std::vector<GLfloat> reference = fedBack([&] { drawPointByPoint(s, detail, w, h, &(*colour)[0]); });
         ASSERT_GT(reference.size(), 1000u) << detail;
         EXPECT_EQ(drawn, reference) << "detail " << detail;
@@ -335,9 +335,9 @@ TEST_F(LineDrawing, TimeLinesMakeSegmentsAsSamplesArrive)
     EXPECT_EQ(line->countPieces(), 3);
     EXPECT_EQ(line->firstNode->segment->getEnd(), PointF(1, -1, 0));
     EXPECT_EQ(line->firstNode->next->segment->getEnd(), PointF(2, 0, 0));
-    const Tokens whole = feedback([&] { line->DrawLowResSection(0.5f, nullptr, nullptr, nullptr); });
+    const Tokens whole = feedback([&] { line->DrawLowResSection(0.5f, DrawContext(), nullptr, nullptr); });
     EXPECT_EQ(whole.lines, 3);
-    const Tokens grown = feedback([&] { line->DrawLowRes(0.5f, nullptr); });
+    const Tokens grown = feedback([&] { line->DrawLowRes(0.5f, DrawContext()); });
     EXPECT_EQ(grown.lines, 1) << "drawn up to the sample of the last history time (0), and the one after it";
 }
 

@@ -4,6 +4,7 @@
 #include "kyrx/testsupport/TempFolder.h"
 #include "engine/window/Window3D.h"
 #include "testsupport/ReportCatcher.h"
+#include "testsupport/TestDrawContext.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -477,7 +478,7 @@ TEST_F(Collections, DrawingFollowsTransparencyAndRefinement)
 
     for (short level : {0, 1, 2}) {
         window.setTransparencyLevel(level);
-        root.DrawLowRes(0.5f, &window);
+        root.DrawLowRes(0.5f, drawnIn(&window));
         EXPECT_EQ(level, window.getTransparencyLevel()) << "the window's level is restored";
     }
     EXPECT_EQ(std::vector<short>{0}, plain->drawnAtLevel);
@@ -489,13 +490,46 @@ TEST_F(Collections, DrawingFollowsTransparencyAndRefinement)
     glass->setRenderLevel(0);
     plain->Unload();
     size_t drawnBefore = always->drawn.size();
-    EXPECT_EQ(1, root.DrawHighRes(2, &window));
-    EXPECT_EQ(1, root.DrawHighRes(2, &window));
+    EXPECT_EQ(1, root.DrawHighRes(2, drawnIn(&window)));
+    EXPECT_EQ(1, root.DrawHighRes(2, drawnIn(&window)));
     EXPECT_EQ(drawnBefore + 1, always->drawn.size());
     root.ResetHighRes();
-    EXPECT_EQ(0, root.DrawHighRes(5, &window));
-    EXPECT_EQ(0, root.DrawHighRes(5, &window));
+    EXPECT_EQ(0, root.DrawHighRes(5, drawnIn(&window)));
+    EXPECT_EQ(0, root.DrawHighRes(5, drawnIn(&window)));
     EXPECT_EQ(drawnBefore + 3, always->drawn.size());
+}
+
+// A child drawn in wire-frame leaves the polygon mode as it found it: in a
+// window drawn in wire-frame, the children after it are drawn in lines too.
+TEST_F(Collections, AWireFrameChildLeavesThePolygonModeAsItFoundIt)
+{
+    kyrx::test::OffscreenContext& gl = kyrx::test::OffscreenContext::Default();
+    if (!gl.valid() || !gl.makeCurrent()) GTEST_FAIL() << "needs OpenGL: " << gl.error();
+    struct ModeMarker : Marker {
+        std::vector<GLint> modes;
+        void DrawLowRes(float, const DrawContext&) override
+        {
+            GLint mode[2] = {0, 0};
+            glGetIntegerv(GL_POLYGON_MODE, mode);
+            modes.push_back(mode[0]);
+        }
+    };
+    ObjectCollection root(1, 0);
+    auto* wire = new ModeMarker;
+    auto* plain = new ModeMarker;
+    wire->setWireframe(true);
+    root.AddObject(wire, 0);
+    root.AddObject(plain, 0);
+    for (GLint window : {GL_FILL, GL_LINE}) {
+        glPolygonMode(GL_FRONT_AND_BACK, window);
+        root.DrawLowRes(0, DrawContext());
+        EXPECT_EQ(wire->modes.back(), GL_LINE);
+        EXPECT_EQ(plain->modes.back(), window) << "drawn as the window draws";
+        GLint mode[2] = {0, 0};
+        glGetIntegerv(GL_POLYGON_MODE, mode);
+        EXPECT_EQ(mode[0], window);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
 } // namespace

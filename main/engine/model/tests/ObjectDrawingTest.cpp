@@ -55,7 +55,7 @@ TEST_F(ObjectDrawing, AcousticSignatureDrawsItsDiscAndRestoresState)
     EXPECT_EQ(5.0f, m.getAcousticDisc()->getRadius());
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
-    m.drawObjectExtras(0, nullptr);
+    m.drawObjectExtras(0, DrawContext());
     std::vector<unsigned char> inside = pixel(32, 34), outside = pixel(2, 2);
     EXPECT_GT(inside[0] + inside[1] + inside[2], 0) << "the disc covers its centre";
     EXPECT_EQ(0, outside[0] + outside[1] + outside[2]) << "and not the corner beyond its radius";
@@ -81,7 +81,7 @@ TEST_F(ObjectDrawing, SpheroidAndPathAreDrawn)
     m.LoadXML(doc.GetFirstNode(), "", kyrx::netcdf::File());
     m.SetPosition(-8, -9, 0, 0.0, -1.0f);
     m.SetPosition(8, -9, 0, 1.0, -1.0f);
-    m.drawObjectExtras(0, nullptr);
+    m.drawObjectExtras(0, DrawContext());
     glDisable(GL_LIGHTING);
     bool green = false, red = false;
     std::vector<unsigned char> row(64 * 64 * 4);

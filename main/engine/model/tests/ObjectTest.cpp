@@ -1,7 +1,6 @@
 #include "testsupport/ObjectTestSupport.h"
 
 #include "engine/pose/PosableStateBase.h"
-#include "engine/window/ToglWindow.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <boost/filesystem.hpp>
@@ -92,18 +91,19 @@ TEST_F(ObjectBase, ReplaceHandsOverTheIdentity)
 TEST_F(ObjectBase, HighResolutionIsDoneOnPassTwoOrTheDominantEye)
 {
     Marker m;
-    ToglWindow::dominantEye = 1;
-    EXPECT_EQ(0, m.DrawHighRes(0, nullptr));
-    EXPECT_EQ(0, m.DrawHighRes(0, nullptr));
+    // Stereo with the right eye dominant.
+    DrawContext stereo;
+    stereo.setStereo(true, false, 1);
+    EXPECT_EQ(0, m.DrawHighRes(0, stereo));
+    EXPECT_EQ(0, m.DrawHighRes(0, stereo));
     EXPECT_EQ(2u, m.drawn.size()) << "each unfinished pass draws";
-    EXPECT_EQ(1, m.DrawHighRes(1, nullptr));
-    EXPECT_EQ(1, m.DrawHighRes(0, nullptr));
+    EXPECT_EQ(1, m.DrawHighRes(1, stereo));
+    EXPECT_EQ(1, m.DrawHighRes(0, stereo));
     EXPECT_EQ(3u, m.drawn.size()) << "nothing more once done";
     m.ResetHighRes();
-    EXPECT_EQ(1, m.DrawHighRes(2, nullptr));
+    EXPECT_EQ(1, m.DrawHighRes(2, stereo));
     EXPECT_EQ(4u, m.drawn.size());
     EXPECT_EQ(0.0f, m.drawn.back());
-    ToglWindow::dominantEye = 0;
 }
 
 class KeywordObjects : public ObjectFixture {

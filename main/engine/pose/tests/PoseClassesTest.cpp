@@ -1,5 +1,6 @@
 #include "testsupport/PoseTestSupport.h"
 
+#include "engine/draw/DrawContext.h"
 #include "engine/pose/ExaggeratableState.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/TranslatableState.h"
@@ -119,21 +120,28 @@ TEST(PoseClasses, DrawnSizeFollowsMinimumPixelsAndExaggeration)
     ObjectPoseState pose(nullptr, "", OrientationInfo::YawPitchRoll);
     pose.setPosition(10, 20, 30, 0x803f00);
     view.getPosable()->setPosition(1, 2, 3, 0x803f00);
-    EXPECT_EQ(pose.drawTranslation(&view), (kyrx::Vector<double, 3>(9, 18, 27)));
-    EXPECT_EQ(pose.drawTranslation(nullptr), (kyrx::Vector<double, 3>(10, 20, 30)));
+    // Drawn with the view as it stands, or with no view.
+    auto drawnWith = [&view] {
+        DrawContext context;
+        view.fillView(context);
+        return context;
+    };
+    const DrawContext none;
+    EXPECT_EQ(pose.drawTranslation(drawnWith()), (kyrx::Vector<double, 3>(9, 18, 27)));
+    EXPECT_EQ(pose.drawTranslation(none), (kyrx::Vector<double, 3>(10, 20, 30)));
 
     pose.setMinimumPixelsPerMeter(10);
     view.getPosable()->setScale(0.8, 0x80003f);
-    EXPECT_EQ(pose.drawScale(&view), (kyrx::Vector<double, 3>(5, 5, 5)));
+    EXPECT_EQ(pose.drawScale(drawnWith()), (kyrx::Vector<double, 3>(5, 5, 5)));
     view.getPosable()->setScale(8, 0x80003f);
-    EXPECT_EQ(pose.drawScale(&view), (kyrx::Vector<double, 3>(1, 1, 1)));
+    EXPECT_EQ(pose.drawScale(drawnWith()), (kyrx::Vector<double, 3>(1, 1, 1)));
 
     pose.setMinimumPixelsPerMeter(0);
     pose.setScale(2, 0x80003f);
     pose.ignoreHeightExaggeration(true);
     view.setLocalHeightExaggeration(4);
-    EXPECT_EQ(pose.drawScale(&view), (kyrx::Vector<double, 3>(2, 2, 0.5)));
-    EXPECT_EQ(pose.drawScale(nullptr), (kyrx::Vector<double, 3>(2, 2, 2)));
+    EXPECT_EQ(pose.drawScale(drawnWith()), (kyrx::Vector<double, 3>(2, 2, 0.5)));
+    EXPECT_EQ(pose.drawScale(none), (kyrx::Vector<double, 3>(2, 2, 2)));
 }
 
 TEST(PoseClasses, ConversionKeepsPlaceAddressUserAndSerial)

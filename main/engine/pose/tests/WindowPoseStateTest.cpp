@@ -1,4 +1,5 @@
 #include "testsupport/PoseTestSupport.h"
+#include "engine/draw/DrawContext.h"
 
 #include "engine/pose/WindowPoseState.h"
 
@@ -161,7 +162,7 @@ TEST_F(WindowPoseTransform, TurnsTheSceneIntoTheEyeFrame)
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
-        pose.applyTransforms(nullptr);
+        pose.applyTransforms(DrawContext());
         double m[16];
         glGetDoublev(GL_MODELVIEW_MATRIX, m);
         glPopMatrix();

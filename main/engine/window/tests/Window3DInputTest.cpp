@@ -179,7 +179,7 @@ TEST_F(WindowInput, PickingRoundsClearSelectionAndFrame)
     struct Piece : Object {
         Piece() : Object(1, 0x201) {}
         ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
-        void DrawLowRes(float, Window3D*) override {}
+        void DrawLowRes(float, const DrawContext&) override {}
     } piece;
     Object::setSelectedObject(&piece, 1);
     Object::setFrameOfReference(&piece);

@@ -10,6 +10,8 @@
 
 #include "kyrx/testsupport/GLTest.h"
 
+#include <GL/glx.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -94,6 +96,75 @@ TEST_F(TwoStageDrawing, LowResolutionFrameThenOneSkippedIdleThenRefinementLevelB
             delete pieces[i];
         }
     }
+}
+
+// The context a pass hands its objects answers as the window's view does
+// while they draw, and names the window, its text, the OpenGL context and
+// the pass.
+TEST_F(TwoStageDrawing, APassHandsItsObjectsTheViewAsTheWindowSeesIt)
+{
+    struct Asking : ScenePiece {
+        Window3D* window = nullptr;
+        std::vector<DrawContext::Pass> passes;
+        std::vector<bool> recorded;
+        std::string mismatches;
+        void DrawLowRes(float detail, const DrawContext& context) override
+        {
+            ScenePiece::DrawLowRes(detail, context);
+            check(context);
+        }
+        int DrawHighRes(int pass, const DrawContext& context) override
+        {
+            check(context);
+            return ScenePiece::DrawHighRes(pass, context);
+        }
+        void check(const DrawContext& c)
+        {
+            passes.push_back(c.pass());
+            recorded.push_back(c.isRecording());
+            ViewManager* view = window->getViewInfo();
+            PosableStateBase* pose = window->getPoseInfo();
+            const kyrx::Point<double> ref = view->getReferencePoint();
+            const kyrx::Point<double> at(ref[0] + 30, ref[1] - 20, ref[2] + 5);
+            kyrx::Point<double> shown, plotted;
+            const bool onScreen = c.worldToWindow(at, shown);
+            auto same = [this](const char* what, bool equal) {
+                if (!equal) mismatches += std::string(what) + " ";
+            };
+            same("view", c.hasView());
+            same("reference point", c.referencePoint() == ref);
+            same("eye point", c.eyePoint() == view->getEyePoint());
+            same("pixel size", c.pixelSizeAt(at) == view->getPixelSizeAt(at));
+            same("window point", onScreen && view->plotWorldPoint(at, plotted) && shown == plotted);
+            same("exaggeration", c.heightExaggeration() == view->getHeightExaggeration());
+            same("scale", c.viewScale() == pose->getScale(PoseMask::CurrentScale));
+            same("orientation", c.orientation() == pose->getOrientationAxis(PoseMask::CurrentOrientation));
+            same("eye", c.eye() == view->getEye());
+            same("window", c.window() == window && c.transitionalWindow() == window);
+            same("text", c.textPainter() != nullptr);
+            same("OpenGL context", c.glContext() == glXGetCurrentContext());
+        }
+    };
+    scene->setMaxTransparencyLevel(0);
+    auto* asking = new Asking;
+    scene->getRootCollection()->AddObject(asking, 0);
+    Window3D* w = makeWindow("asked");
+    asking->window = w;
+    w->getPoseInfo()->setPosition(452000, 5712000, 10, PoseMask::CurrentPosition);
+    w->getPoseInfo()->setOrientation(20, 30, 0x8c0000);
+    w->getPoseInfo()->setScale(0.01, PoseMask::CurrentScale);
+    w->getViewInfo()->setLocalHeightExaggeration(3);
+    w->Display();
+    w->Idle();
+    w->Idle();
+    w->setRecordedFrame(true);
+    w->Display();
+    w->setRecordedFrame(false);
+    using Pass = DrawContext::Pass;
+    EXPECT_EQ(asking->passes, (std::vector<Pass>{Pass::LowResolution, Pass::Refinement, Pass::LowResolution}));
+    EXPECT_EQ(asking->recorded, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(asking->mismatches, "");
+    delete w;
 }
 
 TEST_F(TwoStageDrawing, ObjectsMayTakeSeveralIdleCyclesPerLevel)

@@ -231,8 +231,8 @@ TEST_F(ChartFiles, PicturesLargerThanATextureHoldNoPixels)
         EXPECT_EQ(chart->GetBoundingBox().east, 1040);
         EXPECT_EQ(chart->GetBoundingBox().south, 1970);
         ASSERT_TRUE(context.makeCurrent());
-        chart->DrawLowRes(1, nullptr);
-        chart->DrawLowRes(1, nullptr);
+        chart->DrawLowRes(1, DrawContext());
+        chart->DrawLowRes(1, DrawContext());
         EXPECT_EQ(chart->getRaster(), nullptr);
         EXPECT_EQ(messages.count(said), 1) << messages.all();
     }

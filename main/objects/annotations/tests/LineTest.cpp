@@ -76,25 +76,25 @@ TEST_F(LineDrawing, StripAndTubesComeFromDisplayListsRebuiltWhenStale)
     Line line;
     load(line, "<Object type='Line' color='1 0 0' width='0.5' height='0.5'>"
                "<Node>-8 0 0</Node><Node>0 0 0</Node><Node>8 5 0</Node></Object>");
-    line.DrawLowRes(0.5f, nullptr);
+    line.DrawLowRes(0.5f, DrawContext());
     const unsigned strip = line.getStripList();
     ASSERT_NE(strip, 0u);
     EXPECT_FALSE(line.stripStale);
     glDisable(GL_LIGHTING);
     EXPECT_GT(litPixels(), 20) << "the strip";
-    const Tokens again = feedback([&] { line.DrawLowRes(0.5f, nullptr); });
+    const Tokens again = feedback([&] { line.DrawLowRes(0.5f, DrawContext()); });
     EXPECT_EQ(again.lines, 2) << "the same list, called again";
     EXPECT_EQ(line.getStripList(), strip);
 
     // A section of the nodes: the strip runs on to the node after it.
-    const Tokens section = feedback([&] { line.DrawLowResSection(0.5f, nullptr, nullptr, line.firstNode); });
+    const Tokens section = feedback([&] { line.DrawLowResSection(0.5f, DrawContext(), nullptr, line.firstNode); });
     EXPECT_EQ(section.lines, 1);
     EXPECT_FALSE(line.stripStale);
 
     line.setColor(kyrx::Color(0, 1, 0, 1));
     EXPECT_TRUE(line.stripStale);
     glClear(GL_COLOR_BUFFER_BIT);
-    line.DrawLowRes(0.5f, nullptr);
+    line.DrawLowRes(0.5f, DrawContext());
     glDisable(GL_LIGHTING);
     std::vector<unsigned char> rgba(4 * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -103,11 +103,11 @@ TEST_F(LineDrawing, StripAndTubesComeFromDisplayListsRebuiltWhenStale)
     EXPECT_EQ(std::max({rgba[0], rgba[4], rgba[8], rgba[12]}), 0);
 
     // Tubes at full detail, from their own list.
-    const Tokens tubes = feedback([&] { line.DrawLowRes(0, nullptr); });
+    const Tokens tubes = feedback([&] { line.DrawLowRes(0, DrawContext()); });
     EXPECT_GT(tubes.polygons, 200);
     EXPECT_NE(line.getTubeList(), 0u);
     line.drawTube(false);
-    const Tokens off = feedback([&] { line.DrawLowRes(0, nullptr); });
+    const Tokens off = feedback([&] { line.DrawLowRes(0, DrawContext()); });
     EXPECT_EQ(off.polygons, 0) << "without tubes the strip is drawn at any detail";
     glDisable(GL_LIGHTING);
 }

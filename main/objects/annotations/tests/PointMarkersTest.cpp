@@ -161,12 +161,12 @@ TEST_F(PointMarkers, CoarseConesFirstThenOneFullConePerCall)
 {
     auto p = load<Points>("s.point", "BEGIN P 1\nN 3\nXYZDC\nO 0 0 0\n10 20 -5 3 R\n-100 0 0 1 G\n100 0 0 2 B\n");
     ASSERT_EQ(p->getCount(), 3);
-    const SentShapes fast = captureShapes([&] { p->DrawLowRes(0.5f, nullptr); });
+    const SentShapes fast = captureShapes([&] { p->DrawLowRes(0.5f, DrawContext()); });
     EXPECT_EQ(triangleCount(fast), 3u * 4) << "four-sided pyramids";
     EXPECT_EQ(fast.lines.size(), 3u) << "one stalk each";
     // The sized marker: rim radius 6 around x 10, y 20; its stalk 150 long.
     const SentShapes first = captureShapes([&] {
-        EXPECT_EQ(p->DrawHighRes(ToglWindow::dominantEye, nullptr), 0);
+        EXPECT_EQ(p->DrawHighRes(ToglWindow::dominantEye, DrawContext()), 0);
     });
     EXPECT_EQ(triangleCount(first), 32u);
     const Extent e = extentOf(first);
@@ -181,19 +181,19 @@ TEST_F(PointMarkers, CoarseConesFirstThenOneFullConePerCall)
     EXPECT_NEAR(first.lines[0][5] - first.lines[0][2], 153.0f / 2000, 1e-4) << "apex +3 to stalk end -150";
     // A pass that is not the last of the frame draws without moving on.
     const int other = ToglWindow::dominantEye == 0 ? 1 : 0;
-    EXPECT_EQ(p->DrawHighRes(other, nullptr), 0);
+    EXPECT_EQ(p->DrawHighRes(other, DrawContext()), 0);
     EXPECT_EQ(p->getNextHighResPoint(), 1);
-    EXPECT_EQ(p->DrawHighRes(2, nullptr), 0);
-    EXPECT_EQ(p->DrawHighRes(2, nullptr), 0);
-    const SentShapes done = captureShapes([&] { EXPECT_EQ(p->DrawHighRes(2, nullptr), 1); });
+    EXPECT_EQ(p->DrawHighRes(2, DrawContext()), 0);
+    EXPECT_EQ(p->DrawHighRes(2, DrawContext()), 0);
+    const SentShapes done = captureShapes([&] { EXPECT_EQ(p->DrawHighRes(2, DrawContext()), 1); });
     EXPECT_TRUE(done.polygons.empty());
-    p->DrawLowRes(0, nullptr);
+    p->DrawLowRes(0, DrawContext());
     EXPECT_EQ(p->getNextHighResPoint(), 0);
     EXPECT_EQ(p->isHighResDone(), 0);
 
     auto none = load<Points>("n.point", "BEGIN P 1\nN 0\nXYZ\nO 0 0 0\n");
-    EXPECT_EQ(captureShapes([&] { none->DrawLowRes(0, nullptr); }).polygons.size(), 0u);
-    EXPECT_EQ(none->DrawHighRes(2, nullptr), 1);
+    EXPECT_EQ(captureShapes([&] { none->DrawLowRes(0, DrawContext()); }).polygons.size(), 0u);
+    EXPECT_EQ(none->DrawHighRes(2, DrawContext()), 1);
 }
 
 class PointMarkerInfo : public KyFixture {};

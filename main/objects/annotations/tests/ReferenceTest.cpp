@@ -2,6 +2,7 @@
 // frame, the "reference" word and its usage, and targets that would make
 // a reference show itself or that are gone.
 #include "objects/annotations/Reference.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "testsupport/KyTestSupport.h"
 #include "testsupport/ReportCatcher.h"
@@ -25,7 +26,7 @@ TEST_F(References, TheTargetDrawsInTheReferencesFrameAndTheWordChoosesIt)
     Teller* model = add<Teller>("model");
     Reference* copy = reference("copy");
     EXPECT_EQ(copy->getTarget(), nullptr);
-    copy->DrawLowRes(0.25f, window);
+    copy->DrawLowRes(0.25f, drawnIn(window));
     EXPECT_TRUE(model->details.empty()) << "no target, nothing drawn";
 
     struct Step {
@@ -47,10 +48,10 @@ TEST_F(References, TheTargetDrawsInTheReferencesFrameAndTheWordChoosesIt)
     }
     // The reference draws the target's fast pass with its detail; the
     // refining pass draws it once more at full detail.
-    copy->DrawLowRes(0.25f, window);
+    copy->DrawLowRes(0.25f, drawnIn(window));
     ASSERT_EQ(model->details.size(), 1u);
     EXPECT_FLOAT_EQ(model->details[0], 0.25f);
-    copy->DrawHighRes(2, window);
+    copy->DrawHighRes(2, drawnIn(window));
     ASSERT_EQ(model->details.size(), 2u);
     EXPECT_FLOAT_EQ(model->details[1], 0.0f);
     EXPECT_TRUE(model->highRes.empty()) << "the target's own refinement is its own";
@@ -92,11 +93,11 @@ TEST_F(References, NoReferenceShowsItselfAndAGoneTargetIsNotDrawn)
     // A loop of references ends: a shows b, b shows a.
     ASSERT_EQ(run("ky tellObject a reference b"), TCL_OK);
     ASSERT_EQ(run("ky tellObject b reference model"), TCL_OK);
-    a->DrawLowRes(0.5f, window);
+    a->DrawLowRes(0.5f, drawnIn(window));
     EXPECT_EQ(model->details.size(), 1u) << "a shows b, which shows the model";
     ASSERT_EQ(run("ky tellObject b reference a"), TCL_OK);
-    a->DrawLowRes(0.5f, window);
-    b->DrawLowRes(0.5f, window);
+    a->DrawLowRes(0.5f, drawnIn(window));
+    b->DrawLowRes(0.5f, drawnIn(window));
     EXPECT_EQ(model->details.size(), 1u);
 
     // A target that is deleted is no longer drawn.
@@ -104,6 +105,6 @@ TEST_F(References, NoReferenceShowsItselfAndAGoneTargetIsNotDrawn)
     scene->getRootCollection()->RemoveObject(model);
     delete model;
     EXPECT_EQ(b->getTarget(), nullptr);
-    b->DrawLowRes(0.5f, window);
-    a->DrawLowRes(0.5f, window);
+    b->DrawLowRes(0.5f, drawnIn(window));
+    a->DrawLowRes(0.5f, drawnIn(window));
 }

@@ -76,25 +76,25 @@ TEST_F(StripsAndTubes, StripsThinByTheDetailAndRefineOneStripPerCall)
     auto t = load<Triangles>("p.strip", pairStrip(10));
     ASSERT_EQ(t->getStripCount(), 1);
     // Detail 0.5 joins pairs 0, 3, 6 and 9: three quads of six triangles.
-    const SentShapes coarse = captureShapes([&] { t->DrawLowRes(0.5f, nullptr); });
+    const SentShapes coarse = captureShapes([&] { t->DrawLowRes(0.5f, DrawContext()); });
     ASSERT_EQ(triangleCount(coarse), 6u);
     float right = -1e9f;
     for (const auto& p : coarse.polygons)
         for (const auto& v : p) right = std::max(right, v[0]);
     EXPECT_NEAR(right, 500 + 90, 0.01) << "the last pair is joined";
-    EXPECT_EQ(triangleCount(captureShapes([&] { t->DrawLowRes(0, nullptr); })), 18u);
+    EXPECT_EQ(triangleCount(captureShapes([&] { t->DrawLowRes(0, DrawContext()); })), 18u);
 
     auto three = load<Triangles>("t.strip", "m\n3\n0 0 0\n0 0 0 1 1 0\n4\n0 0 0 0 1 0 1 0 0 1 1 0\n"
                                             "4\n0 0 0 0 1 0 1 0 0 1 1 0\n4\n0 0 0 0 1 0 1 0 0 1 1 0\n");
     ASSERT_EQ(three->getStripCount(), 3);
     const int other = ToglWindow::dominantEye == 0 ? 1 : 0;
-    EXPECT_EQ(three->DrawHighRes(other, nullptr), 0);
+    EXPECT_EQ(three->DrawHighRes(other, DrawContext()), 0);
     EXPECT_EQ(three->getNextHighResStrip(), 0);
     for (int call = 1; call <= 3; ++call) {
-        const SentShapes s = captureShapes([&] { EXPECT_EQ(three->DrawHighRes(2, nullptr), 0) << call; });
+        const SentShapes s = captureShapes([&] { EXPECT_EQ(three->DrawHighRes(2, DrawContext()), 0) << call; });
         EXPECT_EQ(triangleCount(s), 2u) << call;
     }
-    EXPECT_EQ(three->DrawHighRes(2, nullptr), 1);
+    EXPECT_EQ(three->DrawHighRes(2, DrawContext()), 1);
     three->ResetHighRes();
     EXPECT_EQ(three->getNextHighResStrip(), 0);
     EXPECT_EQ(three->isHighResDone(), 0);
@@ -258,23 +258,23 @@ TEST_F(StripsAndTubes, TubesThinByTheDetailAndRefineTenSegmentsPerCall)
     auto t = load<Tube>("ten.tube", tubeFile("N_RECORDS 10\n", straight(10)));
     // Detail 0.5: every fourth ring and side, so segments 0-4 and 4-8 of
     // five sides each.
-    const SentShapes coarse = captureShapes([&] { t->DrawLowRes(0.5f, nullptr); });
+    const SentShapes coarse = captureShapes([&] { t->DrawLowRes(0.5f, DrawContext()); });
     EXPECT_EQ(triangleCount(coarse), 2u * 5 * 2) << "two segments of five quads";
     float x1 = -1e9f;
     for (const auto& p : coarse.polygons)
         for (const auto& v : p) x1 = std::max(x1, v[0]);
     EXPECT_NEAR(x1, 508, 0.01);
-    EXPECT_EQ(triangleCount(captureShapes([&] { t->DrawLowRes(0, nullptr); })), 9u * 20 * 2);
+    EXPECT_EQ(triangleCount(captureShapes([&] { t->DrawLowRes(0, DrawContext()); })), 9u * 20 * 2);
 
     auto long25 = load<Tube>("t25.tube", tubeFile("N_RECORDS 25\n", straight(25)));
     const int other = ToglWindow::dominantEye == 0 ? 1 : 0;
-    EXPECT_EQ(long25->DrawHighRes(other, nullptr), 0);
+    EXPECT_EQ(long25->DrawHighRes(other, DrawContext()), 0);
     EXPECT_EQ(long25->getNextHighResRing(), 0);
-    EXPECT_EQ(long25->DrawHighRes(2, nullptr), 0);
-    EXPECT_EQ(long25->DrawHighRes(2, nullptr), 0);
-    const SentShapes last = captureShapes([&] { EXPECT_EQ(long25->DrawHighRes(2, nullptr), 1); });
+    EXPECT_EQ(long25->DrawHighRes(2, DrawContext()), 0);
+    EXPECT_EQ(long25->DrawHighRes(2, DrawContext()), 0);
+    const SentShapes last = captureShapes([&] { EXPECT_EQ(long25->DrawHighRes(2, DrawContext()), 1); });
     EXPECT_EQ(triangleCount(last), 4u * 20 * 2) << "segments 20 to 24";
-    EXPECT_EQ(long25->DrawHighRes(2, nullptr), 1);
+    EXPECT_EQ(long25->DrawHighRes(2, DrawContext()), 1);
 }
 
 TEST_F(StripsAndTubes, ASplineGivesNinePointsARecord)
@@ -289,7 +289,7 @@ TEST_F(StripsAndTubes, ASplineGivesNinePointsARecord)
     for (int i = 1; i < 45; ++i) EXPECT_GT(t->getCenterLine()[i][0], t->getCenterLine()[i - 1][0]) << i;
     // Every ring takes the colour of the record it comes from.
     EXPECT_EQ(t->segmentColor(44), (Tube::Vertex{1, 0, 0}));
-    EXPECT_EQ(triangleCount(captureShapes([&] { t->DrawLowRes(0, nullptr); })), 44u * 20 * 2);
+    EXPECT_EQ(triangleCount(captureShapes([&] { t->DrawLowRes(0, DrawContext()); })), 44u * 20 * 2);
     auto straightOn = load<Tube>("ns.tube", tubeFile("N_RECORDS 5\nSPLINE\nNO_SPLINE\n", straight(5)));
     EXPECT_EQ(straightOn->getRecordCount(), 5);
 }
@@ -350,8 +350,8 @@ TEST_F(StripsAndTubes, BadTubeFilesAreRefusedOrEndAtTheirLastGoodRecord)
         EXPECT_EQ(result, c.result) << c.text;
         if (result == 0) {
             EXPECT_EQ(t->getRecordCount(), c.records) << c.text;
-            EXPECT_NO_FATAL_FAILURE(t->DrawLowRes(0, nullptr));
-            EXPECT_EQ(t->DrawHighRes(2, nullptr), 1) << c.text;
+            EXPECT_NO_FATAL_FAILURE(t->DrawLowRes(0, DrawContext()));
+            EXPECT_EQ(t->DrawHighRes(2, DrawContext()), 1) << c.text;
         }
         EXPECT_NE((out + err).find(c.message), std::string::npos) << c.text << "\n"
                                                                   << out << err;

@@ -68,18 +68,18 @@ TEST(TextAnnotation, RobustnessChoosesThePassesAndEditModeDrawsGhosts)
         r.entry.mode = k.robustness;
         r.chosen = k.chosen;
         r.setEditable(k.edit ? 1 : 0);
-        r.DrawLowRes(1, nullptr);
-        EXPECT_EQ(r.DrawHighRes(2, nullptr), k.done);
+        r.DrawLowRes(1, DrawContext());
+        EXPECT_EQ(r.DrawHighRes(2, DrawContext()), k.done);
         // A finished refinement draws nothing more until the next fast pass.
-        EXPECT_EQ(r.DrawHighRes(2, nullptr), 1);
+        EXPECT_EQ(r.DrawHighRes(2, DrawContext()), 1);
         EXPECT_EQ(r.drawn, k.drawn) << k.robustness << (k.edit ? " in edit mode" : "");
     }
     // The refining pass of the eye that is not the dominant one leaves the
     // refinement open.
     Recorder r;
-    r.DrawLowRes(1, nullptr);
-    EXPECT_EQ(r.DrawHighRes(1, nullptr), 0);
-    EXPECT_EQ(r.DrawHighRes(0, nullptr), 1);
+    r.DrawLowRes(1, DrawContext());
+    EXPECT_EQ(r.DrawHighRes(1, DrawContext()), 0);
+    EXPECT_EQ(r.DrawHighRes(0, DrawContext()), 1);
     EXPECT_EQ(r.drawn, "Sss");
 }
 

@@ -117,7 +117,7 @@ protected:
     }
     std::vector<Segment> capture(Text& text)
     {
-        const std::vector<GLfloat> buffer = feedback([&] { text.DrawLowRes(0, nullptr); });
+        const std::vector<GLfloat> buffer = feedback([&] { text.DrawLowRes(0, DrawContext()); });
         const int n = static_cast<int>(buffer.size());
         std::vector<Segment> sent;
         // A vertex: x y z r g b a.
@@ -365,7 +365,7 @@ void drawLetterByLetter(const Text& text)
             shift(++line);
             continue;
         }
-        Text::drawLetter(Text::letterOf(c), 0, nullptr);
+        Text::drawLetter(Text::letterOf(c), 0, DrawContext());
         glTranslatef(Text::advanceOf(c), 0.0f, 0.0f);
     }
     glPopMatrix();
@@ -424,7 +424,7 @@ TEST_F(TextDrawing, ATextSendsWhatItsLettersDrawnOneByOneSendInTheSameState)
                   "\">" + c.text + "</Object>");
         text.LoadXML(doc.GetFirstNode(), folder.path(), kyrx::netcdf::File());
         const std::vector<GLfloat> expected = feedback([&] { drawLetterByLetter(text); });
-        const std::vector<GLfloat> sent = feedback([&] { text.DrawLowRes(0, nullptr); });
+        const std::vector<GLfloat> sent = feedback([&] { text.DrawLowRes(0, DrawContext()); });
         EXPECT_GT(expected.size(), 20u);
         // Float for float: the same transforms, not merely close ones.
         EXPECT_EQ(sent, expected);
@@ -445,7 +445,7 @@ TEST_F(TextDrawing, ATextSendsWhatItsLettersDrawnOneByOneSendInTheSameState)
     doc.Parse("<Object type=\"Text\" color=\"0 0.5 1\">aba</Object>");
     text.LoadXML(doc.GetFirstNode(), folder.path(), kyrx::netcdf::File());
     std::vector<std::array<float, 3>> colours;
-    const std::vector<GLfloat> sent = feedback([&] { text.DrawLowRes(0, nullptr); });
+    const std::vector<GLfloat> sent = feedback([&] { text.DrawLowRes(0, DrawContext()); });
     for (std::size_t i = 0; i + 14 < sent.size(); i += 15) colours.push_back({sent[i + 4], sent[i + 5], sent[i + 6]});
     const std::array<float, 3> blue{0, 0.5f, 1}, green{0, 1, 0};
     EXPECT_EQ(colours, (std::vector<std::array<float, 3>>{blue, blue, green, green, green, green}));
@@ -482,10 +482,10 @@ TEST_F(TextDrawing, TheProgramsLettersSendWhatTheyDrawnOneByOneSend)
         text.setText(all);
         const std::vector<GLfloat> expected = feedback([&] { drawLetterByLetter(text); });
         EXPECT_GT(expected.size(), 10000u);
-        EXPECT_EQ(feedback([&] { text.DrawLowRes(0, nullptr); }), expected);
+        EXPECT_EQ(feedback([&] { text.DrawLowRes(0, DrawContext()); }), expected);
         const std::vector<GLuint> hit = selection([&] { drawLetterByLetter(text); });
         ASSERT_EQ(hit.size(), 4u) << "one hit: a name, two depths and the name";
-        EXPECT_EQ(selection([&] { text.DrawLowRes(0, nullptr); }), hit);
+        EXPECT_EQ(selection([&] { text.DrawLowRes(0, DrawContext()); }), hit);
     }
     glLoadIdentity();
 }
@@ -515,12 +515,12 @@ TEST_F(TextDrawing, OnlyTheLettersInViewAreSent)
         text.setText(many);
         const std::vector<GLfloat> expected = feedback([&] { drawLetterByLetter(text); });
         EXPECT_GT(expected.size(), 1000u);
-        EXPECT_EQ(feedback([&] { text.DrawLowRes(0, nullptr); }), expected);
+        EXPECT_EQ(feedback([&] { text.DrawLowRes(0, DrawContext()); }), expected);
         const std::vector<GLuint> hit = selection([&] { drawLetterByLetter(text); });
         ASSERT_EQ(hit.size(), 4u);
-        EXPECT_EQ(selection([&] { text.DrawLowRes(0, nullptr); }), hit);
+        EXPECT_EQ(selection([&] { text.DrawLowRes(0, DrawContext()); }), hit);
         const GLuint all = primitivesSent([&] { drawLetterByLetter(text); });
-        const GLuint sent = primitivesSent([&] { text.DrawLowRes(0, nullptr); });
+        const GLuint sent = primitivesSent([&] { text.DrawLowRes(0, DrawContext()); });
         EXPECT_GT(sent, 0u);
         EXPECT_LT(sent, all / 10) << "of " << all;
     }

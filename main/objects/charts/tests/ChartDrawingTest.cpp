@@ -2,6 +2,7 @@
 // OpenGL's feedback mode (what primitives, where, in which colour) and
 // through the pixels they light (point sizes and line widths).
 #include "objects/charts/tests/ChartTestSupport.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
@@ -152,13 +153,13 @@ TEST_F(ChartDrawing, LinesAndRingsLieFlatFromAboveAndStandAsWallsObliquely)
                         "POLYGON ((0 0,40 0,40 40,0 0),(10 5,20 5,20 10,10 5))");
     for (double pitch : {90.0, 89.0, 91.0}) {
         setPitch(pitch);
-        auto flat = feedback([&] { area->DrawLowRes(0, &window); });
+        auto flat = feedback([&] { area->DrawLowRes(0, drawnIn(&window)); });
         EXPECT_EQ(count(flat, GL_LINE_TOKEN), 4 + 4) << "two loops through four vertices (the closing one too) at pitch " << pitch;
         EXPECT_EQ(count(flat, GL_POLYGON_TOKEN), 0);
         for (const Primitive& p : flat) EXPECT_NEAR(p.vertices[0][2], 4.5f, 1e-3) << "drawn 4.5 above the chart";
     }
     setPitch(45);
-    auto wall = feedback([&] { area->DrawLowRes(0, &window); });
+    auto wall = feedback([&] { area->DrawLowRes(0, drawnIn(&window)); });
     EXPECT_EQ(count(wall, GL_LINE_TOKEN), 0);
     EXPECT_GE(count(wall, GL_POLYGON_TOKEN), 3) << "one wall around the outer ring";
     float low = 1e9f, high = -1e9f;
@@ -173,13 +174,13 @@ TEST_F(ChartDrawing, LinesAndRingsLieFlatFromAboveAndStandAsWallsObliquely)
 
     auto line = feature("LNDARE", {{"HEIGHT", "5"}}, "LINESTRING (0 0,10 0,10 10)");
     setPitch(90);
-    EXPECT_EQ(count(feedback([&] { line->DrawLowRes(0, &window); }), GL_LINE_TOKEN), 2) << "an open strip";
+    EXPECT_EQ(count(feedback([&] { line->DrawLowRes(0, drawnIn(&window)); }), GL_LINE_TOKEN), 2) << "an open strip";
     setPitch(45);
-    EXPECT_EQ(count(feedback([&] { line->DrawLowRes(0, &window); }), GL_POLYGON_TOKEN), 4)
+    EXPECT_EQ(count(feedback([&] { line->DrawLowRes(0, drawnIn(&window)); }), GL_POLYGON_TOKEN), 4)
         << "an open wall: two quads of two triangles";
 
     auto pole = feature("LNDARE", {{"HEIGHT", "10"}}, "POINT (0 0)");
-    auto drawn = feedback([&] { pole->DrawLowRes(0, &window); });
+    auto drawn = feedback([&] { pole->DrawLowRes(0, drawnIn(&window)); });
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0].kind, GL_LINE_TOKEN);
     EXPECT_NEAR(drawn[0].vertices[0][2], 4.5f, 1e-3);
@@ -188,21 +189,21 @@ TEST_F(ChartDrawing, LinesAndRingsLieFlatFromAboveAndStandAsWallsObliquely)
     EXPECT_NEAR(drawn[1].vertices[0][2], 14.5f, 1e-3);
 
     // Without a window nothing limits the drawing, and a height is a wall.
-    EXPECT_GE(count(feedback([&] { area->DrawLowRes(0, nullptr); }), GL_POLYGON_TOKEN), 3);
+    EXPECT_GE(count(feedback([&] { area->DrawLowRes(0, DrawContext()); }), GL_POLYGON_TOKEN), 3);
 }
 
 TEST_F(ChartDrawing, TheScaleLimitTheBrightnessAndTheSelectionShowInTheDrawing)
 {
     auto light = feature("LNDARE", {{"SCAMIN", "50000"}}, "POINT (0 0)");
     view()->setScale(1.0 / 50000, PoseMask::CurrentScale);
-    EXPECT_EQ(feedback([&] { light->DrawLowRes(0, &window); }).size(), 1u) << "drawn at exactly 1:50000";
+    EXPECT_EQ(feedback([&] { light->DrawLowRes(0, drawnIn(&window)); }).size(), 1u) << "drawn at exactly 1:50000";
     view()->setScale(light->getMinScale(), PoseMask::CurrentScale);
-    EXPECT_TRUE(feedback([&] { light->DrawLowRes(0, &window); }).empty()) << "not drawn at its limit";
+    EXPECT_TRUE(feedback([&] { light->DrawLowRes(0, drawnIn(&window)); }).empty()) << "not drawn at its limit";
     view()->setScale(1.0, PoseMask::CurrentScale);
 
     auto red = feature("LNDARE", {{"COLOUR", "3"}}, "POINT (0 0)");
     S57::dim = 0.5f;
-    auto dimmed = feedback([&] { red->DrawLowRes(0, &window); });
+    auto dimmed = feedback([&] { red->DrawLowRes(0, drawnIn(&window)); });
     ASSERT_EQ(dimmed.size(), 1u);
     EXPECT_NEAR(dimmed[0].vertices[0][3], 0.45f, 0.01);
     EXPECT_NEAR(dimmed[0].vertices[0][4], 0.05f, 0.01);
@@ -212,19 +213,19 @@ TEST_F(ChartDrawing, TheScaleLimitTheBrightnessAndTheSelectionShowInTheDrawing)
     // Points: 1 pixel, 3 while selected; beacons 4, 6 while selected.
     auto point = feature("LNDARE", {}, "POINT (0 0)");
     auto beacon = feature("BCNSPP", {}, "POINT (0 0)");
-    EXPECT_EQ(litPixels([&] { point->DrawLowRes(0, &window); }), 1);
-    EXPECT_EQ(litPixels([&] { beacon->DrawLowRes(0, &window); }), 16);
+    EXPECT_EQ(litPixels([&] { point->DrawLowRes(0, drawnIn(&window)); }), 1);
+    EXPECT_EQ(litPixels([&] { beacon->DrawLowRes(0, drawnIn(&window)); }), 16);
     Object::setSelectedObject(beacon.get(), 1);
-    EXPECT_EQ(litPixels([&] { beacon->DrawLowRes(0, &window); }), 36);
+    EXPECT_EQ(litPixels([&] { beacon->DrawLowRes(0, drawnIn(&window)); }), 36);
     Object::setSelectedObject(nullptr, 1);
 
     // The equipment of a selected structure is drawn selected too, and its
     // own flag stays clear.
     auto light6 = feature<S57_supplemental>("LIGHTS", {}, "POINT (0 0)");
-    EXPECT_EQ(litPixels([&] { light6->DrawLowRes(0, &window); }), 36);
+    EXPECT_EQ(litPixels([&] { light6->DrawLowRes(0, drawnIn(&window)); }), 36);
     light6->setParentS57(beacon.get());
     Object::setSelectedObject(beacon.get(), 1);
-    EXPECT_EQ(litPixels([&] { light6->DrawLowRes(0, &window); }), 64);
+    EXPECT_EQ(litPixels([&] { light6->DrawLowRes(0, drawnIn(&window)); }), 64);
     EXPECT_FALSE(light6->isSelected());
     Object::setSelectedObject(nullptr, 1);
     light6->setParentS57(nullptr);
@@ -240,7 +241,7 @@ TEST_F(ChartDrawing, SoundingsWriteTheirFiguresBesideTheirPoints)
     auto group = feature<S57_sounding>("SOUNDG", {{"SCAMIN", "1000000"}},
                                        "MULTIPOINT Z ((0 0 12.34),(20 0 5),(40 0 -1.2))");
     view()->setScale(1e-9, PoseMask::CurrentScale);
-    auto drawn = feedback([&] { group->DrawLowRes(0, &window); });
+    auto drawn = feedback([&] { group->DrawLowRes(0, drawnIn(&window)); });
     EXPECT_EQ(count(drawn, GL_POINT_TOKEN), 3) << "soundings ignore their scale limit";
     // Each figure is drawn five times (outline and text) per character:
     // 12 and 3, 5 and 0, -1 and 2 (the raster moves between the copies add
@@ -273,7 +274,7 @@ TEST_F(ChartDrawing, SoundingsWriteTheirFiguresBesideTheirPoints)
 class RisingTide : public DynamicTides {
 public:
     ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
-    void DrawLowRes(float, Window3D*) override {}
+    void DrawLowRes(float, const DrawContext&) override {}
     float getTideOffset(double, double, double time) override
     {
         const double t = std::isnan(time) ? now : time;
@@ -293,7 +294,7 @@ TEST_F(ChartDrawing, BuoysKeepTheirSizeTurnIntoMarkersAndRideTheTide)
     setPitch(80);
     for (const auto& c : sizes) {
         view()->setScale(c.scale, PoseMask::CurrentScale);
-        auto drawn = feedback([&] { buoy->DrawLowRes(0, &window); });
+        auto drawn = feedback([&] { buoy->DrawLowRes(0, drawnIn(&window)); });
         EXPECT_NEAR(buoy->lastSize(), c.size, 1e-4) << c.scale;
         EXPECT_EQ(buoy->lastMode(), c.mode) << "seen steeply from above, a scaled buoy is a marker";
     }
@@ -301,7 +302,7 @@ TEST_F(ChartDrawing, BuoysKeepTheirSizeTurnIntoMarkersAndRideTheTide)
     setPitch(40);
     view()->setScale(0.0025, PoseMask::CurrentScale);
     view()->setPosition(0, 0, 0, PoseMask::CurrentPosition);
-    auto solid = feedback([&] { buoy->DrawLowRes(0, &window); });
+    auto solid = feedback([&] { buoy->DrawLowRes(0, drawnIn(&window)); });
     EXPECT_EQ(buoy->lastMode(), 0);
     EXPECT_GE(count(solid, GL_POLYGON_TOKEN), 5) << "the cube's faces";
     ASSERT_EQ(count(solid, GL_LINE_TOKEN), 1);
@@ -313,14 +314,14 @@ TEST_F(ChartDrawing, BuoysKeepTheirSizeTurnIntoMarkersAndRideTheTide)
     // overlay at a higher one.
     view()->setPosition(60, 0, 0, PoseMask::CurrentPosition);
     setPitch(10);
-    EXPECT_GE(count(feedback([&] { buoy->DrawLowRes(0, &window); }), GL_BITMAP_TOKEN), 2);
+    EXPECT_GE(count(feedback([&] { buoy->DrawLowRes(0, drawnIn(&window)); }), GL_BITMAP_TOKEN), 2);
     EXPECT_EQ(buoy->lastMode(), 1);
     setPitch(40);
-    buoy->DrawLowRes(0, &window);
+    buoy->DrawLowRes(0, drawnIn(&window));
     EXPECT_EQ(buoy->lastMode(), 2);
     EXPECT_FALSE(buoy->lastLabelled()) << "unselected and no cursor near it";
     Object::setSelectedObject(buoy.get(), 1);
-    auto labelled = feedback([&] { buoy->DrawLowRes(0, &window); });
+    auto labelled = feedback([&] { buoy->DrawLowRes(0, drawnIn(&window)); });
     EXPECT_TRUE(buoy->lastLabelled());
     EXPECT_GE(count(labelled, GL_BITMAP_TOKEN), 2 + 5 * 3) << "the marker and the label Unnamed_buoy_0";
     Object::setSelectedObject(nullptr, 1);
@@ -331,7 +332,7 @@ TEST_F(ChartDrawing, BuoysKeepTheirSizeTurnIntoMarkersAndRideTheTide)
     DynamicTides::setDefault(&tide);
     for (double hours : {0.5, 2.0}) {
         tide.now = hours * 3600;
-        auto lifted = feedback([&] { buoy->DrawLowRes(0, &window); });
+        auto lifted = feedback([&] { buoy->DrawLowRes(0, drawnIn(&window)); });
         ASSERT_FALSE(lifted.empty());
         EXPECT_NEAR(lifted.back().vertices[0][2], hours + 1, 1e-3) << "at " << hours << " h";
         EXPECT_NEAR(lifted.back().vertices[1][2], hours + 1 - 10, 1e-3);
@@ -340,7 +341,7 @@ TEST_F(ChartDrawing, BuoysKeepTheirSizeTurnIntoMarkersAndRideTheTide)
 
     // A buoy with a shape code beyond the table is drawn as the cube.
     auto odd = feature<S57_buoy>("BOYLAT", {{"BOYSHP", "42"}}, "POINT (0 0)");
-    EXPECT_EQ(count(feedback([&] { odd->DrawLowRes(0, &window); }), GL_POLYGON_TOKEN),
+    EXPECT_EQ(count(feedback([&] { odd->DrawLowRes(0, drawnIn(&window)); }), GL_POLYGON_TOKEN),
               count(solid, GL_POLYGON_TOKEN));
 }
 
@@ -348,7 +349,7 @@ TEST_F(ChartDrawing, LandmarksBuildingsAndBridgesRaiseTheirParts)
 {
     setPitch(45);
     auto landmark = feature<S57_landmark>("LNDMRK", {{"FUNCTN", "20"}, {"CATLMK", "17"}, {"HEIGHT", "30"}}, "POINT (0 0)");
-    auto drawn = feedback([&] { landmark->DrawLowRes(0, &window); });
+    auto drawn = feedback([&] { landmark->DrawLowRes(0, drawnIn(&window)); });
     ASSERT_GE(drawn.size(), 3u);
     EXPECT_EQ(drawn[2].kind, GL_LINE_TOKEN) << "the pole, its point and the line to the text";
     EXPECT_NEAR(drawn[2].vertices[0][2], 0.0f, 1e-3);
@@ -358,7 +359,7 @@ TEST_F(ChartDrawing, LandmarksBuildingsAndBridgesRaiseTheirParts)
     EXPECT_EQ(landmark->getTextOffset(), static_cast<int>(-width / 2.0));
 
     auto building = feature<S57_building>("BUISGL", {{"FUNCTN", "17"}}, "POLYGON ((0 0,10 0,10 10,0 0))");
-    auto walls = feedback([&] { building->DrawLowRes(0, &window); });
+    auto walls = feedback([&] { building->DrawLowRes(0, drawnIn(&window)); });
     float high = -1e9f;
     for (const Primitive& p : walls)
         if (p.kind == GL_POLYGON_TOKEN)
@@ -369,7 +370,7 @@ TEST_F(ChartDrawing, LandmarksBuildingsAndBridgesRaiseTheirParts)
     S57::dim = 0.5f;
     auto bridge = feature<S57_bridge>("BRIDGE", {{"CATBRG", "2"}, {"VERCCL", "5.1"}, {"VERCOP", "30"}},
                                       "LINESTRING (0 0,20 0)");
-    auto parts = feedback([&] { bridge->DrawLowRes(0, &window); });
+    auto parts = feedback([&] { bridge->DrawLowRes(0, drawnIn(&window)); });
     ASSERT_GE(parts.size(), 3u);
     EXPECT_EQ(parts[0].kind, GL_LINE_TOKEN) << "the ground outline";
     EXPECT_NEAR(parts[0].vertices[0][2], 4.5f, 1e-3);
@@ -535,11 +536,11 @@ protected:
     {
         auto draw = [&] {
             int done = 1;
-            if (pass < 0 && batched) layer->DrawLowRes(0, &window);
-            if (pass < 0 && !batched) layer->ObjectCollection::DrawLowRes(0, &window);
+            if (pass < 0 && batched) layer->DrawLowRes(0, drawnIn(&window));
+            if (pass < 0 && !batched) layer->ObjectCollection::DrawLowRes(0, drawnIn(&window));
             if (pass >= 0) layer->ResetHighRes();
-            if (pass >= 0 && batched) done = layer->DrawHighRes(pass, &window);
-            if (pass >= 0 && !batched) done = layer->ObjectCollection::DrawHighRes(pass, &window);
+            if (pass >= 0 && batched) done = layer->DrawHighRes(pass, drawnIn(&window));
+            if (pass >= 0 && !batched) done = layer->ObjectCollection::DrawHighRes(pass, drawnIn(&window));
             return done;
         };
         Drawn out;
@@ -667,7 +668,7 @@ TEST_F(ChartLayerDrawing, EveryPartOfTheBatchStandsAtItsPlaceAndHeight)
         std::set<float> lines, walls;
         std::set<std::array<float, 3>> seen;
         std::set<float> texts;
-        for (const Primitive& p : feedback([&] { layer->DrawLowRes(0, &window); }))
+        for (const Primitive& p : feedback([&] { layer->DrawLowRes(0, drawnIn(&window)); }))
             for (const auto& v : p.vertices) {
                 const float height = rounded(v[2]);
                 if (p.kind == GL_LINE_TOKEN) lines.insert(height);

@@ -507,7 +507,7 @@ double longestArrow(CurrentLayer& layer)
     std::vector<GLfloat> buffer(1 << 16);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    layer.DrawLowRes(1, nullptr);
+    layer.DrawLowRes(1, DrawContext());
     const GLint n = glRenderMode(GL_RENDER);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

@@ -31,7 +31,7 @@ std::vector<std::vector<float>> polygons(Curtain& curtain, float detail)
     std::vector<GLfloat> buffer(1 << 16);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    curtain.DrawLowRes(detail, nullptr);
+    curtain.DrawLowRes(detail, DrawContext());
     const int n = glRenderMode(GL_RENDER);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

@@ -147,7 +147,7 @@ TEST_F(FlowFiles, AFlowKeywordFileHoldsNoTracksAndFailsItsLoad)
     }
     EventRecorder changes(globalInputMediator);
     f->Idle(100);
-    f->DrawLowRes(0, nullptr);
+    f->DrawLowRes(0, DrawContext());
     EXPECT_EQ(changes.count(Scene3D::objectChangedEvent()), 0);
 }
 
@@ -312,7 +312,7 @@ std::vector<std::vector<float>> segments(Flow& flow)
     std::vector<GLfloat> buffer(1 << 16);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    flow.DrawLowRes(0, nullptr);
+    flow.DrawLowRes(0, DrawContext());
     const int n = glRenderMode(GL_RENDER);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

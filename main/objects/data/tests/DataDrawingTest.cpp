@@ -141,7 +141,7 @@ TEST_F(DataDrawing, TheFastPassThinsPlainPointsByTheDetail)
 {
     auto p = points(100000, "SIZE CONSTANT 1\nDEGRADATION ON\n");
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    Sent s = capture([&] { p->DrawLowRes(0.5f, nullptr); });
+    Sent s = capture([&] { p->DrawLowRes(0.5f, DrawContext()); });
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     ASSERT_EQ(s.points, 500);
     EXPECT_EQ(p->getLowResStep(), 200);
@@ -151,14 +151,14 @@ TEST_F(DataDrawing, TheFastPassThinsPlainPointsByTheDetail)
     EXPECT_EQ(drawn.back(), 99800);
     // The point size doubles while the step is 2 or more.
     GLfloat size = 0;
-    p->DrawLowRes(0.5f, nullptr);
+    p->DrawLowRes(0.5f, DrawContext());
     glGetFloatv(GL_POINT_SIZE, &size);
     EXPECT_EQ(size, 1.0f) << "the pass gives the point size back";
-    EXPECT_EQ(capture([&] { p->DrawLowRes(0.0f, nullptr); }).points, 100000);
+    EXPECT_EQ(capture([&] { p->DrawLowRes(0.0f, DrawContext()); }).points, 100000);
     // The special case sends everything in one call of the refining pass.
     p->ResetHighRes();
-    EXPECT_EQ(capture([&] { EXPECT_EQ(p->DrawHighRes(2, nullptr), 0); }).points, 100000);
-    EXPECT_EQ(p->DrawHighRes(2, nullptr), 1);
+    EXPECT_EQ(capture([&] { EXPECT_EQ(p->DrawHighRes(2, DrawContext()), 0); }).points, 100000);
+    EXPECT_EQ(p->DrawHighRes(2, DrawContext()), 1);
 }
 
 TEST_F(DataDrawing, TruncationDrawsTheFirstPartOfTheGeneralPath)
@@ -169,7 +169,7 @@ TEST_F(DataDrawing, TruncationDrawsTheFirstPartOfTheGeneralPath)
         int last;
     } cases[] = {{0.5f, 599}, {0.1f, 999}, {1.0f, 99}, {0.0f, 999}};
     for (const auto& c : cases) {
-        Sent s = capture([&] { p->DrawLowRes(c.detail, nullptr); });
+        Sent s = capture([&] { p->DrawLowRes(c.detail, DrawContext()); });
         ASSERT_EQ(s.points, c.last + 1) << c.detail;
         EXPECT_EQ(indexes(s).back(), c.last) << c.detail;
     }
@@ -188,9 +188,9 @@ TEST_F(DataDrawing, RefinementDrawsTenPointsPerCallOnTheDominantEye)
     for (;; ++calls) {
         // The other eye draws the same chunk and does not advance.
         int done = 0;
-        Sent other = capture([&] { done = p->DrawHighRes(0, nullptr); });
+        Sent other = capture([&] { done = p->DrawHighRes(0, DrawContext()); });
         if (done) break;
-        Sent s = capture([&] { EXPECT_EQ(p->DrawHighRes(1, nullptr), 0); });
+        Sent s = capture([&] { EXPECT_EQ(p->DrawHighRes(1, DrawContext()), 0); });
         EXPECT_EQ(other.polygons, s.polygons);
         polygons.push_back(s.polygons);
         ASSERT_LT(calls, 10);
@@ -205,9 +205,9 @@ TEST_F(DataDrawing, DropLinesShowInThePassTheirModeNames)
 {
     for (const char* mode : {"TRANSIENT", "FRAGILE", "ON", "OFF"}) {
         auto p = points(10, std::string("SIZE CONSTANT 1\nDROP_LINE ") + mode + "\n");
-        const int fast = capture([&] { p->DrawLowRes(0.0f, nullptr); }).lines;
+        const int fast = capture([&] { p->DrawLowRes(0.0f, DrawContext()); }).lines;
         p->ResetHighRes();
-        const int still = capture([&] { p->DrawHighRes(2, nullptr); }).lines;
+        const int still = capture([&] { p->DrawHighRes(2, DrawContext()); }).lines;
         const std::string m = mode;
         EXPECT_EQ(fast, m == "TRANSIENT" || m == "ON" ? 10 : 0) << mode;
         EXPECT_EQ(still, m == "FRAGILE" || m == "ON" ? 10 : 0) << mode;
@@ -322,10 +322,10 @@ TEST_F(DataDrawing, BatchedGlyphsOfTheFastPassDrawThePixelsOfGlyphsDrawnOneByOne
                         std::to_string(0.5 + i % 4 * 0.25) + "\n";
         }
         auto p = load<DataPoints>("g.gdp", text);
-        const std::vector<unsigned char> batched = picture([&] { p->DrawLowRes(0.0f, nullptr); });
+        const std::vector<unsigned char> batched = picture([&] { p->DrawLowRes(0.0f, DrawContext()); });
         const std::vector<unsigned char> single = picture([&] {
             p->ResetHighRes();
-            for (int calls = 0; calls < 10 && !p->DrawHighRes(2, nullptr); ++calls) {
+            for (int calls = 0; calls < 10 && !p->DrawHighRes(2, DrawContext()); ++calls) {
             }
         });
         long lit = 0, differing = 0;
@@ -354,12 +354,12 @@ TEST_F(DataDrawing, LinesAndTubesDrawTheirSegmentsAndRefineTenAtATime)
         for (int k = 0; k < 14; ++k) text += std::to_string(100 * k) + " " + std::to_string(10 * r) + " 0\n";
     }
     std::unique_ptr<DataLines> d = load<DataLines>("l.gdl", text);
-    Sent fast = capture([&] { d->DrawLowRes(0.0f, nullptr); });
+    Sent fast = capture([&] { d->DrawLowRes(0.0f, DrawContext()); });
     EXPECT_EQ(fast.lines, 26);
     EXPECT_EQ(fast.polygons, 0);
     int calls = 0, polygons = 0, lines = 0;
     for (int done = 0; !done; ++calls) {
-        Sent s = capture([&] { done = d->DrawHighRes(2, nullptr); });
+        Sent s = capture([&] { done = d->DrawHighRes(2, DrawContext()); });
         polygons += s.polygons;
         lines += s.lines;
         ASSERT_LT(calls, 10);
@@ -381,22 +381,22 @@ TEST_F(DataDrawing, TriangleFillSettingsChooseOutlinesOrFaces)
     } cases[] = {{"ON", true, true}, {"OFF", false, false}, {"FRAGILE", false, true}, {"TRANSIENT", true, false}};
     for (const auto& c : cases) {
         auto t = load<DataTriangles>("t.gdt", std::string("BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 2\nFILL ") + c.fill + "\n" + body);
-        Sent fast = capture([&] { t->DrawLowRes(0, nullptr); });
+        Sent fast = capture([&] { t->DrawLowRes(0, DrawContext()); });
         t->ResetHighRes();
-        Sent still = capture([&] { t->DrawHighRes(2, nullptr); });
+        Sent still = capture([&] { t->DrawHighRes(2, DrawContext()); });
         EXPECT_EQ(fast.polygons > 0, c.fastFilled) << c.fill;
         EXPECT_EQ(fast.lines > 0, !c.fastFilled) << c.fill;
         EXPECT_EQ(still.polygons > 0, c.stillFilled) << c.fill;
-        EXPECT_EQ(t->DrawHighRes(2, nullptr), 1);
+        EXPECT_EQ(t->DrawHighRes(2, DrawContext()), 1);
     }
     auto perRecord = load<DataTriangles>("r.gdt", "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 3\nFILL PER_RECORD\nXYZ\nLOCAL_ORIGIN 0 0 0\n"
                                                   "NEW 3 ON\n0 0 0\n1 0 0\n0 1 0\nNEW 3 OFF\n0 0 0\n1 0 0\n0 1 0\n"
                                                   "NEW 3 ON\n0 0 0\n1 0 0\n0 1 0\n");
-    Sent s = capture([&] { perRecord->DrawLowRes(0, nullptr); });
+    Sent s = capture([&] { perRecord->DrawLowRes(0, DrawContext()); });
     EXPECT_EQ(s.polygons, 2);
     EXPECT_EQ(s.lines, 3);
     auto fan = load<DataTriangles>("f.gdt", "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nFAN ON\n" + body.substr(0, body.find("NEW 3")));
-    EXPECT_EQ(capture([&] { fan->DrawLowRes(0, nullptr); }).polygons, 2);
+    EXPECT_EQ(capture([&] { fan->DrawLowRes(0, DrawContext()); }).polygons, 2);
 }
 
 } // namespace

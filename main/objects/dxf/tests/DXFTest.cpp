@@ -496,7 +496,7 @@ msp.add_arc((0, 0), 50, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})
 )");
     Loaded l = load(path);
     ASSERT_EQ(l.result, 0) << l.err;
-    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, DrawContext()); });
     EXPECT_TRUE(hasLine(s, 10, 20, 30, 20));
     EXPECT_TRUE(hasLine(s, 5, 5, 6, 5)) << "the block's (1,0,0)-(2,0,0) with its base point at (5,5,0)";
     EXPECT_TRUE(hasLine(s, 10, 10, 0, 0)) << "the closing segment of the closed polyline";
@@ -513,7 +513,7 @@ msp.add_arc((0, 0), 50, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})
     int done = 0, calls = 0;
     Sent refined = capture([&]() {
         while (!done && calls < 100) {
-            done = l.drawing->DrawHighRes(0, nullptr);
+            done = l.drawing->DrawHighRes(0, DrawContext());
             ++calls;
         }
     });
@@ -553,10 +553,10 @@ msp.add_blockref('MARK', (100, 60, 0), dxfattribs={'layer': 'WALLS'})
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (refined) {
             l.drawing->ResetHighRes();
-            for (int calls = 0; calls < 100 && !l.drawing->DrawHighRes(0, nullptr); ++calls) {
+            for (int calls = 0; calls < 100 && !l.drawing->DrawHighRes(0, DrawContext()); ++calls) {
             }
         } else {
-            l.drawing->DrawLowRes(0, nullptr);
+            l.drawing->DrawLowRes(0, DrawContext());
         }
         EXPECT_EQ(colourAt(40, 50), (std::vector<int>{0, 1, 0})) << "the green line";
         EXPECT_EQ(colourAt(40, 30), (std::vector<int>{1, 0, 0})) << "the face";
@@ -591,8 +591,8 @@ m.dxf.flags |= )") + c.flags + "\n",
         ASSERT_EQ(meshes.size(), 1u);
         EXPECT_EQ(meshes[0]->getMeshM(), 3);
         EXPECT_EQ(meshes[0]->getMeshN(), 4);
-        EXPECT_TRUE(capture([&]() { meshes[0]->Draw(0, nullptr); }).polygons.empty()) << "the first draw compiles";
-        Sent s = capture([&]() { meshes[0]->Draw(0, nullptr); });
+        EXPECT_TRUE(capture([&]() { meshes[0]->Draw(0, DrawContext()); }).polygons.empty()) << "the first draw compiles";
+        Sent s = capture([&]() { meshes[0]->Draw(0, DrawContext()); });
         int total = 0;
         for (int n : c.strips) total += n;
         EXPECT_EQ(static_cast<int>(s.polygons.size()), total);
@@ -613,8 +613,8 @@ p.append_face([(0, 0, 0), (10, 10, 0), (0, 10, 0), (-5, 5, 0)])
     ASSERT_EQ(l.result, 0) << l.err;
     std::vector<DXF_POLYLINE*> meshes = entities<DXF_POLYLINE>(*layer(*l.drawing, "0"));
     ASSERT_EQ(meshes.size(), 1u);
-    capture([&]() { meshes[0]->Draw(0, nullptr); });
-    Sent s = capture([&]() { meshes[0]->Draw(0, nullptr); });
+    capture([&]() { meshes[0]->Draw(0, DrawContext()); });
+    Sent s = capture([&]() { meshes[0]->Draw(0, DrawContext()); });
     EXPECT_EQ(s.polygons.size(), 3u) << "a triangle and a quadrilateral (split in two)";
 
     // A mesh whose counts outrun its vertices and a face naming vertex 9 of 3.
@@ -629,8 +629,8 @@ p.append_face([(0, 0, 0), (10, 10, 0), (0, 10, 0), (-5, 5, 0)])
     ASSERT_EQ(broken.size(), 2u);
     for (DXF_POLYLINE* p : broken) {
         ReportCatcher caught;
-        capture([&]() { p->Draw(0, nullptr); });
-        Sent drawn = capture([&]() { p->Draw(0, nullptr); });
+        capture([&]() { p->Draw(0, DrawContext()); });
+        Sent drawn = capture([&]() { p->Draw(0, DrawContext()); });
         EXPECT_TRUE(drawn.polygons.empty()) << p->getFlags();
     }
     // The SEQEND's layer replaced the polyline's (still the null layer here,
@@ -655,7 +655,7 @@ msp.add_blockref('OUTER', (100, 100, 0))
                                    "R12");
     Loaded l = load(path);
     ASSERT_EQ(l.result, 0) << l.err;
-    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, DrawContext()); });
     EXPECT_TRUE(hasLine(s, 100, 100, 101, 100));
     EXPECT_TRUE(hasLine(s, 110, 100, 110, 102)) << "the inner block, defined after the outer one";
     EXPECT_EQ(s.lines.size(), 2u);
@@ -668,7 +668,7 @@ msp.add_blockref('OUTER', (100, 100, 0))
                            "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nLATE\n10\n5\n0\nENDSEC\n"
                            "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nLATE\n0\nLINE\n11\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n");
     ASSERT_EQ(late.result, 0) << late.err;
-    Sent drawn = capture([&]() { late.drawing->DrawLowRes(0, nullptr); });
+    Sent drawn = capture([&]() { late.drawing->DrawLowRes(0, DrawContext()); });
     EXPECT_TRUE(hasLine(drawn, 5, 0, 6, 0)) << "the entities come before the blocks";
 }
 
@@ -697,7 +697,7 @@ TEST_F(DXFDrawing, BlocksAreFoundByTheirExactName)
     EXPECT_EQ(l.drawing->getBlock("MARK")->getName(), "MARK");
     EXPECT_FALSE(l.drawing->getBlock("mark"));
     EXPECT_FALSE(l.drawing->getBlock(""));
-    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, DrawContext()); });
     EXPECT_TRUE(hasLine(s, 0, 0, 1, 0)) << "Mark";
     EXPECT_TRUE(hasLine(s, 0, 1, 1, 1)) << "Mark's second definition";
     EXPECT_TRUE(hasLine(s, 10, 0, 10, 1)) << "MARK";
@@ -712,7 +712,7 @@ TEST_F(DXFDrawing, BlocksAreFoundByTheirExactName)
     ASSERT_EQ(renamed.result, 0) << renamed.err;
     EXPECT_FALSE(renamed.drawing->getBlock("A"));
     ASSERT_TRUE(renamed.drawing->getBlock("B"));
-    Sent r = capture([&]() { renamed.drawing->DrawLowRes(0, nullptr); });
+    Sent r = capture([&]() { renamed.drawing->DrawLowRes(0, DrawContext()); });
     EXPECT_TRUE(hasLine(r, 0, 0, 1, 0));
     EXPECT_EQ(r.lines.size(), 1u);
 }
@@ -726,7 +726,7 @@ TEST_F(DXFDrawing, ABlockThatInsertsItselfDrawsOnce)
                              "0\nINSERT\n2\nSELF\n20\n1\n0\nENDBLK\n0\nENDSEC\n";
     Loaded l = loadText(folder, "self.dxf", self + entitiesSection("0\nINSERT\n2\nSELF\n"));
     ASSERT_EQ(l.result, 0) << l.err;
-    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, DrawContext()); });
     EXPECT_EQ(s.lines.size(), 1u);
     EXPECT_NE(l.err.find("DXF file self.dxf: 2 inserts left out, which would draw a block within itself (the "
                          "first: block SELF inside block SELF)."),
@@ -746,7 +746,7 @@ msp.add_blockref('B', (50, 0, 0))
                                    "R12");
     Loaded loop = load(path);
     ASSERT_EQ(loop.result, 0) << loop.err;
-    Sent round = capture([&]() { loop.drawing->DrawLowRes(0, nullptr); });
+    Sent round = capture([&]() { loop.drawing->DrawLowRes(0, DrawContext()); });
     // Read in file order, A holds B, and B's insert of A closes the loop.
     EXPECT_TRUE(hasLine(round, 0, 0, 1, 0));
     EXPECT_TRUE(hasLine(round, 0, 10, 0, 11));
@@ -802,7 +802,7 @@ TEST_F(DXFDrawing, WhatInsertsDrawIsBoundedPerDrawing)
         DXFExpansion::SetLimit(c.drawn);
         Loaded at = loadText(folder, "at.dxf", text);
         ASSERT_EQ(at.result, 0) << at.err;
-        EXPECT_EQ(capture([&]() { at.drawing->DrawLowRes(0, nullptr); }).lines.size(), c.lines);
+        EXPECT_EQ(capture([&]() { at.drawing->DrawLowRes(0, DrawContext()); }).lines.size(), c.lines);
         DXFExpansion::SetLimit(c.drawn - 1);
         Loaded past = loadText(folder, "past.dxf", text);
         EXPECT_EQ(past.result, 1);
@@ -987,7 +987,7 @@ if doc.dxfversion > 'AC1009':
         ASSERT_EQ(inserts.size(), 2u);
         for (DXF_INSERT* insert : inserts) EXPECT_TRUE(insert->getBlock()) << insert->getName();
         EXPECT_TRUE(d.getNullLayer()->IsEmpty());
-        Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+        Sent s = capture([&]() { l.drawing->DrawLowRes(0, DrawContext()); });
         EXPECT_TRUE(hasLine(s, 0, 0, 10, 0));
         EXPECT_TRUE(hasLine(s, 5, 5, 6, 5)) << "the block MARK at (5, 5)";
         EXPECT_TRUE(hasLine(s, 7, 7, 8, 7)) << "MARK inside OUTER at (7, 7)";

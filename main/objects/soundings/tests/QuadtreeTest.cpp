@@ -161,23 +161,23 @@ TEST_F(QuadtreeDrawing, FishEchoSounderAndBoatDrawWithoutErrors)
     school.AddFish(501.0, 701.0, -4.0f, 101.0, 127, 0, 0, 10);
     school.Idle(1000);
     ASSERT_EQ(school.getLastIndex(), 2u);
-    school.DrawLowRes(1.0f, nullptr);
+    school.DrawLowRes(1.0f, DrawContext());
     school.usePoly = true;
     school.sizeScale = 0.05f;
-    school.DrawLowRes(0.1f, nullptr);
+    school.DrawLowRes(0.1f, DrawContext());
     EXPECT_NE(school.listBase, 0u);
     EXPECT_EQ(school.listIds.size(), 2u);
     school.AddFish(502.0, 702.0, -5.0f, 102.0, 1, 2, 3, 4);
     school.Idle(1000);
     school.extraFormat = 1;
-    school.DrawLowRes(0.1f, nullptr);
+    school.DrawLowRes(0.1f, DrawContext());
     EXPECT_EQ(school.listIds.size(), 2u) << "names are reserved once";
     EXPECT_EQ(takeError(), static_cast<GLenum>(GL_NO_ERROR));
 
     EK500 e;
     e.addTarget(1000, 1, 2, -3, 1);
     e.Idle(1000);
-    e.DrawLowRes(1.0f, nullptr);
+    e.DrawLowRes(1.0f, DrawContext());
     SwathStream boat;
     boat.DrawShip();
     EXPECT_EQ(takeError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -235,20 +235,20 @@ TEST_F(SrtmTile, IsProjectedIntoItsUtmZoneAsGdalDoesAndDrawnCoarseThenRowByRow)
         EXPECT_NEAR(origin[1] + tile->getVertices()[2 * i + 1], y, 0.5) << rc.first << " " << rc.second;
     }
 
-    tile->DrawLowRes(2, nullptr);
+    tile->DrawLowRes(2, DrawContext());
     EXPECT_EQ(tile->lastSkip, 35);
     // Rows 0, 35, ... 5950 pair with the next: 171 strips, and one more
     // from 5985 to the last row; each strip 138 columns and the last.
     EXPECT_EQ(tile->stripsDrawn, 171 + 1);
     EXPECT_EQ(tile->verticesSent, (171 + 1) * 2 * (138 + 1));
-    tile->DrawLowRes(0.2f, nullptr);
+    tile->DrawLowRes(0.2f, DrawContext());
     EXPECT_EQ(tile->lastSkip, 6);
     EXPECT_EQ(tile->stripsDrawn, 1000) << "rows 0 to 5994 by 6, and 5994 to the last";
     int passes = 0;
-    while (!tile->DrawHighRes(0, nullptr) && passes < 7000) ++passes;
+    while (!tile->DrawHighRes(0, DrawContext()) && passes < 7000) ++passes;
     EXPECT_EQ(passes + 1, 5999) << "every pass refines a row, whatever the eye";
     EXPECT_EQ(tile->getHighResRow(), 5999);
-    tile->DrawLowRes(0.5f, nullptr);
+    tile->DrawLowRes(0.5f, DrawContext());
     EXPECT_EQ(tile->getHighResRow(), 0) << "a low-resolution pass starts refinement again";
 }
 
@@ -299,7 +299,7 @@ TEST_F(SrtmTile, VoidsAreMissingCellsNotHeights)
     std::vector<GLfloat> feedback(8u << 20);
     glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
     glRenderMode(GL_FEEDBACK);
-    tile->DrawLowRes(2, nullptr);
+    tile->DrawLowRes(2, DrawContext());
     const GLint used = glRenderMode(GL_RENDER);
     ASSERT_GT(used, 0) << "the feedback buffer holds the pass";
     long polygons = 0, vertices = 0;

@@ -6,6 +6,7 @@
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
 #include "testsupport/ReportCatcher.h"
+#include "testsupport/TestDrawContext.h"
 
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/image/Pixel.h"
@@ -367,7 +368,7 @@ TEST_F(TarnDrawing, FootprintDrawsWhatTheViewSeesAndLittleElse)
     TestWindow window;
     const double eye[3] = {-300, -300, 600}, at[3] = {1500, 1500, -100};
     look(eye, at);
-    t->DrawLowRes(0, &window);
+    t->DrawLowRes(0, drawnIn(&window));
     std::vector<unsigned char> footprint = pixels();
     long vertices = t->verticesSent;
     savePicture(footprint, "tarn-footprint.png");
@@ -375,7 +376,7 @@ TEST_F(TarnDrawing, FootprintDrawsWhatTheViewSeesAndLittleElse)
     look(eye, at);
     Tarn::useHighResZone = 1;
     t->ResetHighRes();
-    while (!t->DrawHighRes(2, &window)) {}
+    while (!t->DrawHighRes(2, drawnIn(&window))) {}
     Tarn::useHighResZone = 0;
     std::vector<unsigned char> everything = pixels();
     restore();
@@ -428,7 +429,7 @@ TEST_F(TarnDrawing, FootprintRefinementFollowsTheViewDirection)
         t->ResetHighRes();
         std::vector<int> rows;
         int calls = 0;
-        while (!t->DrawHighRes(2, &window) && ++calls < 100) rows.push_back(t->highResRow);
+        while (!t->DrawHighRes(2, drawnIn(&window)) && ++calls < 100) rows.push_back(t->highResRow);
         ASSERT_LT(calls, 100);
         ASSERT_GE(rows.size(), 2u);
         for (std::size_t i = 1; i < rows.size(); ++i)
@@ -447,9 +448,9 @@ TEST_F(TarnDrawing, RefinementCompletesInTenRowSlicesOfTheDominantEye)
     Tarn::useHighResZone = 1;
     t->ResetHighRes();
     int calls = 0;
-    while (!t->DrawHighRes(0, &window) && calls < 50) {
+    while (!t->DrawHighRes(0, drawnIn(&window)) && calls < 50) {
         ++calls;
-        EXPECT_EQ(t->DrawHighRes(1, &window), 0); // the other eye draws the same slice
+        EXPECT_EQ(t->DrawHighRes(1, drawnIn(&window)), 0); // the other eye draws the same slice
     }
     EXPECT_EQ(calls + 1, 10);
     Tarn::useHighResZone = 0;

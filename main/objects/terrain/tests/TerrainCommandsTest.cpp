@@ -14,7 +14,7 @@ namespace {
 class Tides : public DynamicTides {
 public:
     ObjectRegistrationEntry* getRegistrationEntry() override { return ScenePiece::entry; }
-    void DrawLowRes(float, Window3D*) override {}
+    void DrawLowRes(float, const DrawContext&) override {}
 };
 
 class Ky : public KyFixture {

@@ -110,7 +110,7 @@ TEST_F(TimeVaryingTest, TheNearestStepBecomesCurrentAndAnswersTheHeights)
     // Without children: nothing is drawn and there is no height.
     TimeVaryingObject empty;
     EXPECT_EQ(empty.GetHeightAt(5, 5, nullptr, 0), -10000000.0f);
-    EXPECT_EQ(empty.DrawHighRes(2, nullptr), 1);
+    EXPECT_EQ(empty.DrawHighRes(2, DrawContext()), 1);
     EXPECT_EQ(empty.GetCurrent(5), nullptr);
 }
 

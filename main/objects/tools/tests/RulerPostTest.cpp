@@ -73,8 +73,8 @@ TEST(RulerPost, ARegistryPostHasNoPointAndLoadingOneFails)
     RulerPost post;
     EXPECT_FALSE(post.hasPoint());
     EXPECT_EQ(post.getText(), "");
-    post.DrawLowRes(1, nullptr);
-    EXPECT_EQ(post.DrawHighRes(2, nullptr), 1);
+    post.DrawLowRes(1, DrawContext());
+    EXPECT_EQ(post.DrawHighRes(2, DrawContext()), 1);
     EXPECT_EQ(post.readFrom(nullptr), 1) << "a load that read nothing is no success";
     EXPECT_NE(reports.all().find("RulerPost::Load not implemented yet!"), std::string::npos);
 }

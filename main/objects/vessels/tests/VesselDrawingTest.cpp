@@ -105,7 +105,7 @@ protected:
 TEST_F(VesselDrawing, TheHullSpansItsSectionsAroundTheReferencePoint)
 {
     BasicVessel* v = load<BasicVessel>("<Object type='BasicVessel'/>");
-    v->DrawLowRes(1, nullptr);
+    v->DrawLowRes(1, DrawContext());
     // From above: 25 wide along the hull, from the transom at -20 to the
     // bow tip at 105.
     for (double y : {-19.0, 0.0, 50.0, 94.0, 103.0}) EXPECT_TRUE(lit(0, y)) << y;
@@ -117,7 +117,7 @@ TEST_F(VesselDrawing, TheHullSpansItsSectionsAroundTheReferencePoint)
 
     // Highlighted: the hull goes, the marker doubles.
     v->perform(2, std::vector<const char*>{"toggle", "1"}.data(), interp);
-    v->DrawLowRes(1, nullptr);
+    v->DrawLowRes(1, DrawContext());
     EXPECT_FALSE(lit(0, 50));
     EXPECT_TRUE(near(0, 0, 0, 255, 0)) << "the inner marker";
     EXPECT_TRUE(near(4, 0, 255, 255, 255)) << "the outer marker, 10 pixels";
@@ -217,7 +217,7 @@ TEST_F(VesselDrawing, TheLiveVesselDrawsItsBeamRudderPredictionAndCrosstrackLine
     // predicted track ahead, yellow.
     glClearColor(0.5f, 0.5f, 0.5f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    v->DrawLowRes(1, nullptr);
+    v->DrawLowRes(1, DrawContext());
     EXPECT_TRUE(near(-30, 0, 153, 204, 230));
     EXPECT_FALSE(near(-45, 0, 153, 204, 230));
     EXPECT_TRUE(near(9.4, -20 - 16.2, 0, 0, 0)) << "the rudder's blade";
@@ -230,7 +230,7 @@ TEST_F(VesselDrawing, TheLiveVesselDrawsItsBeamRudderPredictionAndCrosstrackLine
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     glRotatef(-90, 1, 0, 0);
-    v->DrawLowRes(1, nullptr);
+    v->DrawLowRes(1, DrawContext());
     glPopMatrix();
     EXPECT_TRUE(near(0, -150, 230, 204, 77));
     EXPECT_TRUE(near(0, -21, 230, 204, 77));

@@ -1,0 +1,79 @@
+#ifndef KYRX_ENGINE_DRAWSTATESCOPE_H
+#define KYRX_ENGINE_DRAWSTATESCOPE_H
+
+#include "engine/draw/DrawState.h"
+
+class DrawContext;
+
+/// The OpenGL modes and attributes a drawing changes, changed through this
+/// guard: when the guard ends everything it changed is as it was when it
+/// first changed it, and nothing else is touched. A change to the value in
+/// force is no change (no call, nothing to put back). Guards nest: an inner
+/// guard puts back its own changes, the outer one then its own.
+///
+///     void Marker::DrawLowRes(float detail, const DrawContext& context)
+///     {
+///         DrawStateScope state(context);
+///         state.disable(GL_LIGHTING);
+///         state.lineWidth(2);
+///         state.colour(1, 0, 0);
+///         glBegin(GL_LINES);
+///         ...
+///     } // lighting, line width and colour are as they were
+///
+/// The colour, when the guard set or kept it, comes back as the current
+/// colour and, while colours are tracked (GL_COLOR_MATERIAL), as the
+/// tracked material too. Not for drawing that is being compiled into a
+/// display list: the values put back are read from the state in force.
+class DrawStateScope {
+public:
+    explicit DrawStateScope(DrawState& state);
+    /// The guard on the frame's state the context refers to.
+    explicit DrawStateScope(const DrawContext& context);
+    ~DrawStateScope();
+    DrawStateScope(const DrawStateScope&) = delete;
+    DrawStateScope& operator=(const DrawStateScope&) = delete;
+
+    /// A mode of glEnable on or off (lighting, blending, depth test, a
+    /// texture target, colour tracking, a light, a clip plane, ...).
+    void enable(GLenum mode) { set(mode, true); }
+    void disable(GLenum mode) { set(mode, false); }
+    void set(GLenum mode, bool on);
+
+    void blendFunc(GLenum source, GLenum destination);
+    void lineWidth(GLfloat width);
+    void pointSize(GLfloat size);
+    /// GL_FRONT, GL_BACK or GL_FRONT_AND_BACK.
+    void polygonMode(GLenum face, GLenum mode);
+    /// What the colour tracks (glColorMaterial); colorMaterial's mode is
+    /// switched with enable(GL_COLOR_MATERIAL).
+    void colorMaterial(GLenum face, GLenum parameter);
+    void depthMask(bool write);
+    void depthFunc(GLenum function);
+    void alphaFunc(GLenum function, GLfloat reference);
+    void shadeModel(GLenum model);
+    void lineStipple(GLint factor, GLushort pattern);
+    void polygonOffset(GLfloat factor, GLfloat units);
+    void cullFace(GLenum face);
+    /// The texture bound to GL_TEXTURE_1D or GL_TEXTURE_2D.
+    void bindTexture(GLenum target, GLuint texture);
+    /// GL_TEXTURE_ENV_MODE of the texture environment.
+    void textureEnvMode(GLint mode);
+    /// Sets the current colour, and puts it back at the end.
+    void colour(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha = 1);
+    /// Puts the current colour back at the end, whatever the drawing sets.
+    void keepColour();
+
+    /// Puts back now what the guard (and any guard inside it) changed.
+    void restore();
+
+private:
+    /// Whether the guard already holds the value from before it changed it.
+    bool holds(DrawState::Item item, GLenum key) const;
+    void save(const DrawState::Saved& before);
+
+    DrawState& state_;
+    std::size_t mark_;
+};
+
+#endif

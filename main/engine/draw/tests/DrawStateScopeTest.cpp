@@ -1,0 +1,230 @@
+// The guard a drawing changes the OpenGL state through: what it changed is
+// back as it was when it ends, what it did not change is left alone, and
+// guards inside guards put back their own changes.
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawState.h"
+#include "engine/draw/DrawStateScope.h"
+
+#include "kyrx/testsupport/GLTest.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ints(GLenum name, int n = 1)
+{
+    GLint v[4] = {0, 0, 0, 0};
+    glGetIntegerv(name, v);
+    std::ostringstream out;
+    for (int i = 0; i < n; ++i) out << (i ? " " : "") << v[i];
+    return out.str();
+}
+
+std::string floats(GLenum name, int n = 1)
+{
+    GLfloat v[4] = {0, 0, 0, 0};
+    glGetFloatv(name, v);
+    std::ostringstream out;
+    for (int i = 0; i < n; ++i) out << (i ? " " : "") << v[i];
+    return out.str();
+}
+
+std::string enabled(GLenum mode) { return glIsEnabled(mode) ? "on" : "off"; }
+
+// One thing the guard changes: how to read it, a value to start from (set
+// straight through OpenGL) and the change made through the guard.
+struct Item {
+    const char* name;
+    std::function<std::string()> read;
+    std::function<void()> start;
+    std::function<void(DrawStateScope&)> change;
+};
+
+const Item items[] = {
+    {"lighting", [] { return enabled(GL_LIGHTING); }, [] { glEnable(GL_LIGHTING); },
+     [](DrawStateScope& s) { s.disable(GL_LIGHTING); }},
+    {"2-D texture", [] { return enabled(GL_TEXTURE_2D); }, [] { glDisable(GL_TEXTURE_2D); },
+     [](DrawStateScope& s) { s.enable(GL_TEXTURE_2D); }},
+    {"blend function", [] { return ints(GL_BLEND_SRC_RGB) + " " + ints(GL_BLEND_DST_RGB) + " " + ints(GL_BLEND_SRC_ALPHA) + " " + ints(GL_BLEND_DST_ALPHA); },
+     [] { glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO); },
+     [](DrawStateScope& s) { s.blendFunc(GL_ONE, GL_ONE); }},
+    {"line width", [] { return floats(GL_LINE_WIDTH); }, [] { glLineWidth(3); },
+     [](DrawStateScope& s) { s.lineWidth(1); }},
+    {"point size", [] { return floats(GL_POINT_SIZE); }, [] { glPointSize(7); },
+     [](DrawStateScope& s) { s.pointSize(2); }},
+    {"polygon mode", [] { return ints(GL_POLYGON_MODE, 2); },
+     [] { glPolygonMode(GL_FRONT, GL_FILL); glPolygonMode(GL_BACK, GL_POINT); },
+     [](DrawStateScope& s) { s.polygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
+    {"colour material", [] { return ints(GL_COLOR_MATERIAL_FACE) + " " + ints(GL_COLOR_MATERIAL_PARAMETER); },
+     [] { glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE); },
+     [](DrawStateScope& s) { s.colorMaterial(GL_FRONT, GL_EMISSION); }},
+    {"depth mask", [] { return ints(GL_DEPTH_WRITEMASK); }, [] { glDepthMask(GL_TRUE); },
+     [](DrawStateScope& s) { s.depthMask(false); }},
+    {"depth function", [] { return ints(GL_DEPTH_FUNC); }, [] { glDepthFunc(GL_LESS); },
+     [](DrawStateScope& s) { s.depthFunc(GL_LEQUAL); }},
+    {"alpha function", [] { return ints(GL_ALPHA_TEST_FUNC) + " " + floats(GL_ALPHA_TEST_REF); },
+     [] { glAlphaFunc(GL_ALWAYS, 0); }, [](DrawStateScope& s) { s.alphaFunc(GL_GREATER, 0.5f); }},
+    {"shade model", [] { return ints(GL_SHADE_MODEL); }, [] { glShadeModel(GL_SMOOTH); },
+     [](DrawStateScope& s) { s.shadeModel(GL_FLAT); }},
+    {"line stipple", [] { return ints(GL_LINE_STIPPLE_REPEAT) + " " + ints(GL_LINE_STIPPLE_PATTERN); },
+     [] { glLineStipple(1, 0xffff); }, [](DrawStateScope& s) { s.lineStipple(2, 0x00ff); }},
+    {"polygon offset", [] { return floats(GL_POLYGON_OFFSET_FACTOR) + " " + floats(GL_POLYGON_OFFSET_UNITS); },
+     [] { glPolygonOffset(0, 0); }, [](DrawStateScope& s) { s.polygonOffset(1, 2); }},
+    {"cull face", [] { return ints(GL_CULL_FACE_MODE); }, [] { glCullFace(GL_BACK); },
+     [](DrawStateScope& s) { s.cullFace(GL_FRONT); }},
+    {"texture bound", [] { return ints(GL_TEXTURE_BINDING_2D); }, [] { glBindTexture(GL_TEXTURE_2D, 0); },
+     [](DrawStateScope& s) {
+         static GLuint texture = 0;
+         if (!texture) glGenTextures(1, &texture);
+         s.bindTexture(GL_TEXTURE_2D, texture);
+     }},
+    {"texture environment", [] {
+         GLint mode = 0;
+         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+         return std::to_string(mode);
+     },
+     [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); },
+     [](DrawStateScope& s) { s.textureEnvMode(GL_REPLACE); }},
+    {"colour", [] { return floats(GL_CURRENT_COLOR, 4); }, [] { glColor4f(0.75f, 0.5f, 0.25f, 1); },
+     [](DrawStateScope& s) { s.colour(0, 1, 0); }},
+};
+
+class DrawStateScopeTest : public kyrx::test::GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        for (const Item& i : items) i.start();
+    }
+    void TearDown() override
+    {
+        for (const Item& i : items) i.start();
+        GLTest::TearDown();
+    }
+    // Every item's value, by name.
+    static std::string all()
+    {
+        std::string out;
+        for (const Item& i : items) out += std::string(i.name) + "=" + i.read() + "\n";
+        return out;
+    }
+    DrawState state;
+};
+
+TEST_F(DrawStateScopeTest, WhatTheGuardChangedIsBackAndNothingElseIsTouched)
+{
+    for (const Item& i : items) {
+        SCOPED_TRACE(i.name);
+        const std::string before = all();
+        const std::string value = i.read();
+        {
+            DrawStateScope scope(state);
+            i.change(scope);
+            EXPECT_NE(i.read(), value) << "the guard changes it";
+            EXPECT_EQ(state.changes(), 1u);
+        }
+        EXPECT_EQ(all(), before) << "back as it was, and nothing else changed";
+        EXPECT_EQ(state.changes(), 0u);
+    }
+}
+
+TEST_F(DrawStateScopeTest, AChangeToTheValueInForceIsNoChange)
+{
+    glDisable(GL_LIGHTING);
+    glLineWidth(2);
+    DrawStateScope scope(state);
+    scope.disable(GL_LIGHTING);
+    scope.lineWidth(2);
+    EXPECT_EQ(state.changes(), 0u) << "nothing to put back";
+    // What the drawing changes itself is its own: the guard does not put
+    // it back.
+    glEnable(GL_BLEND);
+    scope.restore();
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    glDisable(GL_BLEND);
+}
+
+TEST_F(DrawStateScopeTest, AnItemChangedTwiceComesBackToItsFirstValue)
+{
+    glLineWidth(3);
+    {
+        DrawStateScope scope(state);
+        scope.lineWidth(1);
+        scope.lineWidth(5);
+        EXPECT_EQ(floats(GL_LINE_WIDTH), "5");
+        EXPECT_EQ(state.changes(), 1u);
+    }
+    EXPECT_EQ(floats(GL_LINE_WIDTH), "3");
+}
+
+TEST_F(DrawStateScopeTest, NestedGuardsPutBackTheirOwnChanges)
+{
+    glEnable(GL_LIGHTING);
+    glLineWidth(3);
+    glDepthFunc(GL_LESS);
+    {
+        DrawStateScope outer(state);
+        outer.disable(GL_LIGHTING);
+        outer.lineWidth(2);
+        {
+            DrawStateScope inner(state);
+            inner.lineWidth(4);
+            inner.depthFunc(GL_ALWAYS);
+            inner.enable(GL_LIGHTING);
+            EXPECT_EQ(state.changes(), 5u);
+        }
+        EXPECT_EQ(enabled(GL_LIGHTING), "off") << "as the outer guard set it";
+        EXPECT_EQ(floats(GL_LINE_WIDTH), "2");
+        EXPECT_EQ(ints(GL_DEPTH_FUNC), std::to_string(GL_LESS));
+        EXPECT_EQ(state.changes(), 2u);
+    }
+    EXPECT_EQ(enabled(GL_LIGHTING), "on");
+    EXPECT_EQ(floats(GL_LINE_WIDTH), "3");
+    EXPECT_EQ(state.changes(), 0u);
+}
+
+// While colours are tracked, the colour put back is the material again,
+// whatever colours the drawing set in between.
+TEST_F(DrawStateScopeTest, TheKeptColourIsTheTrackedMaterialAgain)
+{
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glDisable(GL_COLOR_MATERIAL);
+    glColor4f(0.75f, 0.5f, 0.25f, 1);
+    glEnable(GL_COLOR_MATERIAL);
+    {
+        DrawStateScope scope(state);
+        scope.keepColour();
+        glColor4f(1, 0, 0, 1);
+        glPushAttrib(GL_CURRENT_BIT);
+        glColor4f(0, 0, 1, 1);
+        glPopAttrib();
+    }
+    GLfloat diffuse[4];
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    EXPECT_EQ(floats(GL_CURRENT_COLOR, 4), "0.75 0.5 0.25 1");
+    EXPECT_FLOAT_EQ(diffuse[0], 0.75f);
+    EXPECT_FLOAT_EQ(diffuse[1], 0.5f);
+    EXPECT_FLOAT_EQ(diffuse[2], 0.25f);
+    glDisable(GL_COLOR_MATERIAL);
+}
+
+// A drawing's guard works on the state of the frame its context refers to;
+// a context that refers to none works on a state of its own.
+TEST_F(DrawStateScopeTest, AGuardTakesTheStateTheContextRefersTo)
+{
+    DrawContext context;
+    context.setState(&state);
+    glEnable(GL_LIGHTING);
+    {
+        DrawStateScope scope(context);
+        scope.disable(GL_LIGHTING);
+        EXPECT_EQ(state.changes(), 1u);
+    }
+    EXPECT_EQ(enabled(GL_LIGHTING), "on");
+    DrawContext none;
+    EXPECT_EQ(&none.state(), &DrawState::unattached());
+}
+
+} // namespace
