@@ -67,7 +67,11 @@ Point<double> WGS84Projection::quietly(double latitude, double longitude) const
     return convert(latitude, longitude, true);
 }
 
-Position<double> WGS84Projection::inverse(double x, double y) const
+Position<double> WGS84Projection::inverse(double x, double y) const { return invert(x, y, false); }
+
+Position<double> WGS84Projection::inverseQuietly(double x, double y) const { return invert(x, y, true); }
+
+Position<double> WGS84Projection::invert(double x, double y, bool quiet) const
 {
     if (pipeline_) {
         PJ_COORD c = proj_coord(x, y, 0.0, 0.0);
@@ -76,10 +80,12 @@ Position<double> WGS84Projection::inverse(double x, double y) const
         if (std::isfinite(c.xy.x) && std::isfinite(c.xy.y))
             return Position<double>(c.xy.y, c.xy.x);
         proj_errno_reset(pipeline_->pj);
+        if (quiet)
+            return Position<double>();
     }
     if (!target_)
         return Position<double>();
-    return general().inverse(x, y);
+    return quiet ? general().inverseQuietly(x, y) : general().inverse(x, y);
 }
 
 Point<double> WGS84Projection::convert(double latitude, double longitude, bool quiet) const

@@ -31,6 +31,8 @@ public:
     /// The latitude and longitude of a target point (easting, northing),
     /// invalid where it has none or when there is no target.
     Position<double> inverse(double x, double y) const;
+    /// The same, with nothing said of a point that cannot be converted.
+    Position<double> inverseQuietly(double x, double y) const;
 
     /// Whether points take the pipeline of a UTM zone.
     bool direct() const { return static_cast<bool>(pipeline_); }
@@ -40,6 +42,7 @@ private:
     struct Pipeline;
     const Projection& general() const;
     Point<double> convert(double latitude, double longitude, bool quiet) const;
+    Position<double> invert(double x, double y, bool quiet) const;
 
     ogr::SpatialReference target_;
     std::shared_ptr<Pipeline> pipeline_;
