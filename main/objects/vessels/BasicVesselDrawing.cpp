@@ -193,7 +193,7 @@ void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
 
             glPushMatrix();
             glLoadIdentity();
-            if (drawTail) tail.DrawIn(window);
+            if (drawTail) tail.DrawIn(context);
             if (drawCMG) {
                 glDisable(GL_LIGHTING);
                 glLineWidth(2);
