@@ -126,7 +126,7 @@ TEST_F(VesselDrawing, TheHullSpansItsSectionsAroundTheReferencePoint)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The flat icon is the outline without the bridge.
-    v->DrawAsFlatIcon(nullptr, 1.0f, false);
+    v->DrawAsFlatIcon(DrawContext(), 1.0f, false);
     EXPECT_TRUE(lit(0, 50));
     EXPECT_TRUE(lit(0, -19));
     EXPECT_FALSE(lit(0, 107));
