@@ -7,11 +7,6 @@ Window3D* ObjectViews::window3D(ToglWindow*)
     return nullptr;
 }
 
-ViewManager* ObjectViews::view(Window3D*)
-{
-    return nullptr;
-}
-
 PosableStateBase* ObjectViews::viewPose(Window3D*)
 {
     return nullptr;
@@ -27,13 +22,6 @@ bool ObjectViews::lockViewTo(Window3D*, Object*)
     return false;
 }
 
-short ObjectViews::transparencyLevel(Window3D*)
-{
-    return 0;
-}
-
-void ObjectViews::setTransparencyLevel(Window3D*, short) {}
-
 int ObjectViews::findWindow(const std::string&, Window3D*& window)
 {
     window = nullptr;
@@ -45,17 +33,7 @@ std::string ObjectViews::widgetPath(ToglWindow*)
     return std::string();
 }
 
-bool ObjectViews::printAt(ToglWindow*, double, double, double, const char*, int, void*, int, int, bool)
-{
-    return false;
-}
-
 int ObjectViews::interfaceType()
-{
-    return 0;
-}
-
-int ObjectViews::dominantEye()
 {
     return 0;
 }

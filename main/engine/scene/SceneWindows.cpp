@@ -27,11 +27,6 @@ PosableStateBase* SceneWindows::openSubwindow(Window3D*, std::string& problem)
     return nullptr;
 }
 
-bool SceneWindows::isRecording(Window3D*)
-{
-    return false;
-}
-
 bool SceneWindows::mainWindowRecording()
 {
     return false;

@@ -10,8 +10,8 @@ class TimeControl;
 class Window3D;
 
 /// What the scene asks of the windows that show it: the main window's view,
-/// its background and its notes, sub-windows that follow objects, whether a
-/// window records a movie, the end of their drawing, the Tcl variables of
+/// its background and its notes, sub-windows that follow objects, whether the
+/// main window records a movie, the end of their drawing, the Tcl variables of
 /// the windows' interpreter, the network settings, and the time control
 /// (the scene clock and its strip). The window layer installs the answers.
 /// Until then there are no windows: there is no main view to move, a notes
@@ -49,8 +49,7 @@ public:
     /// A new sub-window added to the window: the pose of its view, or null
     /// with the reason in problem.
     virtual PosableStateBase* openSubwindow(Window3D* window, std::string& problem);
-    /// Whether the window is recording a movie frame (false for null).
-    virtual bool isRecording(Window3D* window);
+    /// Whether the main window is recording a movie frame.
     virtual bool mainWindowRecording();
     /// Waits until the windows' drawing is done.
     virtual void finishDrawing();

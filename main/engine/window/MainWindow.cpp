@@ -125,8 +125,11 @@ struct WindowsOfScene : SceneWindows {
         window->AddSubwindow(sub);
         return sub->getPoseInfo();
     }
-    bool isRecording(Window3D* window) override { return window && window->isRecording(); }
-    bool mainWindowRecording() override { return isRecording(mainWindow3D()); }
+    bool mainWindowRecording() override
+    {
+        Window3D* window = mainWindow3D();
+        return window && window->isRecording();
+    }
     void finishDrawing() override
     {
         if (mainWindow)

@@ -5,7 +5,6 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateLock.h"
-#include "engine/pose/ViewQueries.h"
 #include "engine/pose/WindowLock.h"
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
@@ -24,22 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-
-namespace {
-
-// What the poses ask of the views they are drawn in.
-struct Views : ViewQueries {
-    kyrx::Point<double> referencePoint(ViewManager* view) override { return view->getReferencePoint(); }
-    double pixelSizeAt(ViewManager* view, const kyrx::Point<double>& point) override
-    {
-        return view->getPixelSizeAt(point);
-    }
-    float heightExaggeration(ViewManager* view) override { return view->getHeightExaggeration(); }
-};
-
-const bool viewsInstalled = (ViewQueries::install(new Views), true);
-
-} // namespace
 
 float& ViewManager::heightExaggeration = engineContext.heightExaggeration;
 int& ViewManager::viewMovesWithWindow = engineContext.viewMovesWithWindow;

@@ -92,11 +92,10 @@ struct Pass {
 // What objects ask of the windows.
 struct WindowsForObjects : ObjectViews {
     Window3D* window3D(ToglWindow* window) override { return Window3D::cast(window); }
-    ViewManager* view(Window3D* window) override { return window ? window->getViewInfo() : nullptr; }
     PosableStateBase* viewPose(Window3D* window) override { return window ? window->getPoseInfo() : nullptr; }
     bool eyeAndScale(Window3D* window, double& x, double& y, double& scale) override
     {
-        ViewManager* eyes = view(window);
+        ViewManager* eyes = window ? window->getViewInfo() : nullptr;
         PosableStateBase* pose = viewPose(window);
         if (!eyes || !pose) return false;
         x = eyes->getEyeX();
@@ -106,15 +105,10 @@ struct WindowsForObjects : ObjectViews {
     }
     bool lockViewTo(Window3D* window, Object* object) override
     {
-        ViewManager* locked = view(window);
+        ViewManager* locked = window ? window->getViewInfo() : nullptr;
         if (!locked) return false;
         locked->lockTo(object, -1);
         return true;
-    }
-    short transparencyLevel(Window3D* window) override { return window ? window->getTransparencyLevel() : 0; }
-    void setTransparencyLevel(Window3D* window, short level) override
-    {
-        if (window) window->setTransparencyLevel(level);
     }
     int findWindow(const std::string& name, Window3D*& window) override
     {
@@ -122,13 +116,7 @@ struct WindowsForObjects : ObjectViews {
         return Window3D::findWindow(name, found, window, 1);
     }
     std::string widgetPath(ToglWindow* window) override { return window ? window->getWidgetPath() : std::string(); }
-    bool printAt(ToglWindow* window, double x, double y, double z, const char* text, int style, void* font,
-                 int xoff, int yoff, bool use2D) override
-    {
-        return window && window->printAt(x, y, z, text, style, font, xoff, yoff, use2D);
-    }
     int interfaceType() override { return MainWindow::getInterfaceType(); }
-    int dominantEye() override { return ToglWindow::dominantEye; }
 };
 
 const bool objectViewsInstalled = (ObjectViews::install(new WindowsForObjects), true);
