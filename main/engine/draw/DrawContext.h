@@ -4,6 +4,7 @@
 #include "kyrx/math/Point.h"
 
 class DrawState;
+class PointerLocator;
 class TextPainter;
 class Window3D;
 
@@ -122,6 +123,8 @@ public:
     // ---- what the drawing draws with
     /// The window's text; null when there is none.
     const TextPainter* textPainter() const { return painter_; }
+    /// Where the window's pointer points; null when there is no window.
+    const PointerLocator* pointerLocator() const { return pointer_; }
     /// The OpenGL context drawn into (what per-context display lists and
     /// textures are kept for); null outside a window's pass.
     const void* glContext() const { return glContext_; }
@@ -156,6 +159,7 @@ public:
     void setTransparencyLevel(short level) { transparencyLevel_ = level; }
     void setRecording(bool recording) { recording_ = recording; }
     void setTextPainter(const TextPainter* painter) { painter_ = painter; }
+    void setPointerLocator(const PointerLocator* pointer) { pointer_ = pointer; }
     void setGLContext(const void* context) { glContext_ = context; }
     void setWindow(WindowId window) { window_ = window; }
     void setState(DrawState* state) { state_ = state; }
@@ -180,6 +184,7 @@ private:
     int dominantEye_ = 0;
     int refinementPass_ = 0;
     const TextPainter* painter_ = nullptr;
+    const PointerLocator* pointer_ = nullptr;
     const void* glContext_ = nullptr;
     WindowId window_ = nullptr;
     DrawState* state_ = nullptr;

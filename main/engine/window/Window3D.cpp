@@ -671,6 +671,7 @@ DrawContext Window3D::drawContext(DrawContext::Pass pass, int refinementPass)
     context.setTransparencyLevel(transparencyLevel);
     context.setRecording(recordedFrame);
     context.setTextPainter(&textPainter);
+    context.setPointerLocator(&pointerLocator);
     context.setGLContext(glXGetCurrentContext());
     context.setWindow(this);
     context.setState(&drawState);

@@ -4,6 +4,7 @@
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawState.h"
 #include "engine/window/ToglWindow.h"
+#include "engine/window/WindowPointerLocator.h"
 #include "engine/window/WindowTextPainter.h"
 #include "kyrx/math/Color.h"
 #include "kyrx/math/Point.h"
@@ -292,6 +293,7 @@ protected:
     bool recordedFrame;
     DrawState drawState;
     WindowTextPainter textPainter{*this};
+    WindowPointerLocator pointerLocator{*this};
     boost::shared_ptr<VideoRecorder> videoRecorder;
     WindowNotes* notes;
     kyrx::Color surfaceColor;

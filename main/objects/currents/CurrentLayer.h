@@ -90,7 +90,7 @@ public:
     float getZ(float y, float x, double time) { return getZ(y, x, getTimestep(time), true); }
 
     // The display.
-    void DrawBoringArrows();
+    void DrawBoringArrows(const DrawContext& context);
     void genPts(int stride);
     void trace(int i, long time);
     void drawStreaks();
@@ -128,7 +128,7 @@ private:
     void arrowBlend(int& t, int& n, float& f) const;
     void prepareStreaks();
     void prepareArrowImage();
-    void drawPlacementMarkers();
+    void drawPlacementMarkers(const DrawContext& context);
     void updateCursor(InputInfo* info);
     void release(Floater* floater, double dx, double dy);
     void dropPending();

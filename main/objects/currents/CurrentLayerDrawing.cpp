@@ -2,6 +2,7 @@
 // drawn into an image texture.
 #include "objects/currents/CurrentLayer.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/currents/CurrentArrowImage.h"
 #include "utilities/Report.h"
@@ -15,26 +16,23 @@
 
 void CurrentLayer::DrawLowRes(float detail, const DrawContext& context)
 {
-    // The material follows every colour set while colours are tracked, lit
-    // or not; popping the current colour does not take it back. The colour
-    // the arrows found is set again before the pop, so that the material
-    // follows it back and what is drawn next keeps its own colours.
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glPushAttrib(GL_POINT_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    if (displayType == Streaks) {
-        glLineWidth(lineWidth);
-        glNormal3f(0, 0, 1);
-        drawStreaks();
-        glLineWidth(1);
-    } else if (displayType == Arrows) {
-        DrawBoringArrows();
+    {
+        // The material follows every colour set while colours are tracked,
+        // lit or not: the colour the arrows found is put back, and the
+        // material with it, so that what is drawn next keeps its own colours.
+        DrawStateScope state(context);
+        state.keepColour();
+        state.disable(GL_LIGHTING);
+        state.disable(GL_TEXTURE_2D);
+        if (displayType == Streaks) {
+            state.lineWidth(lineWidth);
+            glNormal3f(0, 0, 1);
+            drawStreaks();
+        } else if (displayType == Arrows) {
+            DrawBoringArrows(context);
+        }
+        drawPlacementMarkers(context);
     }
-    drawPlacementMarkers();
-    glColor4fv(colour);
-    glPopAttrib();
     ObjectCollection::DrawLowRes(detail, context);
 }
 
@@ -51,19 +49,18 @@ void CurrentLayer::arrowBlend(int& t, int& n, float& f) const
     f = std::min(std::max(f, 0.0f), 1.0f);
 }
 
-void CurrentLayer::DrawBoringArrows()
+void CurrentLayer::DrawBoringArrows(const DrawContext& context)
 {
     if (field.empty()) return;
-    glLineWidth(3);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POINT_SMOOTH);
+    DrawStateScope state(context);
+    state.lineWidth(3);
+    state.enable(GL_LINE_SMOOTH);
+    state.enable(GL_POINT_SMOOTH);
     int t, n;
     float f;
     arrowBlend(t, n, f);
     glNormal3f(0, 0, 1);
-    GLint depthFunction = GL_LESS;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
-    glDepthFunc(GL_LEQUAL);
+    state.depthFunc(GL_LEQUAL);
     const float size = static_cast<float>(field.getCellSize());
     const float z = static_cast<float>(GetPosition(2));
     const int rows = field.getNumRows(), cols = field.getNumCols();
@@ -84,15 +81,12 @@ void CurrentLayer::DrawBoringArrows()
             tips.insert(tips.end(), {x + U * scale, y + V * scale, h});
         }
     glEnd();
-    glLineWidth(1);
-    glPointSize(4);
+    state.lineWidth(1);
+    state.pointSize(4);
     glColor3fv(headColor.data());
     glBegin(GL_POINTS);
     for (std::size_t i = 0; i + 2 < tips.size(); i += 3) glVertex3fv(&tips[i]);
     glEnd();
-    glDepthFunc(static_cast<GLenum>(depthFunction));
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_POINT_SMOOTH);
 }
 
 // ---------------------------------------------------------------- streaks

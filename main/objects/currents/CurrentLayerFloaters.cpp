@@ -2,11 +2,13 @@
 // point on the sea plane and the markers that show what a click releases.
 #include "objects/currents/CurrentLayer.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneWindows.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
@@ -64,8 +66,7 @@ std::vector<CurrentLayer::PendingMember>* CurrentLayer::newFloaters()
 
 double CurrentLayer::viewScale() const
 {
-    Window3D* main = Window3D::cast(mainWindow);
-    PosableStateBase* pose = main ? main->getPoseInfo() : nullptr;
+    PosableStateBase* pose = SceneWindows::installed().mainView();
     const double s = pose ? pose->getScale(PoseMask::CurrentScale) : 1.0;
     return s > 0 ? s : 1.0;
 }
@@ -148,14 +149,15 @@ int CurrentLayer::HandleInput(unsigned code, InputInfo* info)
     return 0;
 }
 
-void CurrentLayer::drawPlacementMarkers()
+void CurrentLayer::drawPlacementMarkers(const DrawContext& context)
 {
     if ((!pendingFloater && !pendingGroup) || !cursorKnown) return;
+    DrawStateScope state(context);
     const float h = getZ(static_cast<float>(cursorY), static_cast<float>(cursorX), timeIndex, false) -
         static_cast<float>(GetPosition(2));
     const double s = viewScale();
     auto points = [&](float size, float g) {
-        glPointSize(size);
+        state.pointSize(size);
         glColor3f(1, g, 0);
         glBegin(GL_POINTS);
         if (pendingFloater)
@@ -164,10 +166,7 @@ void CurrentLayer::drawPlacementMarkers()
             for (const PendingMember& m : *pendingGroup) glVertex3d(cursorX + m.dx / s, cursorY + m.dy / s, h);
         glEnd();
     };
-    GLint depthFunction = GL_LESS;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
     points(10, 0);
-    glDepthFunc(GL_LEQUAL);
+    state.depthFunc(GL_LEQUAL);
     points(5, 1);
-    glDepthFunc(static_cast<GLenum>(depthFunction));
 }

@@ -1,5 +1,6 @@
 #include "objects/currents/Floater.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
@@ -101,18 +102,17 @@ void Floater::Idle(double time)
     if (isShowing()) Current::redrawAll();
 }
 
-void Floater::DrawLowRes(float, const DrawContext&)
+void Floater::DrawLowRes(float, const DrawContext& context)
 {
-    // The colour found is set again before the pop: the material follows the
-    // floater's colours, and popping the current colour alone leaves it there.
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glPushAttrib(GL_POINT_BIT | GL_LINE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
+    // The colour found is put back, and with it the material, which follows
+    // the floater's colours while colours are tracked.
+    DrawStateScope state(context);
+    state.keepColour();
     TrackPoint place;
     int i0 = 0;
     if (placeNow(place, &i0)) {
-        glEnable(GL_LINE_SMOOTH);
-        glEnable(GL_POINT_SMOOTH);
+        state.enable(GL_LINE_SMOOTH);
+        state.enable(GL_POINT_SMOOTH);
         const int last = static_cast<int>(track.size()) - 1;
         const double q = dt > 0 ? (currentTime - bbox.start) / dt : 0;
         const double f = dt > 0 ? std::min(1.0, std::max(0.0, q - i0)) : 0;
@@ -122,24 +122,24 @@ void Floater::DrawLowRes(float, const DrawContext&)
             const TrackPoint& n = track[static_cast<std::size_t>(std::min(last, a + 1))];
             glVertex3d(p[0] * (1 - f) + n[0] * f, p[1] * (1 - f) + n[1] * f, p[2] * (1 - f) + n[2] * f);
         };
-        glPointSize(10);
+        state.pointSize(10);
         glColor3f(1, 0, 0);
         glBegin(GL_POINTS);
         glVertex3d(place[0], place[1], place[2]);
         glEnd();
-        glDepthFunc(GL_LEQUAL);
-        glPointSize(5);
+        state.depthFunc(GL_LEQUAL);
+        state.pointSize(5);
         glColor3f(1, 1, 0);
         glBegin(GL_POINTS);
         glVertex3d(place[0], place[1], place[2]);
         glEnd();
         if (i0 > first) {
-            glLineWidth(5);
+            state.lineWidth(5);
             glColor3f(1, 0, 0);
             glBegin(GL_LINE_STRIP);
             for (int a = first; a <= i0; ++a) between(a);
             glEnd();
-            glLineWidth(2.5f);
+            state.lineWidth(2.5f);
             glBegin(GL_LINE_STRIP);
             for (int a = first; a <= i0; ++a) {
                 const float w = static_cast<float>(a - first) / static_cast<float>(i0 - first);
@@ -149,6 +149,4 @@ void Floater::DrawLowRes(float, const DrawContext&)
             glEnd();
         }
     }
-    glColor4fv(colour);
-    glPopAttrib();
 }

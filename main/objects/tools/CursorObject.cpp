@@ -1,5 +1,8 @@
 #include "objects/tools/CursorObject.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/PickInteractor.h"
 #include "engine/model/ObjectType.h"
@@ -130,33 +133,37 @@ std::string CursorObject::distanceText(double distance)
     return distance < 100 ? formatC("Cursor Dist.: %.2f m", distance) : formatC("Cursor Dist.: %.0f m", distance);
 }
 
-void CursorObject::draw(Window3D* window)
+void CursorObject::draw(const DrawContext& context)
 {
     if (!edgesValid) {
         computeEdges();
+        // The edges are found in the pointer's window; the drawing goes on
+        // in the window the context names, a 3-D window.
+        Window3D* window = static_cast<Window3D*>(const_cast<void*>(context.window()));
         if (window && window->GetTogl())
             window->SetTogl(window->GetTogl());
     }
     // With colour tracking on, the colours below also become the material
-    // of whatever is drawn next without a colour of its own.
-    glPushAttrib(GL_POINT_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
-    glDisable(GL_LIGHTING);
-    glLineWidth(1);
-    PosableStateBase* view = window ? window->getPoseInfo() : nullptr;
+    // of whatever is drawn next without a colour of its own: the colour
+    // found is put back, and the material with it.
+    DrawStateScope state(context);
+    state.keepColour();
+    state.disable(GL_LIGHTING);
+    state.lineWidth(1);
     const kyrx::Point<double> here = posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
     if (onSurface) {
         glColor3f(1, 1, 1);
-        glPointSize(4);
+        state.pointSize(4);
         glBegin(GL_POINTS);
         glVertex3f(0, 0, 0);
         glEnd();
         glColor3f(0.3f, 0.4f, 0.5f);
-        glPointSize(6);
+        state.pointSize(6);
         glBegin(GL_POINTS);
         glVertex3f(0, 0, 0);
         glEnd();
-        glPointSize(1);
-        double s = view ? view->getScale(PoseMask::CurrentScale) : 1.0;
+        state.pointSize(1);
+        const double s = context.viewScale();
         const float L = static_cast<float>(10000.0 / (s != 0 ? s : 1.0));
         glColor3f(1, 1, 1);
         glBegin(GL_LINES);
@@ -164,22 +171,23 @@ void CursorObject::draw(Window3D* window)
         glVertex3f(0, 0, L);
         glEnd();
         glColor4f(0.5f, 0.5f, 0.2f, 0.5f);
-        glLineWidth(3);
+        state.lineWidth(3);
         glBegin(GL_LINES);
         glVertex3f(0, 0, -L);
         glVertex3f(0, 0, L);
         glEnd();
-        glLineWidth(1);
-        if (showDistance && view) {
-            const kyrx::Point<double> eye = view->getPosition(PoseMask::CurrentPosition);
+        state.lineWidth(1);
+        const TextPainter* painter = context.textPainter();
+        if (showDistance && context.hasView() && painter) {
+            const kyrx::Point<double> eye = context.referencePoint();
             const float dx = static_cast<float>(eye[0] - here[0]), dy = static_cast<float>(eye[1] - here[1]),
                         dz = static_cast<float>(eye[2] - here[2]);
             report(Severity::Debug, formatC("%g, %g, %g", dx, dy, dz));
             const double distance = std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz);
             const std::string text = distanceText(distance);
             glColor3f(0.3f, 0.9f, 0.5f);
-            if (!window->printAt(0, 0, 0, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 5, 5))
-                window->printAt(dx, dy, dz, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 10, 10);
+            if (!painter->printAt(0, 0, 0, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 5, 5))
+                painter->printAt(dx, dy, dz, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 10, 10);
             glBegin(GL_LINES);
             glVertex3f(0, 0, 0);
             glVertex3f(dx, dy, dz);
@@ -200,32 +208,27 @@ void CursorObject::draw(Window3D* window)
         vertex(e[3]);
         glEnd();
         glColor4f(0.2f, 0.5f, 0.5f, 0.5f);
-        glLineWidth(3);
+        state.lineWidth(3);
         glBegin(GL_LINES);
         for (const auto& p : e)
             vertex(p);
         glEnd();
-        glLineWidth(1);
     }
-    glEnable(GL_LIGHTING);
-    glPopAttrib();
 }
 
 void CursorObject::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     highResDone = 0;
     if (!visible)
         return;
-    draw(window);
+    draw(context);
 }
 
 int CursorObject::DrawHighRes(int pass, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (visible)
-        draw(window);
-    if (pass == ToglWindow::dominantEye || pass == 2)
+        draw(context);
+    if (pass == context.dominantEye() || pass == 2)
         highResDone = 1;
     return 1;
 }

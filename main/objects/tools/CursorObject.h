@@ -48,7 +48,7 @@ public:
     static std::string distanceText(double distance);
 
 private:
-    void draw(Window3D* window);
+    void draw(const DrawContext& context);
 
     kyrx::Point<double> edges[4];
     InputInfo mouse;

@@ -1,5 +1,6 @@
 #include "objects/tools/RubberBandObject.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/PointHandle.h"
 #include "engine/model/ObjectType.h"
@@ -164,8 +165,9 @@ void RubberBandObject::DrawLowRes(float, const DrawContext& context)
                 dz = static_cast<float>(c1[2] - c0[2]);
     if (!isVisible(context))
         return;
-    glDisable(GL_LIGHTING);
-    glLineWidth(1);
+    DrawStateScope state(context);
+    state.disable(GL_LIGHTING);
+    state.lineWidth(1);
     if (!picking) {
         glPushMatrix();
         glLoadIdentity();
@@ -190,7 +192,6 @@ void RubberBandObject::DrawLowRes(float, const DrawContext& context)
             glLoadName(1);
         pointHandle->drawIn(context, kyrx::Point<double>(dx, dy, dz), activeCorner == 1 ? 1 : 2, 1, 5.0f);
     }
-    glEnable(GL_LIGHTING);
     if (!picking)
         glPopMatrix();
 }

@@ -1,18 +1,18 @@
 #include "objects/tools/RulerPost.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ToglWindow.h"
-#include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -115,32 +115,28 @@ std::vector<RulerPost::Tick> RulerPost::lowResTicks(double z, double top, double
 
 void RulerPost::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     highResDone = 0;
     if (!pointKept)
         return;
-    // The view is asked and the shading set before the lines begin: GL
-    // takes neither between glBegin and glEnd. The colour is kept apart
-    // from the lighting attributes: popped together, the material may stay
-    // at the last colour drawn.
+    // The ticks are found and the shading set before the lines begin: GL
+    // takes no state change between glBegin and glEnd.
     std::vector<int> ticks;
-    if (ViewManager* view = window ? window->getViewInfo() : nullptr) {
-        const float pixel = static_cast<float>(view->getPixelSize());
-        const kyrx::Point<double> reference = view->getReferencePoint();
-        const int* viewport = view->getViewport(true);
-        if (reference.IsValid() && viewport)
-            for (const Tick& tick : lowResTicks(point[2], getTop(), pixel, viewport[3], reference[2]))
+    if (context.hasView()) {
+        const float pixel = static_cast<float>(context.pixelSize());
+        const kyrx::Point<double> reference = context.referencePoint();
+        if (reference.IsValid())
+            for (const Tick& tick : lowResTicks(point[2], getTop(), pixel, context.viewport()[3], reference[2]))
                 ticks.push_back(tick.height);
     }
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT | GL_LINE_BIT);
-    drawLines(1, ticks);
+    DrawStateScope state(context);
+    state.keepColour();
+    drawLines(state, 1, ticks);
 }
 
-void RulerPost::drawLines(float grey, const std::vector<int>& tickHeights) const
+void RulerPost::drawLines(DrawStateScope& state, float grey, const std::vector<int>& tickHeights) const
 {
-    glDisable(GL_LIGHTING);
-    glShadeModel(GL_FLAT);
+    state.disable(GL_LIGHTING);
+    state.shadeModel(GL_FLAT);
     glColor3f(grey, grey, grey);
     glBegin(GL_LINES);
     drawGeometry();
@@ -151,27 +147,22 @@ void RulerPost::drawLines(float grey, const std::vector<int>& tickHeights) const
 
 int RulerPost::DrawHighRes(int pass, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (!pointKept)
         return 1;
     if (!highResDone) {
-        // The colour is kept apart from the lighting attributes: popped
-        // together, the material may stay at the last colour drawn.
-        kyrx::glo::KeepColour colour;
-        kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT | GL_LINE_BIT);
+        DrawStateScope state(context);
+        state.keepColour();
         std::vector<int> ticks;
         for (int g = static_cast<int>(point[2]); g < static_cast<int>(getTop()); ++g)
             ticks.push_back(g);
-        drawLines(10, ticks);
-        if (window) {
+        drawLines(state, 10, ticks);
+        if (const TextPainter* painter = context.textPainter()) {
             glColor3f(10, 10, 10);
-            if (!window->printAt(0, 0, getTop(), text.c_str(), 1, GLUT_BITMAP_HELVETICA_10)) {
-                const double scale = window->getPoseInfo() ? window->getPoseInfo()->getScale(PoseMask::CurrentScale) : 1;
-                window->printAt(0, 0, point[2] + 10 * scale, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10);
-            }
+            if (!painter->printAt(0, 0, getTop(), text.c_str(), 1, GLUT_BITMAP_HELVETICA_10))
+                painter->printAt(0, 0, point[2] + 10 * context.viewScale(), text.c_str(), 1, GLUT_BITMAP_HELVETICA_10);
         }
     }
-    if (pass == ToglWindow::dominantEye || pass == 2)
+    if (pass == context.dominantEye() || pass == 2)
         highResDone = 1;
     return highResDone;
 }

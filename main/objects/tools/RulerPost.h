@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class DrawStateScope;
 class ObjectCollection;
 
 /// A vertical measuring post on one picked point of the scene: a white
@@ -62,7 +63,7 @@ private:
     static void drawTick(int g);
     /// The post and the ticks at those heights as unlit flat lines of that
     /// grey, under the caller's kept colour and attributes.
-    void drawLines(float grey, const std::vector<int>& tickHeights) const;
+    void drawLines(DrawStateScope& state, float grey, const std::vector<int>& tickHeights) const;
 
     double point[3];
     bool pointKept;

@@ -2,17 +2,20 @@
 // double click that couples a view to it.
 #include "objects/vehicles/Hugin.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputInfo.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/RelationshipQueryResult.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/Window3D.h"
+#include "engine/scene/Scene3D.h"
 #include "objects/glyphs/Solids.h"
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 
 #include <GL/glew.h>
 
@@ -26,8 +29,9 @@ constexpr long viewLockMask = 0x22A2A00;
 Hugin::Hugin() : Object(0, 5), tail(30, 0.5f)
 {
     posable = new ObjectPoseState(this, formatC("Hugin_%d", GetId()), OrientationInfo::YawPitchRoll);
-    // The marker's own window: made by the main window's sub-window support.
-    if (Window3D* main = Window3D::cast(mainWindow)) main->requestNewSubwindow(this, main);
+    // The marker's own window: the scene asks the main window for one.
+    if (Window3D* main = ObjectViews::installed().window3D(engineContext.mainWindow))
+        if (Scene3D::mainScene) Scene3D::mainScene->requestNewSubwindow(this, main);
 }
 
 Hugin::~Hugin() = default;
@@ -55,31 +59,31 @@ void Hugin::PoseChanged(PosableStateBase* pose, long mask)
 
 void Hugin::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     highResDone = 0;
+    DrawStateScope state(context);
     glColor3f(1.0f, 0.2f, 0.0f);
     glPushMatrix();
     glScalef(1, 5, 1);
     solids::sphere(1.0, 10, 10);
     glPopMatrix();
-    glEnable(GL_LIGHTING);
-    glDisable(GL_LINE_SMOOTH);
+    state.enable(GL_LIGHTING);
+    state.disable(GL_LINE_SMOOTH);
     // The wake is kept in scene coordinates: drawn in the parent's frame.
     glPopMatrix();
-    tail.DrawIn(window);
+    tail.DrawIn(context);
     glPushMatrix();
 }
 
 int Hugin::DrawHighRes(int pass, const DrawContext& context)
 {
     DrawLowRes(0, context);
-    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+    if (pass == context.dominantEye() || pass == 2) highResDone = 1;
     return 1;
 }
 
 bool Hugin::toggleViewLock(Window3D* window)
 {
-    PosableStateBase* view = window ? window->getPoseInfo() : nullptr;
+    PosableStateBase* view = ObjectViews::installed().viewPose(window);
     if (!view || !posable) return false;
     std::unique_ptr<RelationshipQueryResult> locks(RelationshipManager::instance()->getLocksBetween(posable, view));
     if (PosableStateRelationship* lock = locks ? locks->first() : nullptr) {
@@ -93,7 +97,7 @@ bool Hugin::toggleViewLock(Window3D* window)
 int Hugin::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
 {
     if (action != 4) return Object::pickAction(action, info, names, count);
-    Window3D* window = info ? Window3D::cast(info->window) : nullptr;
+    Window3D* window = info ? ObjectViews::installed().window3D(info->window) : nullptr;
     if (!window) return 0;
     toggleViewLock(window);
     return 1;

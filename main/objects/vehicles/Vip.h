@@ -77,7 +77,7 @@ private:
     void replayLine();
     void drawShape(float detail);
     /// Draws the wake in the parent's frame below the caller's matrix.
-    void drawTail(Window3D* window);
+    void drawTail(const DrawContext& context);
 
     Tail tail;
     int vehicleClass;

@@ -2,9 +2,8 @@
 // frame (+y forward, +z up), and their wakes in the scene frame.
 #include "objects/vehicles/Vip.h"
 
-#include "engine/window/ToglWindow.h"
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "objects/glyphs/Cone.h"
 #include "objects/glyphs/Cylinder.h"
 #include "objects/glyphs/Solids.h"
@@ -37,21 +36,21 @@ void polygon(float nx, float ny, float nz, std::initializer_list<std::array<floa
 }
 
 // The light grey centre of a frame vehicle; back faces culled after it.
-void beginFrame()
+void beginFrame(DrawStateScope& state)
 {
-    glPointSize(9);
+    state.pointSize(9);
     glColor3f(0.8f, 0.8f, 0.8f);
     glBegin(GL_POINTS);
     glVertex3f(0, 0, 0);
     glEnd();
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    state.enable(GL_CULL_FACE);
+    state.cullFace(GL_BACK);
 }
 
 // The box-shaped vehicle of three layers: hull, band and top.
-void openSpaceFrame()
+void openSpaceFrame(DrawStateScope& state)
 {
-    beginFrame();
+    beginFrame(state);
     const float x = 1.125f;
     glColor3f(0.5f, 0.5f, 0.5f);
     polygon(-1, 0, 0, {{-x, 1.7f, 0.49f}, {-x, -1.7f, 0.49f}, {-x, -1.7f, -1.02f}, {-x, -1.5f, -1.22f}, {-x, 1.7f, -1.22f}});
@@ -71,31 +70,30 @@ void openSpaceFrame()
     polygon(0, 1, 0, {{-x, 1.7f, 0.84f}, {x, 1.7f, 0.84f}, {x, 1.7f, 1.19f}, {-x, 1.7f, 1.19f}});
     polygon(0, 0, 1, {{-x, -1.2f, 1.19f}, {-x, 1.7f, 1.19f}, {x, 1.7f, 1.19f}, {x, -1.2f, 1.19f}});
     polygon(0, -1, 1, {{-x, -1.7f, 0.84f}, {-x, -1.2f, 1.19f}, {x, -1.2f, 1.19f}, {x, -1.7f, 0.84f}});
-    glDisable(GL_CULL_FACE);
+    state.disable(GL_CULL_FACE);
 }
 
 } // namespace
 
-void Vip::drawTail(Window3D* window)
+void Vip::drawTail(const DrawContext& context)
 {
     // The wake is kept in scene coordinates: drawn in the parent's frame.
     glPopMatrix();
-    tail.DrawIn(window);
+    tail.DrawIn(context);
     glPushMatrix();
 }
 
 void Vip::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     highResDone = 0;
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
+    DrawStateScope state(context);
+    state.keepColour();
     if (!IsEmpty()) {
         ObjectCollection::DrawLowRes(detail, context);
-        drawTail(window);
+        drawTail(context);
         return;
     }
-    glShadeModel(GL_SMOOTH);
+    state.shadeModel(GL_SMOOTH);
     bool withTail = false;
     if (vehicleClass == VEHICLE) {
         switch (vehicleSubclass) {
@@ -123,7 +121,7 @@ void Vip::DrawLowRes(float detail, const DrawContext& context)
                 glScalef(1, 4, 1);
             else
                 glScalef(width, length, height);
-            glPointSize(3);
+            state.pointSize(3);
             glBegin(GL_POINTS);
             glVertex3f(0, 0, 0);
             glEnd();
@@ -135,18 +133,18 @@ void Vip::DrawLowRes(float detail, const DrawContext& context)
             glVertex3f(0, -1, -1), glVertex3f(0, 0, 0), glVertex3f(0, -1, 1);
             glEnd();
             glPopMatrix();
-            glEnable(GL_LIGHTING);
-            glDisable(GL_LINE_SMOOTH);
+            state.enable(GL_LIGHTING);
+            state.disable(GL_LINE_SMOOTH);
             withTail = true;
             break;
         case OPEN_SPACE_FRAME:
-            openSpaceFrame();
+            openSpaceFrame(state);
             withTail = true;
             break;
         case CUSTOM_SPACE_FRAME:
-            beginFrame();
+            beginFrame(state);
             solids::box(width, length, height);
-            glDisable(GL_CULL_FACE);
+            state.disable(GL_CULL_FACE);
             glColor3f(1, 0.5f, 0.5f);
             glBegin(GL_LINES);
             {
@@ -166,11 +164,11 @@ void Vip::DrawLowRes(float detail, const DrawContext& context)
             if (picking) {
                 solids::cube(1);
             } else {
-                glDisable(GL_LIGHTING);
+                state.disable(GL_LIGHTING);
                 glColor3f(1, 1, 1);
-                glLineWidth(2);
+                state.lineWidth(2);
                 solids::wireCube(1);
-                glPointSize(5);
+                state.pointSize(5);
                 glBegin(GL_POINTS);
                 glVertex3f(0, 0.5f, 0.5f);
                 glEnd();
@@ -179,7 +177,7 @@ void Vip::DrawLowRes(float detail, const DrawContext& context)
                 glVertex3f(0, 0.5f, 0.5f), glVertex3f(-0.5f, 0.2f, 0.5f);
                 glVertex3f(0, 0.5f, 0.5f), glVertex3f(0.5f, 0.2f, 0.5f);
                 glEnd();
-                glEnable(GL_LIGHTING);
+                state.enable(GL_LIGHTING);
                 withTail = true;
             }
         } else {
@@ -204,12 +202,12 @@ void Vip::DrawLowRes(float detail, const DrawContext& context)
             glPopMatrix();
         }
     }
-    if (withTail) drawTail(window);
+    if (withTail) drawTail(context);
 }
 
 int Vip::DrawHighRes(int pass, const DrawContext& context)
 {
     DrawLowRes(0, context);
-    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+    if (pass == context.dominantEye() || pass == 2) highResDone = 1;
     return 1;
 }

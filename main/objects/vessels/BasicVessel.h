@@ -99,7 +99,7 @@ public:
     void establishOffset(PosableStateBase*& pose, const std::string& name, PosableStateLock*& lock,
                          const std::string& lockName, const float offset[3]);
     /// The hull outline as a flat translucent icon.
-    void DrawAsFlatIcon(Window3D* window, float alpha, bool keepScreenSize);
+    void DrawAsFlatIcon(const DrawContext& context, float alpha, bool keepScreenSize);
     /// The only window in which a child model is drawn (null: all).
     void setModelWindow(Window3D* window);
     /// The object the hull's shadow falls on (null, or an object without a

@@ -4,13 +4,13 @@
 // and speed text; and the flat outline the predictor draws.
 #include "objects/vessels/BasicVessel.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/PointerLocator.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
-#include "engine/window/MainWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
-
-#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -50,12 +50,6 @@ void box(float w, float l, float h, bool bridge)
     } else {
         quad(0, 0, -1, {-w, 0, 0}, {w, 0, 0}, {w, l, 0}, {-w, l, 0});
     }
-}
-
-double viewScale(Window3D* window)
-{
-    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
-    return pose ? pose->getScale(PoseMask::CurrentScale) : 1.0;
 }
 
 } // namespace
@@ -132,57 +126,59 @@ void BasicVessel::drawOutline(float z, bool withTransom)
 
 void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
-    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT |
-                                GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
-    GLint depthFunction = GL_LESS;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
-    glDepthFunc(GL_ALWAYS);
-    glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    state.keepColour();
     const float grow = toggle ? 2.0f : 1.0f;
     const TargetMarks& marks = targetMarks();
-    glPointSize(marks.outerSize * grow);
-    glColor3fv(marks.outerColor);
-    glBegin(GL_POINTS);
-    glVertex3f(0, 0, 0);
-    glEnd();
-    glPointSize(marks.innerSize * grow);
-    glColor3fv(marks.innerColor);
-    glBegin(GL_POINTS);
-    glVertex3f(0, 0, 0);
-    glEnd();
-    glDepthFunc(depthFunction);
-    glEnable(GL_LIGHTING);
+    {
+        // The marker shows through whatever lies in front of it.
+        DrawStateScope marker(context);
+        marker.depthFunc(GL_ALWAYS);
+        marker.disable(GL_LIGHTING);
+        marker.pointSize(marks.outerSize * grow);
+        glColor3fv(marks.outerColor);
+        glBegin(GL_POINTS);
+        glVertex3f(0, 0, 0);
+        glEnd();
+        marker.pointSize(marks.innerSize * grow);
+        glColor3fv(marks.innerColor);
+        glBegin(GL_POINTS);
+        glVertex3f(0, 0, 0);
+        glEnd();
+    }
+    // What follows is drawn lit, at the marker's point size.
+    state.enable(GL_LIGHTING);
+    state.pointSize(marks.innerSize * grow);
 
     const kyrx::Point<double> P = posable->getPosition(PoseMask::CurrentPosition);
     if (Object* shadowObject = getShadowObject()) {
         const float ground = shadowObject->GetHeightNear(P[0], P[1], bowReach, 0);
         if (ground > -1e7f) {
-            glShadeModel(GL_FLAT);
-            glDisable(GL_LIGHTING);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            state.shadeModel(GL_FLAT);
+            state.disable(GL_LIGHTING);
+            state.enable(GL_BLEND);
+            state.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glColor4f(0.1f, 0.1f, 0.1f, 0.5f);
             drawOutline(static_cast<float>(ground - P[2]), true);
-            glDisable(GL_BLEND);
-            glEnable(GL_LIGHTING);
+            state.disable(GL_BLEND);
+            state.enable(GL_LIGHTING);
         }
     }
 
     // Seen from far in the navigation interface, the hull keeps a least
     // size on screen.
-    const double s = 0.002 / viewScale(window);
+    const double s = 0.002 / context.viewScale();
     glPushMatrix();
-    if (s > 1 && MainWindow::getInterfaceType() == 1) glScaled(s, s, 1);
+    if (s > 1 && ObjectViews::installed().interfaceType() == 1) glScaled(s, s, 1);
     if (toggle == 0) {
-        if (!IsEmpty() && (!getModelWindow() || getModelWindow() == window)) {
+        if (!IsEmpty() && (!getModelWindow() || getModelWindow() == context.window())) {
             ObjectCollection::DrawLowRes(detail, context);
             glPopMatrix();
         } else {
             highResDone = 0;
-            if (opaque) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            glShadeModel(GL_FLAT);
-            glEnable(GL_LIGHTING);
+            if (opaque) state.polygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            state.shadeModel(GL_FLAT);
+            state.enable(GL_LIGHTING);
             glColor3fv(color);
             glPushMatrix();
             glScalef(0.5f, 1, 1);
@@ -193,10 +189,10 @@ void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
 
             glPushMatrix();
             glLoadIdentity();
-            if (drawTail) tail.DrawIn(window);
+            if (drawTail) tail.DrawIn(context);
             if (drawCMG) {
-                glDisable(GL_LIGHTING);
-                glLineWidth(2);
+                state.disable(GL_LIGHTING);
+                state.lineWidth(2);
                 glPushMatrix();
                 courseMadeGood()->applyTransforms(context);
                 glColor3f(0.2f, 0.2f, 0.2f);
@@ -204,14 +200,13 @@ void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
                 glVertex3f(0, 0, 0);
                 glVertex3f(0, 360, 0);
                 glEnd();
-                glLineWidth(4);
+                state.lineWidth(4);
                 glColor3f(0.8f, 0.8f, 0.8f);
                 glBegin(GL_LINES);
                 glVertex3f(0, 0, 0);
                 glVertex3f(0, 360, 0);
                 glEnd();
                 glPopMatrix();
-                glLineWidth(1);
             }
             glPopMatrix();
         }
@@ -219,14 +214,16 @@ void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
         glPopMatrix();
     }
 
-    if (window && !getAisName().empty()) {
+    const TextPainter* painter = context.textPainter();
+    const PointerLocator* pointer = context.pointerLocator();
+    if (painter && pointer && !getAisName().empty()) {
         double x = 0, y = 0;
-        if (window->getCursorPosOnPlane(x, y, P[2])) {
+        if (pointer->pointOnPlane(P[2], x, y)) {
             const double dx = x - P[0], dy = y - P[1];
             if (dx * dx + dy * dy < 900.0 * s * s) {
-                glDisable(GL_LIGHTING);
+                state.disable(GL_LIGHTING);
                 glColor4f(1, 1, 1, 0.7f);
-                window->printAt(0, 0, P[2] + 3, getAisName().c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
+                painter->printAt(0, 0, P[2] + 3, getAisName().c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
             }
         }
     }
@@ -249,37 +246,36 @@ void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
             text << latest->second << " " << particulars->speedUnits;
         }
     }
-    if (window && !text.str().empty()) {
-        kyrx::glo::PushAttrib textState(GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
-        glColor3f(1, 1, 1);
-        window->printAt(0, 0, 0, text.str().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 10, 5, false);
+    if (painter && !text.str().empty()) {
+        DrawStateScope textState(context);
+        textState.disable(GL_DEPTH_TEST);
+        textState.disable(GL_LIGHTING);
+        textState.colour(1, 1, 1);
+        painter->printAt(0, 0, 0, text.str().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 10, 5, false);
     }
 }
 
 int BasicVessel::DrawHighRes(int pass, const DrawContext& context)
 {
     DrawLowRes(0, context);
-    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+    if (pass == context.dominantEye() || pass == 2) highResDone = 1;
     return 1;
 }
 
-void BasicVessel::DrawAsFlatIcon(Window3D* window, float alpha, bool keepScreenSize)
+void BasicVessel::DrawAsFlatIcon(const DrawContext& context, float alpha, bool keepScreenSize)
 {
-    kyrx::glo::PushAttrib saved(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT);
+    DrawStateScope state(context);
+    state.keepColour();
     if (keepScreenSize) {
-        const double s = 0.002 / viewScale(window);
+        const double s = 0.002 / context.viewScale();
         glPushMatrix();
         if (s > 1) glScaled(s, s, 1);
     }
-    glShadeModel(GL_FLAT);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state.shadeModel(GL_FLAT);
+    state.disable(GL_LIGHTING);
+    state.enable(GL_BLEND);
+    state.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(color[0], color[1], color[2], alpha);
     drawOutline(0, false);
     if (keepScreenSize) glPopMatrix();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_LIGHTING);
 }

@@ -8,6 +8,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/scene/Scene3D.h"
@@ -93,7 +94,7 @@ NavigationPath* NavigationPath::makeFromKey(Window3D* window)
     // The route starts under the middle of the window's view, where the
     // user looks; at the origin without a view.
     kyrx::Point<double> at(0, 0, 0);
-    if (PosableStateBase* view = window ? window->getPoseInfo() : nullptr)
+    if (PosableStateBase* view = ObjectViews::installed().viewPose(window))
         at = view->getPosition(PoseMask::CurrentPosition);
     path->insert(SceneClock::getKYTime(), at[0], at[1], 2);
     return path;

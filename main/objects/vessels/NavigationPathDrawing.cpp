@@ -4,6 +4,9 @@
 // drag changes the corridor width) and the handles.
 #include "objects/vessels/NavigationPath.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
@@ -12,10 +15,6 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "objects/vessels/Vessel.h"
 
 #include <GL/freeglut.h>
@@ -78,21 +77,16 @@ void NavigationPath::startCorridorDrag(float angle, InputInfo* info)
 
 void NavigationPath::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     {
-        // The colour is kept apart from the lighting attributes: popped
-        // together, the material may stay at the last colour drawn.
-        kyrx::glo::KeepColour colour;
-        kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
+        DrawStateScope state(context);
+        state.keepColour();
         if (corridorDragged) {
             updateCorridor(nullptr, nullptr);
             updatePath(seqTail());
         }
         // The route is kept in scene coordinates: it is drawn in the
         // viewer-relative scene frame, below the object's own transform.
-        kyrx::Point<double> origin(0, 0, 0);
-        if (window)
-            if (ViewManager* view = window->getViewInfo()) origin = view->getReferencePoint();
+        const kyrx::Point<double> origin = context.referencePoint();
         GLdouble own[16];
         glGetDoublev(GL_MODELVIEW_MATRIX, own);
         glPopMatrix();
@@ -105,7 +99,7 @@ void NavigationPath::DrawLowRes(float detail, const DrawContext& context)
             for (TimeSequenceNode* node = seqHead(); node; node = node->next, ++k) {
                 WaypointNode* w = waypointOf(node);
                 if (picking) glLoadName(static_cast<GLuint>(k));
-                glPointSize(k == selectedIndex ? 9.0f : 7.0f);
+                state.pointSize(k == selectedIndex ? 9.0f : 7.0f);
                 if (k == selectedIndex)
                     glColor3f(1, 0.3f, 0.3f);
                 else
@@ -143,14 +137,15 @@ void NavigationPath::DrawLowRes(float detail, const DrawContext& context)
                     pose->setPosition(vesselX, vesselY, zLevel, PoseMask::CurrentPosition);
                 vessel->setCourse(vesselCourse, true);
             } else {
-                glPointSize(15);
+                state.pointSize(15);
                 glColor3f(1, 1, 0);
                 glBegin(GL_POINTS);
                 vertex(vesselX, vesselY, z);
                 glEnd();
             }
-            glDisable(GL_LIGHTING);
+            state.disable(GL_LIGHTING);
             if (seqHead() && seqHead()->next) {
+                state.lineWidth(3);
                 drawRoute(origin);
                 drawCorridorEdge(true, origin);
                 drawCorridorEdge(false, origin);
@@ -159,14 +154,15 @@ void NavigationPath::DrawLowRes(float detail, const DrawContext& context)
                 tableStale = false;
                 fillTclArray(tableInterp);
             }
-            if (window && !picking) {
+            const TextPainter* painter = context.textPainter();
+            if (painter && !picking) {
                 glColor4f(1, 1, 1, 0.7f);
                 int k = 1;
                 for (TimeSequenceNode* node = seqHead(); node; node = node->next, ++k) {
                     WaypointNode* w = waypointOf(node);
                     const std::string text = w->hasLabel() ? w->label : std::to_string(k);
-                    window->printOver(w->x() - origin[0], w->y() - origin[1], w->z() + 3 - origin[2],
-                                      text.c_str(), 1, GLUT_BITMAP_HELVETICA_12, 5, 5);
+                    painter->printOver(w->x() - origin[0], w->y() - origin[1], w->z() + 3 - origin[2],
+                                       text.c_str(), 1, GLUT_BITMAP_HELVETICA_12, 5, 5);
                 }
             }
         }
@@ -186,7 +182,6 @@ double NavigationPath::fractionOfLeg(TimeSequenceNode* node) const
 void NavigationPath::drawRoute(const kyrx::Point<double>& origin)
 {
     const double z = zLevel;
-    glLineWidth(3);
     glBegin(GL_LINE_STRIP);
     for (TimeSequenceNode* node = seqHead(); node; node = node->next) {
         WaypointNode* w = waypointOf(node);
@@ -238,7 +233,7 @@ void NavigationPath::drawCorridorEdge(bool left, const kyrx::Point<double>& orig
 int NavigationPath::DrawHighRes(int pass, const DrawContext& context)
 {
     DrawLowRes(0, context);
-    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+    if (pass == context.dominantEye() || pass == 2) highResDone = 1;
     return 1;
 }
 

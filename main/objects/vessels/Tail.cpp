@@ -1,8 +1,8 @@
 #include "objects/vessels/Tail.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/pose/PosableStateBase.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 
 #include <GL/gl.h>
 
@@ -188,14 +188,10 @@ float Tail::getAverageCourse(int n, PosableStateBase* pose)
     return speed;
 }
 
-void Tail::DrawIn(Window3D* window)
+void Tail::DrawIn(const DrawContext& context)
 {
-    double r = 1.0;
-    P viewOrigin(0, 0, 0);
-    if (window) {
-        if (ViewManager* view = window->getViewInfo()) viewOrigin = view->getReferencePoint();
-        if (PosableStateBase* viewPose = window->getPoseInfo()) r = viewPose->getScale(PoseMask::CurrentScale);
-    }
+    const double r = context.viewScale();
+    const P viewOrigin = context.referencePoint();
     if (!rings) rings = std::make_unique<Rings>();
     Rings& made = *rings;
     const std::size_t built = made.ringPoints.size() / pointsPerRing;
@@ -206,9 +202,10 @@ void Tail::DrawIn(Window3D* window)
         made.ringNormals.resize(made.frames.size() * pointsPerRing * 3, 0);
         for (std::size_t slot = built; slot < made.frames.size(); ++slot) buildRing(static_cast<int>(slot));
     }
-    glShadeModel(GL_FLAT);
+    DrawStateScope state(context);
+    state.shadeModel(GL_FLAT);
     glPushMatrix();
-    glLineWidth(2.0f);
+    state.lineWidth(2.0f);
     const int m = std::min(limit, count);
     auto vertex = [&viewOrigin](const P& p) {
         glVertex3f(static_cast<float>(p[0] - viewOrigin[0]), static_cast<float>(p[1] - viewOrigin[1]),
@@ -239,6 +236,4 @@ void Tail::DrawIn(Window3D* window)
         glEnd();
     }
     glPopMatrix();
-    glLineWidth(1.0f);
-    glShadeModel(GL_SMOOTH);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 class PosableStateBase;
-class Window3D;
+class DrawContext;
 
 /// The wake of a moving platform: a ring buffer of its recent positions,
 /// each made into a ring of points around the position, across the
@@ -26,7 +26,7 @@ public:
     void newPosition(const kyrx::Point<double>& p);
     /// Draws the wake relative to the window's viewer (under the identity
     /// model-view matrix of the viewer-relative scene frame).
-    void DrawIn(Window3D* window);
+    void DrawIn(const DrawContext& context);
     /// At most n rings are drawn; a negative n holds the wake at its
     /// present length.
     void truncateTailAt(int n);

@@ -2,14 +2,12 @@
 // with its depth, the predictor, the rudder and the cross-track line.
 #include "objects/vessels/Vessel.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/pose/PosableStateBase.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 #include "objects/vessels/VesselPredictor.h"
 #include "utilities/CLocale.h"
-
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -19,13 +17,10 @@
 
 void Vessel::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     BasicVessel::DrawLowRes(detail, context);
-    // The colour is kept apart from the lighting attributes: popped
-    // together, the material may stay at the last colour drawn.
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    state.keepColour();
+    state.disable(GL_LIGHTING);
 
     const DataSource* sounder = getSource("sounder");
     if (sounder && std::isfinite(receivers->shownDepth)) {
@@ -46,13 +41,12 @@ void Vessel::DrawLowRes(float detail, const DrawContext& context)
         glVertex3f(ox, oy + w, oz);
         glVertex3f(ox, oy - w, oz - a);
         glEnd();
-        PosableStateBase* view = window ? window->getPoseInfo() : nullptr;
-        if (view) {
-            const double s = view->getScale(PoseMask::CurrentScale);
-            const double pitch = view->getOrientationAxis(PoseMask::CurrentOrientation)[0];
+        if (const TextPainter* painter = context.hasView() ? context.textPainter() : nullptr) {
+            const double s = context.viewScale();
+            const double pitch = context.pitch();
             if (d != 0 && s > 0.002 && s < 0.1 && pitch < 30) {
                 const std::string text = formatC("Depth: %.1fm", d);
-                window->printAt(ox, oy, oz - 3, text.c_str(), 1, GLUT_BITMAP_HELVETICA_18, 25, -20, true);
+                painter->printAt(ox, oy, oz - 3, text.c_str(), 1, GLUT_BITMAP_HELVETICA_18, 25, -20, true);
             }
         }
     }
@@ -60,8 +54,6 @@ void Vessel::DrawLowRes(float detail, const DrawContext& context)
     const DataSource* rudder = getSource("rudder");
     if (rudder) {
         if (aidsRead().showPredictor && getPredictor()) getPredictor()->DrawLowRes(detail, context);
-        // The predictor leaves the light on; the overlays are unlit.
-        glDisable(GL_LIGHTING);
         const float shownRudderAngle = receivers->shownRudderAngle;
         if (toggle == 0 && std::isfinite(shownRudderAngle)) {
             const float L = partLength[Hull];
@@ -71,7 +63,7 @@ void Vessel::DrawLowRes(float detail, const DrawContext& context)
             // Yellow, then a broad black line over it.
             const float widths[2] = {2, 8}, shades[2] = {1, 0};
             for (int i = 0; i < 2; ++i) {
-                glLineWidth(widths[i]);
+                state.lineWidth(widths[i]);
                 glColor3f(shades[i], shades[i], 0);
                 glBegin(GL_LINE_STRIP);
                 glVertex3f(0, 0, 0);
@@ -79,7 +71,6 @@ void Vessel::DrawLowRes(float detail, const DrawContext& context)
                 glEnd();
             }
             glPopMatrix();
-            glLineWidth(1);
         }
     }
 
@@ -87,11 +78,11 @@ void Vessel::DrawLowRes(float detail, const DrawContext& context)
         // From the vessel to the foot of the error on the path, in the
         // scene frame relative to the viewer.
         kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
-        if (window && window->getViewInfo()) p = p - window->getViewInfo()->getReferencePoint();
+        p = p - context.referencePoint();
         glPushMatrix();
         glLoadIdentity();
         glTranslated(p[0], p[1], p[2]);
-        glLineWidth(2);
+        state.lineWidth(2);
         glColor3f(0.6f, 0.8f, 0.9f);
         glBegin(GL_LINE_STRIP);
         glVertex3f(0, 0, 0);

@@ -1,5 +1,7 @@
 #include "objects/vessels/VesselPredictor.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectType.h"
 #include "objects/vessels/BasicVessel.h"
 
@@ -159,7 +161,6 @@ std::vector<kyrx::Point<double>> VesselPredictor::predictedTrack() const
 
 void VesselPredictor::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (newest < 0 || drawing || fixes[newest].speed == 0.0f) return;
     const Fix& n = fixes[newest];
     const std::vector<kyrx::Point<double>> track = predictedTrack();
@@ -167,18 +168,19 @@ void VesselPredictor::DrawLowRes(float, const DrawContext& context)
     const float relative = (n.currentDirection - n.heading) * radiansPerDegree;
     const float cx = std::sin(relative) * n.currentSpeed, cy = std::cos(relative) * n.currentSpeed;
 
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawStateScope state(context);
+    state.disable(GL_LIGHTING);
+    state.enable(GL_BLEND);
+    state.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor3f(0.9f, 0.9f, 0.5f);
-    glLineWidth(5);
+    state.lineWidth(5);
     if (lookahead > 0) {
         glBegin(GL_LINE_STRIP);
         for (const kyrx::Point<double>& p : track) glVertex3d(p[0], p[1], p[2]);
         glEnd();
     }
     if (showRegular && lookahead > 0) {
-        glLineWidth(1);
+        state.lineWidth(1);
         float x3, x5, unused;
         inputs(unused, unused, unused, x3, x5);
         const float rudders[5] = {-30, -15, 0, 15, 30};
@@ -197,8 +199,8 @@ void VesselPredictor::DrawLowRes(float, const DrawContext& context)
             glEnd();
         }
     }
-    glEnable(GL_LIGHTING);
-    glLineWidth(1);
+    state.enable(GL_LIGHTING);
+    state.lineWidth(1);
     if (vessel) {
         drawing = true;
         glPushMatrix();
@@ -207,7 +209,7 @@ void VesselPredictor::DrawLowRes(float, const DrawContext& context)
             glTranslated(end[0], end[1], 0);
             glRotatef(-predictedHeadingChange(lookahead), 0, 0, 1);
         }
-        vessel->DrawAsFlatIcon(window, 0.6f, false);
+        vessel->DrawAsFlatIcon(context, 0.6f, false);
         glPopMatrix();
         drawing = false;
     }

@@ -1,5 +1,6 @@
 #include "testsupport/SceneTestSupport.h"
 
+#include "engine/draw/PointerLocator.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectCollection.h"
@@ -143,6 +144,10 @@ TEST_F(TwoStageDrawing, APassHandsItsObjectsTheViewAsTheWindowSeesIt)
             same("window", c.window() == window && c.transitionalWindow() == window);
             same("text", c.textPainter() != nullptr);
             same("OpenGL context", c.glContext() == glXGetCurrentContext());
+            double x = 0, y = 0, wx = 0, wy = 0;
+            const PointerLocator* pointer = c.pointerLocator();
+            same("pointer", pointer && pointer->pointOnPlane(ref[2] - 40, x, y) &&
+                     window->getCursorPosOnPlane(wx, wy, ref[2] - 40) && x == wx && y == wy);
         }
     };
     scene->setMaxTransparencyLevel(0);
@@ -154,6 +159,7 @@ TEST_F(TwoStageDrawing, APassHandsItsObjectsTheViewAsTheWindowSeesIt)
     w->getPoseInfo()->setOrientation(20, 30, 0x8c0000);
     w->getPoseInfo()->setScale(0.01, PoseMask::CurrentScale);
     w->getViewInfo()->setLocalHeightExaggeration(3);
+    w->notePointer(40, 30);
     w->Display();
     w->Idle();
     w->Idle();

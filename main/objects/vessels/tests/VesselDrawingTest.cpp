@@ -2,6 +2,7 @@
 // outline and marker, and the live vessel's sounder beam, rudder,
 // predicted track and cross-track line.
 #include "objects/vessels/tests/VesselFixture.h"
+#include "engine/draw/DrawContext.h"
 #include "testsupport/NmeaSentence.h"
 
 #include "objects/data/DataLines.h"
@@ -125,7 +126,7 @@ TEST_F(VesselDrawing, TheHullSpansItsSectionsAroundTheReferencePoint)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The flat icon is the outline without the bridge.
-    v->DrawAsFlatIcon(nullptr, 1.0f, false);
+    v->DrawAsFlatIcon(DrawContext(), 1.0f, false);
     EXPECT_TRUE(lit(0, 50));
     EXPECT_TRUE(lit(0, -19));
     EXPECT_FALSE(lit(0, 107));
@@ -142,8 +143,8 @@ TEST_F(VesselDrawing, AWakeFirstDrawnLateDrawsTheRingsOfEveryPositionItHolds)
         drawnAlong.newPosition(p);
         drawnLate.newPosition(p);
         drawnYoung.newPosition(p);
-        drawnAlong.DrawIn(nullptr);
-        if (i == 4) drawnYoung.DrawIn(nullptr);
+        drawnAlong.DrawIn(DrawContext());
+        if (i == 4) drawnYoung.DrawIn(DrawContext());
     }
     auto picture = [] {
         std::vector<unsigned char> pixels(140 * 250 * 4);
@@ -152,13 +153,13 @@ TEST_F(VesselDrawing, AWakeFirstDrawnLateDrawsTheRingsOfEveryPositionItHolds)
         return pixels;
     };
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawnAlong.DrawIn(nullptr);
+    drawnAlong.DrawIn(DrawContext());
     const std::vector<unsigned char> along = picture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawnLate.DrawIn(nullptr);
+    drawnLate.DrawIn(DrawContext());
     const std::vector<unsigned char> late = picture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawnYoung.DrawIn(nullptr);
+    drawnYoung.DrawIn(DrawContext());
     const std::vector<unsigned char> young = picture();
     EXPECT_GT(std::count_if(late.begin(), late.end(), [](unsigned char c) { return c > 30; }), 1000);
     EXPECT_TRUE(along == late);
