@@ -2,7 +2,7 @@
 
 #include "engine/clock/SceneClock.h"
 #include "engine/model/ObjectType.h"
-#include "engine/window/DeviceCoordinates.h"
+#include "engine/draw/DeviceCoordinates.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/annotations/AnnotationStyle.h"
