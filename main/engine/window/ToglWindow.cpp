@@ -43,14 +43,7 @@ ToglWindow*& mainWindow = engineContext.mainWindow;
 
 Tcl_Interp*& ToglWindow::interp = engineContext.interfaceInterp;
 
-std::string ToglWindow::interfaceFolder()
-{
-    std::string folder = appdir ? appdir : "";
-    if (folder.empty() && interp)
-        if (const char* scripts = Tcl_GetVar(interp, "kyScriptDir", TCL_GLOBAL_ONLY))
-            folder = scripts;
-    return folder;
-}
+std::string ToglWindow::interfaceFolder() { return InterfaceInterp::folder(); }
 int& ToglWindow::tkInitialized = engineContext.lasting.tkInitialized;
 ToglWindow*& ToglWindow::creatingWindow = engineContext.creatingWindow;
 bool& ToglWindow::toglIsValid = engineContext.windowContextValid;
