@@ -7,6 +7,15 @@
 
 Tcl_Interp*& InterfaceInterp::interp = engineContext.interfaceInterp;
 
+std::string InterfaceInterp::folder()
+{
+    std::string folder = engineContext.programFolder ? engineContext.programFolder : "";
+    if (folder.empty() && interp)
+        if (const char* scripts = Tcl_GetVar(interp, "kyScriptDir", TCL_GLOBAL_ONLY))
+            folder = scripts;
+    return folder;
+}
+
 int InterfaceInterp::eval(const char* script, std::string& result)
 {
     Tcl_Interp* in = interp;

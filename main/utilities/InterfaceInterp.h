@@ -22,6 +22,10 @@ public:
     /// no view of that stream must learn of; nothing without the window.
     static void showInErrorWindow(const std::string& message);
 
+    /// The folder of the interface scripts: the program's folder, else the
+    /// interpreter's kyScriptDir; empty when neither is known.
+    static std::string folder();
+
     /// Null before Tk starts (and in programs without an interface).
     static Tcl_Interp*& interp;
 };

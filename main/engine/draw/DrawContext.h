@@ -45,6 +45,9 @@ public:
         /// distance from the eye to the screen plane.
         double pixelSize = 0;
         double distanceToScreen = 0;
+        /// The scene distance from the centre of the view to the screen
+        /// plane.
+        double centreToScreen = 0;
         /// The projection and model-view matrices (column-major) and the
         /// viewport the view drew with, when hasMatrices.
         bool hasMatrices = false;
@@ -85,6 +88,7 @@ public:
     /// the line of sight.
     double pixelSizeAt(const kyrx::Point<double>& point) const;
     double distanceToScreen() const { return view_.distanceToScreen; }
+    double centreToScreen() const { return view_.centreToScreen; }
     bool hasProjection() const { return hasView_ && view_.hasMatrices; }
     const double* projectionMatrix() const { return view_.projection; }
     const double* modelviewMatrix() const { return view_.modelview; }

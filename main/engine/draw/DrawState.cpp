@@ -67,6 +67,9 @@ void DrawState::apply(const Saved& value)
     case Item::TextureEnvMode:
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, i[0]);
         break;
+    case Item::Material:
+        glMaterialfv(static_cast<GLenum>(i[0]), static_cast<GLenum>(i[1]), f);
+        break;
     case Item::Colour:
         glColor4fv(f);
         // While colours are tracked the colour is also the material; a

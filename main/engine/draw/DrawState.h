@@ -44,7 +44,8 @@ public:
         CullFace,
         Texture,
         TextureEnvMode,
-        Colour
+        Colour,
+        Material
     };
     /// A value as it was before a scope changed it: the item, what it is of
     /// (the mode, the texture target; 0 for the others) and the value.

@@ -2,6 +2,8 @@
 
 #include "engine/draw/DrawContext.h"
 
+#include <algorithm>
+
 using Item = DrawState::Item;
 using Saved = DrawState::Saved;
 
@@ -81,6 +83,13 @@ void DrawStateScope::set(GLenum mode, bool on)
         glEnable(mode);
     else
         glDisable(mode);
+}
+
+void DrawStateScope::keep(GLenum mode)
+{
+    Saved s = saved(Item::Mode, mode);
+    s.ints[0] = glIsEnabled(mode) == GL_TRUE;
+    save(s);
 }
 
 void DrawStateScope::blendFunc(GLenum source, GLenum destination)
@@ -234,6 +243,18 @@ void DrawStateScope::textureEnvMode(GLint mode)
         return;
     save(s);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+}
+
+void DrawStateScope::material(GLenum face, GLenum parameter, const GLfloat* values)
+{
+    Saved s = saved(Item::Material, face << 16 | parameter);
+    s.ints[0] = static_cast<GLint>(face);
+    s.ints[1] = static_cast<GLint>(parameter);
+    glGetMaterialfv(face, parameter, s.floats);
+    if (std::equal(s.floats, s.floats + 4, values))
+        return;
+    save(s);
+    glMaterialfv(face, parameter, values);
 }
 
 void DrawStateScope::keepColour()

@@ -39,6 +39,9 @@ public:
     void enable(GLenum mode) { set(mode, true); }
     void disable(GLenum mode) { set(mode, false); }
     void set(GLenum mode, bool on);
+    /// Puts the mode back at the end, whatever the drawing, or a helper it
+    /// calls that switches modes itself, does with it.
+    void keep(GLenum mode);
 
     void blendFunc(GLenum source, GLenum destination);
     void lineWidth(GLfloat width);
@@ -59,6 +62,9 @@ public:
     void bindTexture(GLenum target, GLuint texture);
     /// GL_TEXTURE_ENV_MODE of the texture environment.
     void textureEnvMode(GLint mode);
+    /// A material parameter of one face (GL_FRONT or GL_BACK; glMaterialfv
+    /// with GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR or GL_EMISSION).
+    void material(GLenum face, GLenum parameter, const GLfloat* values);
     /// Sets the current colour, and puts it back at the end.
     void colour(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha = 1);
     /// Puts the current colour back at the end, whatever the drawing sets.

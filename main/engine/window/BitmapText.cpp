@@ -1,6 +1,6 @@
 #include "engine/window/BitmapText.h"
 
-#include "engine/window/DeviceCoordinates.h"
+#include "engine/draw/DeviceCoordinates.h"
 #include "engine/window/DrawingPace.h"
 
 #include <GL/glut.h>

@@ -7,7 +7,7 @@
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/SessionRecording.h"
 #include "engine/window/BitmapText.h"
-#include "engine/window/DeviceCoordinates.h"
+#include "engine/draw/DeviceCoordinates.h"
 #include "engine/window/WindowInput.h"
 #include "engine/window/WindowLasting.h"
 #include "utilities/AddressLookup.h"
@@ -43,14 +43,7 @@ ToglWindow*& mainWindow = engineContext.mainWindow;
 
 Tcl_Interp*& ToglWindow::interp = engineContext.interfaceInterp;
 
-std::string ToglWindow::interfaceFolder()
-{
-    std::string folder = appdir ? appdir : "";
-    if (folder.empty() && interp)
-        if (const char* scripts = Tcl_GetVar(interp, "kyScriptDir", TCL_GLOBAL_ONLY))
-            folder = scripts;
-    return folder;
-}
+std::string ToglWindow::interfaceFolder() { return InterfaceInterp::folder(); }
 int& ToglWindow::tkInitialized = engineContext.lasting.tkInitialized;
 ToglWindow*& ToglWindow::creatingWindow = engineContext.creatingWindow;
 bool& ToglWindow::toglIsValid = engineContext.windowContextValid;
@@ -1122,24 +1115,7 @@ DottedAddress* ToglWindow::windowNeighborhood()
 
 // ---------------------------------------------------------------- text
 
-bool ToglWindow::beginRaster2D(double& x, double& y, double& z)
-{
-    glRasterPos3d(x, y, z);
-    GLboolean valid = GL_FALSE;
-    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    if (!valid)
-        return false;
-    GLdouble pos[4];
-    GLint viewport[4];
-    glGetDoublev(GL_CURRENT_RASTER_POSITION, pos);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    DeviceCoordinates::push();
-    x = viewport[2] > 0 ? 2.0 * pos[0] / viewport[2] - 1.0 : 0.0;
-    y = viewport[3] > 0 ? 2.0 * pos[1] / viewport[3] - 1.0 : 0.0;
-    z = -1.0;
-    glRasterPos3d(x, y, z);
-    return true;
-}
+bool ToglWindow::beginRaster2D(double& x, double& y, double& z) { return DeviceCoordinates::pushAtRaster(x, y, z); }
 
 bool ToglWindow::beginRaster2D(double x, double y)
 {

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
-#include "engine/window/SoundTrack.h"
+#include "engine/clock/SoundTrack.h"
 #include "engine/window/Window3D.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"

@@ -748,6 +748,7 @@ void ViewManager::fillView(DrawContext& context)
     view.perspective = perspective != 0;
     view.pixelSize = getPixelSize();
     view.distanceToScreen = getDistanceToScreen();
+    view.centreToScreen = getCenterToScreenDistance();
     view.hasMatrices = viewInfoValid;
     std::copy(savedProjection, savedProjection + 16, view.projection);
     std::copy(savedModelview, savedModelview + 16, view.modelview);

@@ -15,7 +15,7 @@
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/DeviceCoordinates.h"
+#include "engine/draw/DeviceCoordinates.h"
 #include "engine/window/LinkageCursor.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/QPN_Light.h"

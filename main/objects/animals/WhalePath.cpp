@@ -4,14 +4,13 @@
 #include "objects/animals/WhalePath.h"
 
 #include "kyrx/XmlBase.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/Window3D.h"
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "objects/glyphs/Solids.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -237,47 +236,42 @@ int WhalePath::list(Tcl_Interp* interp)
     return Object::list(interp);
 }
 
-void WhalePath::drawProfile()
+void WhalePath::drawProfile(DrawStateScope& state)
 {
     glColor3f(0.7f, 0.9f, 0.7f);
-    glDisable(GL_LIGHTING);
+    state.disable(GL_LIGHTING);
     glBegin(GL_TRIANGLE_STRIP);
     for (int m = 0; m < wavelength && m < 100; ++m) {
         glVertex3f(4.0f * m + 6, 0, -10);
         glVertex3f(4.0f * m + 6, 0, 5 * profile[m] - 10);
     }
     glEnd();
-    glEnable(GL_LIGHTING);
+    state.enable(GL_LIGHTING);
 }
 
 void WhalePath::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     const int n = count;
     if (n == 0) return;
     // The colours, the lighting switch, the emission and the shading set
     // here stay with the whale.
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT);
-    glColor3f(1, 1, 0);
+    DrawStateScope state(context);
+    state.colour(1, 1, 0);
     if (cursor >= 0 && cursor < n) {
         glPushMatrix();
         glTranslatef(x[cursor], y[cursor], z[cursor]);
         solids::sphere(1.5, 12, 12);
-        float viewHeading = 0;
-        if (window && window->getPoseInfo())
-            viewHeading = static_cast<float>(window->getPoseInfo()->getOrientationAxis(PoseMask::CurrentOrientation)[1]);
-        glRotatef(-viewHeading, 0, 0, 1);
-        drawProfile();
+        glRotatef(-static_cast<float>(context.heading()), 0, 0, 1);
+        drawProfile(state);
         glPopMatrix();
     }
     const float black[4] = {0, 0, 0, 0};
-    glMaterialfv(GL_FRONT, GL_EMISSION, black);
-    glShadeModel(GL_FLAT);
+    state.material(GL_FRONT, GL_EMISSION, black);
+    state.shadeModel(GL_FLAT);
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < n; ++i) glVertex3f(x[i], y[i], z[i]);
     glEnd();
-    glEnable(GL_LIGHTING);
+    state.enable(GL_LIGHTING);
     struct Face {
         const std::vector<Vec3>& normal;
         const std::vector<Vec3>& a;
@@ -297,8 +291,8 @@ void WhalePath::DrawLowRes(float, const DrawContext& context)
         }
         glEnd();
     }
-    glDisable(GL_LIGHTING);
-    glShadeModel(GL_SMOOTH);
+    state.disable(GL_LIGHTING);
+    state.shadeModel(GL_SMOOTH);
     glBegin(GL_TRIANGLE_STRIP);
     for (int i = 0; i + 1 < n; ++i) {
         glColor3f(0, 0, 0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+class DrawStateScope;
 class PosableStateBase;
 
 /// The recorded track of a tagged whale: positions and attitude angles from
@@ -64,7 +65,7 @@ public:
 
 private:
     void prepare();
-    void drawProfile();
+    void drawProfile(DrawStateScope& state);
 
     // The samples as they were given; preparing them keeps half as many.
     std::vector<Vec3> givenPositions, givenAttitudes;

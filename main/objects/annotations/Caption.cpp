@@ -2,9 +2,10 @@
 
 #include "engine/clock/SceneClock.h"
 #include "engine/model/ObjectType.h"
-#include "engine/window/DeviceCoordinates.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
+#include "engine/draw/DeviceCoordinates.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/TextPainter.h"
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/CLocale.h"
 #include "utilities/ShownText.h"
@@ -174,7 +175,7 @@ const Caption::CaptionSpec* Caption::specAt(double t) const
     return chosen;
 }
 
-const Caption::CaptionSpec* Caption::DetermineSpec(Window3D*) const
+const Caption::CaptionSpec* Caption::DetermineSpec(const DrawContext&) const
 {
     return specAt(SceneClock::getKYTime());
 }
@@ -192,32 +193,33 @@ Caption::Effective Caption::effective(const CaptionSpec& s) const
     return e;
 }
 
-void Caption::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
+void Caption::DrawSpec(const DrawContext& context, unsigned passMask, bool ghost)
 {
-    if (!drawing || !window) return;
+    const TextPainter* painter = context.textPainter();
+    if (!drawing || !painter) return;
     const Effective e = effective(drawn());
     const AnnotationStyle::Backdrop back = AnnotationStyle::backdrop(e.style, passMask);
-    const int* viewport = window->getViewInfo()->getViewport(true);
+    const int* viewport = context.hasProjection() ? context.viewport() : nullptr;
     const double W = viewport && viewport[2] > 0 ? viewport[2] : 1;
     const double H = viewport && viewport[3] > 0 ? viewport[3] : 1;
 
-    pushFlatDrawing(0, e.color);
+    DrawStateScope state(context);
+    setFlatDrawing(state, e.color);
     if (!ghost && !picking && !e.text->empty()) {
         const std::vector<std::string> lines = AnnotationStyle::lines(*e.text);
         const int n = static_cast<int>(lines.size());
         const double step = (e.lineHeight + e.lineGap) / H;
         for (int i = 0; i < n; ++i)
             if (!lines[i].empty())
-                window->printAt(e.x, e.y + (n - 1 - i) * step, lines[i].c_str(), back.shadow ? 1 : 0,
-                                AnnotationStyle::glutFont(e.font));
+                painter->printAt(e.x, e.y + (n - 1 - i) * step, lines[i].c_str(), back.shadow ? 1 : 0,
+                                 AnnotationStyle::glutFont(e.font));
     }
     if (back.outlined || back.box || ghost || picking) {
-        glLineWidth(1);
+        state.lineWidth(1);
         const double mx = 10 / W, my = 10 / H, w = e.printedWidth / W, h = e.printedHeight / H;
         const double left = e.x - mx, right = e.x + w + mx, bottom = e.y - my, top = e.y + h + my;
         DeviceCoordinates identity;
         if (back.outlined || (ghost && isEditable())) outline(right, top, left, bottom, -1);
-        fillBackground(e.background, left, bottom, right, top, -1);
+        fillBackground(state, e.background, left, bottom, right, top, -1);
     }
-    glPopAttrib();
 }

@@ -78,11 +78,11 @@ public:
     int processField(int keyword, char** fields) override;
 
     /// The entry for the scene time (null: nothing shows).
-    const CaptionSpec* DetermineSpec(Window3D* window) const override;
+    const CaptionSpec* DetermineSpec(const DrawContext& context) const override;
     /// The entry chosen at a scene time.
     const CaptionSpec* specAt(double time) const;
     Effective effective(const CaptionSpec& spec) const;
-    void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
+    void DrawSpec(const DrawContext& context, unsigned passMask, bool ghost) override;
     void determinePrintedSize() override;
 
     // What tests read.

@@ -1,5 +1,6 @@
 #include "objects/annotations/Chart.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/texture/ImageMap.h"
@@ -9,7 +10,6 @@
 #include "utilities/WorldFile.h"
 
 #include "kyrx/Exception.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "kyrx/image/ImageFile.h"
 #include "utilities/XmlElement.h"
 
@@ -171,7 +171,7 @@ bool Chart::fitsInATexture(std::uint64_t width, std::uint64_t height)
     return false;
 }
 
-void Chart::DrawLowRes(float, const DrawContext&)
+void Chart::DrawLowRes(float, const DrawContext& context)
 {
     if (!raster || tooLarge) return;
     // A picture read where no context could tell is measured at its first
@@ -180,13 +180,15 @@ void Chart::DrawLowRes(float, const DrawContext&)
         raster.reset();
         return;
     }
-    kyrx::glo::PushAttrib saved(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
+    DrawStateScope state(context);
+    state.enable(GL_ALPHA_TEST);
+    state.alphaFunc(GL_GREATER, 0.0f);
+    state.enable(GL_BLEND);
+    state.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state.disable(GL_LIGHTING);
+    state.enable(GL_TEXTURE_2D);
+    // The chart's texture binds itself; the guard puts back what was bound.
+    state.bindTexture(GL_TEXTURE_2D, 0);
     const bool fresh = !texture;
     texture.Bind();
     if (fresh) {
@@ -198,8 +200,8 @@ void Chart::DrawLowRes(float, const DrawContext&)
     }
     texture.MinFilter(GL_NEAREST);
     texture.MagFilter(GL_LINEAR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    state.textureEnvMode(GL_REPLACE);
+    state.colour(1.0f, 1.0f, 1.0f, 1.0f);
     const double w = columns * pixelSizeX, h = rows * pixelSizeY;
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);

@@ -1,8 +1,9 @@
 #include "objects/annotations/CoordinateGrid.h"
 
 #include "engine/model/ObjectType.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/TextPainter.h"
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
@@ -441,16 +442,15 @@ std::vector<float> CoordinateGrid::dynamicLevels(const CompiledSpec& spec, const
 // ---------------------------------------------------------------------------
 // Drawing
 
-CoordinateGrid::ViewSpec CoordinateGrid::viewSpecOf(Window3D* window)
+CoordinateGrid::ViewSpec CoordinateGrid::viewSpecOf(const DrawContext& context)
 {
     ViewSpec v;
-    ViewManager* view = window ? window->getViewInfo() : nullptr;
-    if (!view) return v;
-    const kyrx::Point<double> r = view->getReferencePoint();
+    if (!context.hasView()) return v;
+    const kyrx::Point<double> r = context.referencePoint();
     for (int i = 0; i < 3; ++i) v.reference[i] = static_cast<float>(r[i] - GetPosition(i));
-    v.centerToScreen = static_cast<float>(view->getCenterToScreenDistance());
-    v.distanceToScreen = static_cast<float>(view->getDistanceToScreen());
-    v.pixelSize = static_cast<float>(view->getPixelSize());
+    v.centerToScreen = static_cast<float>(context.centreToScreen());
+    v.distanceToScreen = static_cast<float>(context.distanceToScreen());
+    v.pixelSize = static_cast<float>(context.pixelSize());
     return v;
 }
 
@@ -471,12 +471,13 @@ void CoordinateGrid::DrawPlaneDepths()
     glPopAttrib();
 }
 
-void CoordinateGrid::DrawDynamicOrNot(CompiledSpec& spec, const ViewSpec& view, Window3D* window)
+void CoordinateGrid::DrawDynamicOrNot(DrawStateScope& state, CompiledSpec& spec, const ViewSpec& view,
+                                      const TextPainter* painter)
 {
     if (!spec.dynamic) {
         tickScale = 1;
-        glLineWidth(1);
-        DrawSpec(spec, window);
+        state.lineWidth(1);
+        DrawSpec(spec, painter);
         return;
     }
     const float base = spec.direction.step;
@@ -485,15 +486,15 @@ void CoordinateGrid::DrawDynamicOrNot(CompiledSpec& spec, const ViewSpec& view, 
     tickScale = levels.empty() ? 1 : levels.front() / base;
     for (float s : levels) {
         generateLoops(spec, s, view);
-        glLineWidth(width);
-        DrawSpec(spec, window);
+        state.lineWidth(width);
+        DrawSpec(spec, painter);
         width += 1;
         tickScale *= base;
     }
     spec.direction.step = base;
 }
 
-void CoordinateGrid::DrawSpec(const CompiledSpec& spec, Window3D* window)
+void CoordinateGrid::DrawSpec(const CompiledSpec& spec, const TextPainter* painter)
 {
     glColor3fv(lineColor);
     glNormal3f(0, 0, 1);
@@ -539,7 +540,7 @@ void CoordinateGrid::DrawSpec(const CompiledSpec& spec, Window3D* window)
                 }
         glEnd();
     }
-    if (!labels || !window) return;
+    if (!labels || !painter) return;
     const float L = tickScale / 10 + t / 2;
     for (float f : fs) {
         float q0;
@@ -559,8 +560,8 @@ void CoordinateGrid::DrawSpec(const CompiledSpec& spec, Window3D* window)
                 q[o1] = q1;
                 q[a] = v <= 0 ? v - L : v;
                 const float shown = reference == Local ? v : static_cast<float>(v + GetPosition(a));
-                window->printAt(q[0], q[1], q[2], labelText(shown, spec.formatIndex).c_str(), 1,
-                                GLUT_BITMAP_HELVETICA_10, 0, 0, false);
+                painter->printAt(q[0], q[1], q[2], labelText(shown, spec.formatIndex).c_str(), 1,
+                                 GLUT_BITMAP_HELVETICA_10, 0, 0, false);
             }
         }
     }
@@ -568,39 +569,33 @@ void CoordinateGrid::DrawSpec(const CompiledSpec& spec, Window3D* window)
 
 void CoordinateGrid::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
-    const ViewSpec view = viewSpecOf(window);
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    const ViewSpec view = viewSpecOf(context);
+    DrawStateScope state(context);
+    state.disable(GL_LIGHTING);
+    state.disable(GL_TEXTURE_2D);
+    state.keepColour();
     DrawPlanes();
     for (CompiledSpec& spec : compiled)
-        if (spec.robustness != Fragile) DrawDynamicOrNot(spec, view, window);
-    glColor3f(1, 1, 1);
-    glLineWidth(1);
-    glPopAttrib();
+        if (spec.robustness != Fragile) DrawDynamicOrNot(state, spec, view, context.textPainter());
     ResetHighRes();
 }
 
 int CoordinateGrid::DrawHighRes(int pass, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (highResDone) return highResDone;
-    const ViewSpec view = viewSpecOf(window);
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    const ViewSpec view = viewSpecOf(context);
+    DrawStateScope state(context);
+    state.disable(GL_LIGHTING);
+    state.disable(GL_TEXTURE_2D);
+    state.keepColour();
     DrawPlaneDepths();
     if (currentSpec < 0 || currentSpec >= static_cast<int>(compiled.size())) {
-        glPopAttrib();
         highResDone = 1;
         return highResDone;
     }
-    if (compiled[currentSpec].robustness != Transient) DrawDynamicOrNot(compiled[currentSpec], view, window);
-    if (pass == ToglWindow::dominantEye || pass == 2) ++currentSpec;
-    glColor3f(1, 1, 1);
-    glLineWidth(1);
-    glPopAttrib();
+    if (compiled[currentSpec].robustness != Transient)
+        DrawDynamicOrNot(state, compiled[currentSpec], view, context.textPainter());
+    if (pass == context.dominantEye() || pass == 2) ++currentSpec;
     return 0;
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class DrawStateScope;
+class TextPainter;
+
 /// Measuring aids on a box of the scene ("COORD" files, extension cga): the
 /// box starts at the grid's position and spans its dimensions; each body
 /// line asks for lines along edges or across faces, grids of lines, ticks
@@ -136,9 +139,9 @@ private:
     /// a cleared depth buffer over the finished picture, in which the
     /// planes already show where nothing nearer covers them.
     void DrawPlaneDepths();
-    void DrawDynamicOrNot(CompiledSpec& spec, const ViewSpec& view, Window3D* window);
-    void DrawSpec(const CompiledSpec& spec, Window3D* window);
-    ViewSpec viewSpecOf(Window3D* window);
+    void DrawDynamicOrNot(DrawStateScope& state, CompiledSpec& spec, const ViewSpec& view, const TextPainter* painter);
+    void DrawSpec(const CompiledSpec& spec, const TextPainter* painter);
+    ViewSpec viewSpecOf(const DrawContext& context);
 
     std::vector<CompiledSpec> compiled;
     unsigned axesPresent;

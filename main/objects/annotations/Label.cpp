@@ -4,8 +4,9 @@
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/draw/TextPainter.h"
 #include "objects/annotations/AnnotationStyle.h"
 #include "objects/terrain/Tarn.h"
 #include "utilities/CLocale.h"
@@ -194,12 +195,6 @@ int Label::writeSpecTo(std::FILE* file, const LabelSpec& spec)
 // ---------------------------------------------------------------------------
 // Choosing and drawing
 
-double Label::viewScale(Window3D* window)
-{
-    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
-    return pose ? pose->getScale(PoseMask::CurrentScale) : 1.0;
-}
-
 const Label::LabelSpec* Label::specAt(double s) const
 {
     if (maximumScale > 0 && s > maximumScale) return nullptr;
@@ -213,9 +208,9 @@ const Label::LabelSpec* Label::specAt(double s) const
     return chosen;
 }
 
-const Label::LabelSpec* Label::DetermineSpec(Window3D* window) const
+const Label::LabelSpec* Label::DetermineSpec(const DrawContext& context) const
 {
-    return specAt(viewScale(window));
+    return specAt(context.viewScale());
 }
 
 Label::Effective Label::effective(const LabelSpec& s) const
@@ -226,17 +221,19 @@ Label::Effective Label::effective(const LabelSpec& s) const
     return e;
 }
 
-void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
+void Label::DrawSpec(const DrawContext& context, unsigned passMask, bool ghost)
 {
-    if (!drawing || !window) return;
+    const TextPainter* painter = context.textPainter();
+    if (!drawing || !painter) return;
     const LabelSpec& entry = drawn();
     const Effective e = effective(entry);
     const AnnotationStyle::Backdrop back = AnnotationStyle::backdrop(e.style, passMask);
-    const double s = viewScale(window);
+    const double s = context.viewScale();
     double ratio = 1;
     if (isEditable() && entry.scale > 0) ratio = std::min(1.0, s / entry.scale);
 
-    pushFlatDrawing(GL_DEPTH_BUFFER_BIT, e.color);
+    DrawStateScope state(context);
+    setFlatDrawing(state, e.color);
     double p[3] = {0, 0, 0};
     if ((e.style & InterestKind) == InterestPoint)
         for (int i = 0; i < 3; ++i) p[i] = e.pointA[i];
@@ -247,15 +244,12 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
     // The anchor in window pixels (y up) and a depth just in front of it,
     // so that the box is not lost in the surface it labels and the text,
     // drawn last at that same depth, stays on top of its box.
-    ViewManager* view = window->getViewInfo();
     kyrx::Point<double> q;
     const kyrx::Point<double> position = GetPosition();
-    if ((!text && !rectangle) || !view ||
-        !view->plotWorldPoint(kyrx::Point<double>(p[0] + position[0], p[1] + position[1], p[2] + position[2]), q)) {
-        glPopAttrib();
+    if ((!text && !rectangle) ||
+        !context.worldToWindow(kyrx::Point<double>(p[0] + position[0], p[1] + position[1], p[2] + position[2]), q))
         return;
-    }
-    const int* viewport = view->getViewport(true);
+    const int* viewport = context.hasProjection() ? context.viewport() : nullptr;
     const double W = viewport ? viewport[2] : 1, H = viewport ? viewport[3] : 1;
     const double anchorY = H - q[1];
     const double depth = std::min(1.0, 1 - 2 * q[2] + 0.01);
@@ -268,7 +262,7 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
     glLoadIdentity();
     if (rectangle) {
         const double x = q[0], y = anchorY - 3;
-        glLineWidth(1);
+        state.lineWidth(1);
         double hx = dx - 3.5, hy = dy - 3.5;
         if (isEditable()) {
             hx = (hx + 0.5) * ratio;
@@ -288,25 +282,24 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
             hy += 0.5;
         }
         if (back.outlined || ghost) outline(x + hx, y + hy, x - hx, y - hy, depth);
-        fillBackground(e.background, x - hx, y - hy, x + hx, y + hy, depth);
+        fillBackground(state, e.background, x - hx, y - hy, x + hx, y + hy, depth);
     }
     if (text) {
         glColor4ubv(e.color);
-        glDepthFunc(GL_LEQUAL);
-        window->printAt(q[0], anchorY, depth, e.text->c_str(), back.shadow ? 1 : 0, AnnotationStyle::glutFont(e.font), dx, dy,
-                        false);
+        state.depthFunc(GL_LEQUAL);
+        painter->printAt(q[0], anchorY, depth, e.text->c_str(), back.shadow ? 1 : 0, AnnotationStyle::glutFont(e.font), dx,
+                         dy, false);
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glPopAttrib();
 }
 
-void Label::DrawEditGhosts(Window3D* window, unsigned passMask)
+void Label::DrawEditGhosts(const DrawContext& context, unsigned passMask)
 {
     // A line joins each ghost to the one before it, within one pass.
     haveGhostPoint = false;
-    TextAnnotation::DrawEditGhosts(window, passMask);
+    TextAnnotation::DrawEditGhosts(context, passMask);
     haveGhostPoint = false;
 }

@@ -87,12 +87,12 @@ public:
     int processField(int keyword, char** fields) override;
 
     /// The entry for the window's view scale (null: nothing shows).
-    const LabelSpec* DetermineSpec(Window3D* window) const override;
+    const LabelSpec* DetermineSpec(const DrawContext& context) const override;
     /// The entry chosen at a view scale.
     const LabelSpec* specAt(double scale) const;
     Effective effective(const LabelSpec& spec) const;
-    void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
-    void DrawEditGhosts(Window3D* window, unsigned passMask) override;
+    void DrawSpec(const DrawContext& context, unsigned passMask, bool ghost) override;
+    void DrawEditGhosts(const DrawContext& context, unsigned passMask) override;
     void determinePrintedSize() override;
 
     // What tests read.
@@ -107,7 +107,6 @@ private:
     const Entry* listedEntry(std::size_t i) const override { return i < specs.size() ? &specs[i] : nullptr; }
     /// The entry being drawn.
     const LabelSpec& drawn() const { return static_cast<const LabelSpec&>(*drawing); }
-    static double viewScale(Window3D* window);
 
     LabelSpec header;
     std::vector<LabelSpec> specs;

@@ -1,5 +1,6 @@
 #include "objects/annotations/Line.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectType.h"
 #include "engine/model/Segment.h"
 #include "engine/model/TimeLine.h"
@@ -7,8 +8,6 @@
 #include "utilities/CLocale.h"
 #include "utilities/XmlElement.h"
 
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/gl.h>
 
@@ -290,9 +289,11 @@ void Line::DrawLowResSection(float detail, const DrawContext& context, LineNodeT
         sectionTo = to;
         stripStale = tubesStale = 1;
     }
-    // The nodes' colours and the tubes' lighting end with the section.
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    // The nodes' colours and the tubes' lighting (switched in the
+    // compiled lists) end with the section.
+    DrawStateScope state(context);
+    state.keepColour();
+    state.keep(GL_LIGHTING);
     if (detail >= 0.5f || !tubes) {
         drawThroughList(stripList, stripStale, [&] {
             glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);

@@ -9,7 +9,6 @@
 #include <sstream>
 
 class TimeLine;
-class Window3D;
 
 /// The polyline scene object: a linked list of nodes with one segment from
 /// each node to the next, drawn as a line strip or as tubes and kept in two

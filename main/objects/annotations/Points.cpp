@@ -4,7 +4,8 @@
 
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/ToglWindow.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "objects/annotations/PlainWordReader.h"
 #include "utilities/FloatRange.h"
 #include "utilities/Report.h"
@@ -204,34 +205,34 @@ void Points::drawMarker(int i, bool full)
     glPopMatrix();
 }
 
-void Points::DrawLowRes(float, const DrawContext&)
+void Points::DrawLowRes(float, const DrawContext& context)
 {
-    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
-    glShadeModel(GL_FLAT);
-    glEnable(GL_NORMALIZE);
+    DrawStateScope state(context);
+    state.keepColour();
+    state.shadeModel(GL_FLAT);
+    state.enable(GL_NORMALIZE);
     for (int i = 0; i < count; ++i) {
         if (picking) glLoadName(static_cast<GLuint>(i));
         drawMarker(i, picking != 0);
     }
-    glPopAttrib();
     nextHighResPoint = 0;
     highResDone = 0;
-    glColor3f(1, 1, 1);
 }
 
-int Points::DrawHighRes(int pass, const DrawContext&)
+int Points::DrawHighRes(int pass, const DrawContext& context)
 {
     if (highResDone || nextHighResPoint >= count) {
         highResDone = 1;
         return highResDone;
     }
-    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
-    glShadeModel(GL_FLAT);
-    glEnable(GL_NORMALIZE);
-    drawMarker(nextHighResPoint, true);
-    glPopAttrib();
-    if (pass == 2 || pass == ToglWindow::dominantEye) ++nextHighResPoint;
-    glColor3f(1, 1, 1);
+    {
+        DrawStateScope state(context);
+        state.keepColour();
+        state.shadeModel(GL_FLAT);
+        state.enable(GL_NORMALIZE);
+        drawMarker(nextHighResPoint, true);
+    }
+    if (pass == 2 || pass == context.dominantEye()) ++nextHighResPoint;
     return highResDone;
 }
 

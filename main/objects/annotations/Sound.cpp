@@ -3,6 +3,7 @@
 // stream and for movies, and the one output stream of the process.
 #include "objects/annotations/Sound.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
@@ -15,8 +16,6 @@
 #include "utilities/CommandWords.h"
 #include "utilities/Report.h"
 
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "utilities/XmlElement.h"
 
 #include <GL/glew.h>
@@ -306,13 +305,12 @@ void Sound::fillBufferFromCurrent(std::vector<short>& buffer, double& time, doub
 
 void Sound::setRecording(int flag) { SoundTrack::setRecording(flag); }
 
-void Sound::DrawLowRes(float, const DrawContext&)
+void Sound::DrawLowRes(float, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_POINT_BIT);
-    glColor3fv(color);
+    DrawStateScope state(context);
+    state.colour(color[0], color[1], color[2]);
     if (pointSize != 0) {
-        glPointSize(pointSize);
+        state.pointSize(pointSize);
         glBegin(GL_POINTS);
         glVertex3f(0, 0, 0);
         glEnd();

@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_ANNOTATIONS_SOUNDMIXER_H
 #define KYRX_OBJECTS_ANNOTATIONS_SOUNDMIXER_H
 
-#include "engine/window/SoundTrack.h"
+#include "engine/clock/SoundTrack.h"
 
 #include <list>
 #include <mutex>

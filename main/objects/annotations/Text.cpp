@@ -4,7 +4,6 @@
 #include "engine/model/SimpleObject.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
-#include "engine/window/ToglWindow.h"
 #include "objects/dxf/DXF.h"
 #include "objects/dxf/DXF_LINE.h"
 #include "objects/dxf/DXF_layer.h"
@@ -12,6 +11,7 @@
 #include "utilities/AttributeTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
+#include "utilities/InterfaceInterp.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
@@ -138,7 +138,7 @@ Text::Text() : Object(0, 513), color{1.0, 1.0, 1.0}, lineCount(0), justification
         asciiInitialized = true;
         // Beside the interface scripts also where the application folder is
         // empty (the -nav start-up's).
-        const std::string folder = ToglWindow::interfaceFolder();
+        const std::string folder = InterfaceInterp::folder();
         loadLetters(!folder.empty() ? boost::filesystem::path(folder) : boost::filesystem::path("."));
     }
 }

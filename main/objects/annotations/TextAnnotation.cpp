@@ -1,6 +1,7 @@
 #include "objects/annotations/TextAnnotation.h"
 
-#include "engine/window/ToglWindow.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/Report.h"
 #include "utilities/ShownText.h"
@@ -141,9 +142,9 @@ void TextAnnotation::fillEffective(const Entry& s, Effective& e) const
 // ---------------------------------------------------------------------------
 // Choosing and drawing
 
-bool TextAnnotation::chooseSpec(Window3D* window)
+bool TextAnnotation::chooseSpec(const DrawContext& context)
 {
-    drawing = DetermineSpec(window);
+    drawing = DetermineSpec(context);
     return drawing != nullptr;
 }
 
@@ -162,58 +163,56 @@ bool TextAnnotation::skips(unsigned passMask) const
 
 void TextAnnotation::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
-    if (!chooseSpec(window)) return;
+    if (!chooseSpec(context)) return;
     if (!skips(AnnotationStyle::LowResPass)) {
         if (isEditable())
-            DrawEditGhosts(window, AnnotationStyle::LowResPass);
+            DrawEditGhosts(context, AnnotationStyle::LowResPass);
         else
-            DrawSpec(window, AnnotationStyle::LowResPass, false);
+            DrawSpec(context, AnnotationStyle::LowResPass, false);
     }
     ResetHighRes();
 }
 
 int TextAnnotation::DrawHighRes(int pass, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (highResDone) return highResDone;
-    if (!chooseSpec(window)) {
+    if (!chooseSpec(context)) {
         highResDone = 1;
         return highResDone;
     }
     if (skips(AnnotationStyle::HighResPass)) {
         // In edit mode the ghosts show even where the entry does not.
-        if (isEditable()) DrawEditGhosts(window, AnnotationStyle::HighResPass);
+        if (isEditable()) DrawEditGhosts(context, AnnotationStyle::HighResPass);
         highResDone = 1;
         return highResDone;
     }
     if (isEditable())
-        DrawEditGhosts(window, AnnotationStyle::HighResPass);
+        DrawEditGhosts(context, AnnotationStyle::HighResPass);
     else
-        DrawSpec(window, AnnotationStyle::HighResPass, false);
-    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+        DrawSpec(context, AnnotationStyle::HighResPass, false);
+    if (pass == context.dominantEye() || pass == 2) highResDone = 1;
     return highResDone;
 }
 
-void TextAnnotation::DrawEditGhosts(Window3D* window, unsigned passMask)
+void TextAnnotation::DrawEditGhosts(const DrawContext& context, unsigned passMask)
 {
     const Entry* chosen = drawing;
     auto draw = [&](const Entry& entry) {
         drawing = &entry;
-        DrawSpec(window, passMask, &entry != chosen);
+        DrawSpec(context, passMask, &entry != chosen);
     };
     draw(headerEntry());
     for (std::size_t i = 0; const Entry* entry = listedEntry(i); ++i) draw(*entry);
     drawing = chosen;
 }
 
-void TextAnnotation::pushFlatDrawing(unsigned extraAttributes, const unsigned char* color)
+void TextAnnotation::setFlatDrawing(DrawStateScope& state, const unsigned char* color)
 {
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | extraAttributes);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glShadeModel(GL_FLAT);
+    state.disable(GL_LIGHTING);
+    state.disable(GL_TEXTURE_2D);
+    state.shadeModel(GL_FLAT);
     glNormal3f(0, 0, 1);
+    state.keepColour();
     glColor4ubv(color);
 }
 
@@ -222,12 +221,12 @@ void TextAnnotation::outline(double x1, double y1, double x2, double y2, double 
     rectangle(GL_LINE_LOOP, x1, y1, x2, y2, z);
 }
 
-void TextAnnotation::fillBackground(const unsigned char* background, double x1, double y1, double x2, double y2,
-                                    double z) const
+void TextAnnotation::fillBackground(DrawStateScope& state, const unsigned char* background, double x1, double y1,
+                                    double x2, double y2, double z) const
 {
     if (background[3] == 0 && !picking) return;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state.enable(GL_BLEND);
+    state.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4ubv(background);
     rectangle(GL_QUADS, x1, y1, x2, y2, z);
 }

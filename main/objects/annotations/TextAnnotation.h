@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+class DrawStateScope;
+
 /// An annotation that shows one entry of a list (captions by scene time,
 /// labels by view scale). Every entry has the same settings of its text,
 /// read alike by each type in the numbers of its own keyword table; what an
@@ -72,7 +74,7 @@ public:
     int DrawHighRes(int pass, const DrawContext& context) override;
 
     /// The entry for the window (null: nothing shows).
-    virtual const Entry* DetermineSpec(Window3D* window) const = 0;
+    virtual const Entry* DetermineSpec(const DrawContext& context) const = 0;
 
 protected:
     /// The header entry.
@@ -80,9 +82,9 @@ protected:
     /// The entry at i of the list after the header; null past the last.
     virtual const Entry* listedEntry(std::size_t i) const = 0;
     /// Draws the chosen entry with the pass mask; a ghost without its text.
-    virtual void DrawSpec(Window3D* window, unsigned passMask, bool ghost) = 0;
+    virtual void DrawSpec(const DrawContext& context, unsigned passMask, bool ghost) = 0;
     /// Draws every entry, the chosen one as usual and the others as ghosts.
-    virtual void DrawEditGhosts(Window3D* window, unsigned passMask);
+    virtual void DrawEditGhosts(const DrawContext& context, unsigned passMask);
     /// Measures the text of the entry being read, in its effective font.
     virtual void determinePrintedSize() = 0;
 
@@ -110,15 +112,15 @@ protected:
     /// Fills in the shared settings the entry is drawn with.
     void fillEffective(const Entry& entry, Effective& e) const;
 
-    /// Pushes the state that drawing an entry changes, with the extra
-    /// attribute bits, and sets flat, unlit drawing in the colour.
-    static void pushFlatDrawing(unsigned extraAttributes, const unsigned char* color);
+    /// Sets flat, unlit drawing in the colour, through the guard.
+    static void setFlatDrawing(DrawStateScope& state, const unsigned char* color);
     /// The outline of a rectangle at depth z, through its corners (x1, y1),
     /// (x2, y1), (x2, y2) and (x1, y2) in turn.
     static void outline(double x1, double y1, double x2, double y2, double z);
     /// The rectangle filled with the background colour, blended, where the
     /// colour is not clear or the pass is for picking; corners as outline's.
-    void fillBackground(const unsigned char* background, double x1, double y1, double x2, double y2, double z) const;
+    void fillBackground(DrawStateScope& state, const unsigned char* background, double x1, double y1, double x2, double y2,
+                        double z) const;
 
     /// The keyword numbers of the shared settings.
     const EntryWords& entryWords;
@@ -128,7 +130,7 @@ protected:
 
 private:
     /// Chooses the entry for the window; false when nothing shows.
-    bool chooseSpec(Window3D* window);
+    bool chooseSpec(const DrawContext& context);
     /// The show mode of an entry, its own or the header's (robust when
     /// neither sets one).
     int effectiveMode(const Entry& entry) const;

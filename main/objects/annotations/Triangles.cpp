@@ -4,7 +4,8 @@
 #include "objects/annotations/Triangles.h"
 
 #include "engine/model/ObjectType.h"
-#include "engine/window/ToglWindow.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "objects/annotations/PlainWordReader.h"
 #include "utilities/FloatRange.h"
 #include "utilities/Report.h"
@@ -160,32 +161,34 @@ void Triangles::DrawShadedStrip(int index, int step)
     glEnd();
 }
 
-void Triangles::DrawLowRes(float detail, const DrawContext&)
+void Triangles::DrawLowRes(float detail, const DrawContext& context)
 {
     const int step = static_cast<int>(4 * detail + 1);
-    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
-    glShadeModel(GL_FLAT);
-    glEnable(GL_NORMALIZE);
-    for (int s = 0; s < stripCount; ++s) {
-        if (picking) glLoadName(static_cast<GLuint>(s));
-        DrawShadedStrip(s, step);
+    {
+        DrawStateScope state(context);
+        state.shadeModel(GL_FLAT);
+        state.enable(GL_NORMALIZE);
+        for (int s = 0; s < stripCount; ++s) {
+            if (picking) glLoadName(static_cast<GLuint>(s));
+            DrawShadedStrip(s, step);
+        }
     }
-    glPopAttrib();
     // A new fast frame starts the refinement again, or a window that redraws
     // a finished frame would show no strip at all.
     ResetHighRes();
 }
 
-int Triangles::DrawHighRes(int pass, const DrawContext&)
+int Triangles::DrawHighRes(int pass, const DrawContext& context)
 {
     if (highResDone) return highResDone;
     if (nextHighResStrip < stripCount) {
-        glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
-        glShadeModel(GL_FLAT);
-        glEnable(GL_NORMALIZE);
-        DrawShadedStrip(nextHighResStrip, 1);
-        glPopAttrib();
-        if (pass == 2 || pass == ToglWindow::dominantEye) ++nextHighResStrip;
+        {
+            DrawStateScope state(context);
+            state.shadeModel(GL_FLAT);
+            state.enable(GL_NORMALIZE);
+            DrawShadedStrip(nextHighResStrip, 1);
+        }
+        if (pass == 2 || pass == context.dominantEye()) ++nextHighResStrip;
     } else {
         highResDone = 1;
     }

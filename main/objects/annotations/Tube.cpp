@@ -5,7 +5,8 @@
 
 #include "engine/model/ObjectType.h"
 #include "engine/pose/CubicSpline.h"
-#include "engine/window/ToglWindow.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "objects/annotations/PlainWordReader.h"
 #include "utilities/CLocale.h"
 #include "utilities/FloatRange.h"
@@ -268,29 +269,31 @@ void Tube::DrawShadedRing(int index, int step)
     glEnd();
 }
 
-void Tube::DrawLowRes(float detail, const DrawContext&)
+void Tube::DrawLowRes(float detail, const DrawContext& context)
 {
     const int m = picking ? 1 : static_cast<int>(6 * detail) + 1;
-    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
-    glShadeModel(GL_FLAT);
-    glEnable(GL_NORMALIZE);
-    const int n = static_cast<int>(rings.size());
-    for (int i = 0; i < n - m; i += m) DrawShadedRing(i, m);
-    glPopAttrib();
+    {
+        DrawStateScope state(context);
+        state.shadeModel(GL_FLAT);
+        state.enable(GL_NORMALIZE);
+        const int n = static_cast<int>(rings.size());
+        for (int i = 0; i < n - m; i += m) DrawShadedRing(i, m);
+    }
     nextHighResRing = 0;
     highResDone = 0;
 }
 
-int Tube::DrawHighRes(int pass, const DrawContext&)
+int Tube::DrawHighRes(int pass, const DrawContext& context)
 {
     if (highResDone) return highResDone;
     const int n = static_cast<int>(rings.size());
-    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
-    glShadeModel(GL_FLAT);
-    glEnable(GL_NORMALIZE);
-    for (int j = nextHighResRing; j < nextHighResRing + refineSegments && j < n - 1; ++j) DrawShadedRing(j, 1);
-    glPopAttrib();
-    if (pass == 2 || pass == ToglWindow::dominantEye) nextHighResRing += refineSegments;
+    {
+        DrawStateScope state(context);
+        state.shadeModel(GL_FLAT);
+        state.enable(GL_NORMALIZE);
+        for (int j = nextHighResRing; j < nextHighResRing + refineSegments && j < n - 1; ++j) DrawShadedRing(j, 1);
+    }
+    if (pass == 2 || pass == context.dominantEye()) nextHighResRing += refineSegments;
     if (nextHighResRing >= n) highResDone = 1;
     return highResDone;
 }

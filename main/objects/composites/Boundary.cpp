@@ -1,6 +1,7 @@
 #include "objects/composites/Boundary.h"
 
 #include "engine/command/kyCommandInterface.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
@@ -10,8 +11,6 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PoseDeletedWatch.h"
 #include "engine/scene/Scene3D.h"
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -268,14 +267,13 @@ int Boundary::list(Tcl_Interp* interp)
     return CompositeObject::list(interp);
 }
 
-void Boundary::DrawLowRes(float, const DrawContext&)
+void Boundary::DrawLowRes(float, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
+    DrawStateScope state(context);
     glNormal3f(0, 0, 1);
-    glLineWidth(1);
-    glDisable(GL_LIGHTING);
-    glColor3f(1, 0.4f, 0.4f);
+    state.lineWidth(1);
+    state.disable(GL_LIGHTING);
+    state.colour(1, 0.4f, 0.4f);
     glBegin(GL_QUADS);
     glVertex3f(0, 0, 0);
     glVertex3f(1, 0, 0);

@@ -384,7 +384,6 @@ void ProximityHighlighter::DrawLowRes(float, const DrawContext& context)
 {
     if (alarmLevel == 0 && !debug) return;
     drawWireCube(context, std::max(0, alarmLevel - 1), 1, 1, static_cast<float>(alarmLevel));
-    glLineWidth(1);
 }
 
 int ProximityHighlighter::DrawHighRes(int, const DrawContext& context)

@@ -1,6 +1,6 @@
 #include "objects/glyphs/Glyph.h"
 
-#include "engine/window/ToglWindow.h"
+#include "engine/draw/DeviceCoordinates.h"
 
 #include <GL/glew.h>
 
@@ -63,7 +63,7 @@ void Glyph::drawMarker(int mode, const Bitmap& filling, const Bitmap& outline)
 {
     double x = 0.0, y = 0.0, z = 0.0;
     if (mode == 2) {
-        if (!ToglWindow::beginRaster2D(x, y, z)) return;
+        if (!DeviceCoordinates::pushAtRaster(x, y, z)) return;
     } else {
         glRasterPos3d(0.0, 0.0, 0.0);
     }
@@ -76,5 +76,5 @@ void Glyph::drawMarker(int mode, const Bitmap& filling, const Bitmap& outline)
     glBitmap(bitmapSize, bitmapSize, 8.0f, 8.0f, 0.0f, 0.0f, outline.bytes);
     glPopAttrib();
     glPopClientAttrib();
-    if (mode == 2) ToglWindow::endRaster2D();
+    if (mode == 2) DeviceCoordinates::pop();
 }

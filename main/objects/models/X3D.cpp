@@ -1,5 +1,6 @@
 #include "objects/models/X3D.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "utilities/CLocale.h"
@@ -86,15 +87,14 @@ void X3D::placeByGeoLocation()
     setUTMProjection(zone, !south);
 }
 
-void X3D::DrawLowRes(float, const DrawContext&)
+void X3D::DrawLowRes(float, const DrawContext& context)
 {
-    glPushAttrib(GL_POINT_BIT);
-    glPointSize(pointSize);
+    DrawStateScope state(context);
+    state.pointSize(pointSize);
     glPushMatrix();
     glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
     model.Draw();
     glPopMatrix();
-    glPopAttrib();
 }
 
 int X3D::perform(int argc, const char** argv, Tcl_Interp* interp)

@@ -4,20 +4,20 @@
 #include "utilities/EngineContext.h"
 #include "utilities/XmlElement.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/ImageMap.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/MainWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 #include "objects/terrain/Tarn.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
@@ -32,8 +32,6 @@
 #include "kyrx/Exception.h"
 #include "kyrx/FromText.h"
 #include "kyrx/XmlBase.h"
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "kyrx/netcdf/GridSizeLimit.h"
 #include "kyrx/netcdf/TimeUnits.h"
 
@@ -764,18 +762,16 @@ void TextureScreen::drawDistortionGridOutline()
 
 // ------------------------------------------------------------ drawing
 
-float TextureScreen::emphasis(Window3D* window)
+float TextureScreen::emphasis(const DrawContext& context)
 {
-    ViewManager* view = window ? window->getViewInfo() : nullptr;
-    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
-    if (!view || !pose)
+    if (!context.hasView())
         return 1;
-    const kyrx::Point<double> E = view->getEyePoint();
+    const kyrx::Point<double> E = context.eyePoint();
     const kyrx::Point<double> S = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
-    const double k = pose->getScale(PoseMask::CurrentScale);
+    const double k = context.viewScale();
     if (k == 0 || !E.IsValid())
         return 1;
-    const double d = 1 / k, px = view->getPixelSize();
+    const double d = 1 / k, px = context.pixelSize();
     float m = 1;
     float dist = static_cast<float>(std::sqrt((S[0] - E[0]) * (S[0] - E[0]) + (S[1] - E[1]) * (S[1] - E[1])));
     if (d > 133.3)
@@ -783,9 +779,7 @@ float TextureScreen::emphasis(Window3D* window)
     const double nearBy = px * 4000 * 133.3 / d;
     if (dist <= nearBy)
         return 1;
-    double heading = 0;
-    if (OrientationInfo* o = pose->getOrientation(PoseMask::CurrentOrientation))
-        heading = o->axis[1];
+    const double heading = std::isnan(context.heading()) ? 0 : context.heading();
     double a = std::fabs(std::atan2(S[0] - E[0], S[1] - E[1]) * 180 / M_PI - heading);
     while (a >= 180)
         a -= 360;
@@ -821,12 +815,11 @@ void TextureScreen::drawStrip(int first, int count, bool textured)
 
 void TextureScreen::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     boost::shared_ptr<TextureMap> t;
     init();
     const float H = screenHeight;
     if (priority != 0) {
-        const float m = emphasis(window);
+        const float m = emphasis(context);
         if (m > 1) {
             glTranslatef(0, 0, (H * m - H) / 2);
             glScalef(m, m, m);
@@ -834,22 +827,24 @@ void TextureScreen::DrawLowRes(float, const DrawContext& context)
     }
     highResDone = 0;
     const int V = static_cast<int>(vertices.size() / 3) >= 16 && roles ? 4 : static_cast<int>(vertices.size() / 3);
+    DrawStateScope state(context);
     if (picking) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
+        state.enable(GL_CULL_FACE);
+        state.cullFace(GL_BACK);
         if (onGrid())
             drawDistortionGrid(t);
         else
             drawStrip(0, V, false);
-        glDisable(GL_CULL_FACE);
         return;
     }
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
-    glDisable(GL_LIGHTING);
-    glLineWidth(1);
-    glColor4f(1, 1, 1, 1);
+    state.disable(GL_LIGHTING);
+    state.lineWidth(1);
+    state.colour(1, 1, 1, 1);
     if (!seeThrough) {
+        // The textures switch these themselves as they are enabled and
+        // disabled.
+        for (GLenum mode : {GL_BLEND, GL_ALPHA_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
+            state.keep(mode);
         if (!texture) {
             EnableTexture(3);
             t = GetCurrentTexture();
@@ -857,7 +852,7 @@ void TextureScreen::DrawLowRes(float, const DrawContext& context)
             rendered = texture->Enable();
             t = texture;
         } else {
-            const int eye = window && window->getViewInfo() ? window->getViewInfo()->getEye() : GL_BACK;
+            const int eye = context.eye();
             if (eye == GL_FRONT_RIGHT || eye == GL_BACK_RIGHT) {
                 rendered = rightTexture->Enable();
                 t = rightTexture;
@@ -867,8 +862,8 @@ void TextureScreen::DrawLowRes(float, const DrawContext& context)
             }
         }
         if (!twoFaced) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
+            state.enable(GL_CULL_FACE);
+            state.cullFace(GL_BACK);
         }
         if (onGrid()) {
             drawDistortionGrid(t);
@@ -880,16 +875,16 @@ void TextureScreen::DrawLowRes(float, const DrawContext& context)
                 if (!childrenDrawn[q] && rendered)
                     drawStrip(quadCornerIndex[q], 4, true);
         }
-        glDisable(GL_CULL_FACE);
+        state.disable(GL_CULL_FACE);
         if (t && (texture || rightTexture))
             t->Disable();
         else
             DisableTexture();
     }
-    glEnable(GL_LIGHTING);
+    state.enable(GL_LIGHTING);
     if (showBorder) {
         glColor3dv(borderColor);
-        glLineWidth(borderWidth);
+        state.lineWidth(borderWidth);
         glNormal3f(0, 0, 1);
         if (onGrid()) {
             drawDistortionGridOutline();
@@ -945,7 +940,7 @@ void TextureScreen::Idle(double time)
 
 int TextureScreen::pickAction(unsigned short type, InputInfo* info, unsigned* names, int count)
 {
-    if (type == 1 && MainWindow::getInterfaceType() != 2) {
+    if (type == 1 && ObjectViews::installed().interfaceType() != 2) {
         if (doubleClickInteractor)
             doubleClickInteractor->reset();
         if (texture) {

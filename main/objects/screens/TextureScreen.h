@@ -85,7 +85,7 @@ public:
     void initDistortionGrid();
     int findDistortionGridTimeIndex(double t);
     /// The enlargement of a distant screen that has a priority.
-    float emphasis(Window3D* window);
+    float emphasis(const DrawContext& context);
 
     // What tests and tools read.
     boost::shared_ptr<TextureMap> getTexture() const { return texture; }

@@ -33,7 +33,7 @@
 #include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/ClutEditor.h"
 #include "engine/window/MainWindow.h"
-#include "engine/window/SoundTrack.h"
+#include "engine/clock/SoundTrack.h"
 #include "engine/window/SubWindow.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/ViewManager.h"

@@ -87,6 +87,19 @@ const Item items[] = {
      },
      [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); },
      [](DrawStateScope& s) { s.textureEnvMode(GL_REPLACE); }},
+    {"emission", [] {
+         GLfloat v[4] = {0, 0, 0, 0};
+         glGetMaterialfv(GL_FRONT, GL_EMISSION, v);
+         return std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + " " + std::to_string(v[3]);
+     },
+     [] {
+         const GLfloat glow[4] = {0.5f, 0.25f, 0, 1};
+         glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow);
+     },
+     [](DrawStateScope& s) {
+         const GLfloat black[4] = {0, 0, 0, 0};
+         s.material(GL_FRONT, GL_EMISSION, black);
+     }},
     {"colour", [] { return floats(GL_CURRENT_COLOR, 4); }, [] { glColor4f(0.75f, 0.5f, 0.25f, 1); },
      [](DrawStateScope& s) { s.colour(0, 1, 0); }},
 };
@@ -144,6 +157,26 @@ TEST_F(DrawStateScopeTest, AChangeToTheValueInForceIsNoChange)
     scope.restore();
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     glDisable(GL_BLEND);
+}
+
+TEST_F(DrawStateScopeTest, AKeptModeComesBackWhateverTheDrawingDidWithIt)
+{
+    // A helper switching modes itself (a texture's enable) within a guard
+    // that keeps them.
+    glDisable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    {
+        DrawStateScope scope(state);
+        scope.keep(GL_BLEND);
+        scope.keep(GL_ALPHA_TEST);
+        scope.keep(GL_BLEND);
+        EXPECT_EQ(state.changes(), 2u);
+        glEnable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+    }
+    EXPECT_EQ(enabled(GL_BLEND), "off");
+    EXPECT_EQ(enabled(GL_ALPHA_TEST), "on");
+    glDisable(GL_ALPHA_TEST);
 }
 
 TEST_F(DrawStateScopeTest, AnItemChangedTwiceComesBackToItsFirstValue)

@@ -1,6 +1,6 @@
 #include "engine/window/VideoRecorder.h"
 
-#include "engine/window/SoundTrack.h"
+#include "engine/clock/SoundTrack.h"
 
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/testsupport/MovieProbe.h"

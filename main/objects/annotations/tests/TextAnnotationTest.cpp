@@ -29,11 +29,11 @@ public:
     Recorder() : TextAnnotation(recorderWords) { entry.mask = SetMode; }
     ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
     void determinePrintedSize() override {}
-    const Entry* DetermineSpec(Window3D*) const override { return chosen ? &entry : nullptr; }
+    const Entry* DetermineSpec(const DrawContext&) const override { return chosen ? &entry : nullptr; }
     const Entry& headerEntry() const override { return entry; }
     const Entry* listedEntry(std::size_t) const override { return nullptr; }
-    void DrawSpec(Window3D*, unsigned passMask, bool) override { drawn += passMask == AnnotationStyle::LowResPass ? "S" : "s"; }
-    void DrawEditGhosts(Window3D*, unsigned passMask) override
+    void DrawSpec(const DrawContext&, unsigned passMask, bool) override { drawn += passMask == AnnotationStyle::LowResPass ? "S" : "s"; }
+    void DrawEditGhosts(const DrawContext&, unsigned passMask) override
     {
         drawn += passMask == AnnotationStyle::LowResPass ? "G" : "g";
     }

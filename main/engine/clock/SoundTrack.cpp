@@ -1,4 +1,4 @@
-#include "engine/window/SoundTrack.h"
+#include "engine/clock/SoundTrack.h"
 
 #include "utilities/EngineContext.h"
 
