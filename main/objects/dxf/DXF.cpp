@@ -1,8 +1,8 @@
 #include "objects/dxf/DXF.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
-#include "kyrx/glo/KeepColour.h"
 #include "objects/dxf/DXFExpansion.h"
 #include "objects/dxf/DXF_BLOCK.h"
 #include "objects/dxf/DXF_INSERT.h"
@@ -396,14 +396,16 @@ void DXF::processEntities()
 
 void DXF::DrawLowRes(float detail, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
+    DrawStateScope state(context);
+    state.keepColour();
     if (useColor) glColor3fv(color);
     ObjectCollection::DrawLowRes(detail, context);
 }
 
 int DXF::DrawHighRes(int pass, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
+    DrawStateScope state(context);
+    state.keepColour();
     if (useColor) glColor3fv(color);
     return ObjectCollection::DrawHighRes(pass, context);
 }
