@@ -1,13 +1,13 @@
 #include "objects/terrain/Tarn.h"
 
 #include "kyrx/XmlBase.h"
+#include "engine/draw/DrawContext.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ToglWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "kyrx/glo/KeepColour.h"
@@ -408,7 +408,7 @@ void Tarn::beginColours()
     if (!enableDrape()) EnableTexture(stripMode);
     stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
     float exaggeration = 1;
-    if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
+    if (drawing) exaggeration = drawing->heightExaggeration();
     float divisor = shadeExaggeration * (exaggeration == 0 ? 1 : exaggeration);
     stripZScale = divisor != 0 ? 1 / divisor : 1;
     coloursOn = true;
@@ -629,13 +629,13 @@ void Tarn::DrawLowRes(float detail, const DrawContext& context)
     stripsDrawn = verticesSent = 0;
     glColor3f(1, 1, 1);
     glShadeModel(GL_SMOOTH);
-    drawing = window;
+    drawing = &context;
     Placement at = placement();
     view = viewOf(window, at, bbox.bottom);
     haveView = true;
     if (useHighResZone == 1 ||
         (useHighResZone == 2 && ((view.alpha >= 0 && view.underPlaneZ >= 0) || (view.alpha < 0 && view.underPlaneZ <= 0)))) {
-        DrawUsingHighResZone(detail, window);
+        DrawUsingHighResZone(detail, context);
         drawing = nullptr;
         return;
     }
@@ -666,10 +666,10 @@ int Tarn::DrawHighRes(int pass, const DrawContext& context)
     }
     kyrx::glo::KeepColour colour;
     glShadeModel(GL_SMOOTH);
-    drawing = window;
-    bool counts = pass == ToglWindow::dominantEye || pass == 2;
+    drawing = &context;
+    bool counts = pass == context.dominantEye() || pass == 2;
     if (useHighResZone == 1) {
-        DrawEverything(pass, window);
+        DrawEverything(pass, context);
     } else {
         view = viewOf(window, placement(), bbox.bottom);
         double beta = std::fabs(view.beta);
@@ -705,9 +705,9 @@ int Tarn::DrawHighRes(int pass, const DrawContext& context)
     return highResDone;
 }
 
-void Tarn::DrawEverything(int pass, Window3D*)
+void Tarn::DrawEverything(int pass, const DrawContext& context)
 {
-    bool counts = pass == ToglWindow::dominantEye || pass == 2;
+    bool counts = pass == context.dominantEye() || pass == 2;
     int end = highResRow + 10;
     if (end > rows - 1) {
         end = rows - 1;
@@ -776,9 +776,9 @@ Tarn::Zone Tarn::zoneStrips(int rows, int cols, float cellSize, double pixelSize
     return z;
 }
 
-void Tarn::DrawUsingHighResZone(float detail, Window3D* window)
+void Tarn::DrawUsingHighResZone(float detail, const DrawContext& context)
 {
-    drawing = window;
+    drawing = &context;
     Placement at = placement();
     beginColours();
     zoneStrips(rows, cols, cellSize, view.pixelSize, detail, zoneSize, view.reference[0] - at.x,

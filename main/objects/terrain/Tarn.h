@@ -79,8 +79,8 @@ public:
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
-    void DrawEverything(int pass, Window3D* window);
-    void DrawUsingHighResZone(float detail, Window3D* window);
+    void DrawEverything(int pass, const DrawContext& context);
+    void DrawUsingHighResZone(float detail, const DrawContext& context);
     void DrawShadedStrip(int row, int colFrom, int colTo, int step);
     /// The footprints of the window's current view (and scans them).
     void renderingBounds(float detail);
@@ -208,7 +208,7 @@ private:
     TarnViewInfo view;
     bool haveView;
     bool haveFootprint;
-    Window3D* drawing;
+    const DrawContext* drawing;
     bool coloursOn;
     int stripMode;
     float stripZScale;
