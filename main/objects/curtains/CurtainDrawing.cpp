@@ -187,13 +187,14 @@ void Curtain::DrawLowRes(float detail, const DrawContext& context)
 {
     if (panels.empty()) return;
     DrawStateScope state(context);
-    // The state guard holds neither the light model nor the texture a panel
-    // binds (named at its first bind): these come back with their groups.
-    kyrx::glo::PushAttrib lightModelAndTexture(GL_LIGHTING_BIT | GL_TEXTURE_BIT);
+    // The state guard holds neither the light model, nor the texture a panel
+    // binds (named at its first bind), nor the current normal: these come
+    // back with their groups.
+    kyrx::glo::PushAttrib kept(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT);
     state.enable(GL_LIGHTING);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     state.shadeModel(GL_FLAT);
-    state.colour(1.0f, 1.0f, 1.0f, 1.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     state.enable(GL_ALPHA_TEST);
     state.alphaFunc(GL_ALWAYS, 0.0f);
     state.enable(GL_BLEND);

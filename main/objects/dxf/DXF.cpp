@@ -1,6 +1,5 @@
 #include "objects/dxf/DXF.h"
 
-#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "objects/dxf/DXFExpansion.h"
@@ -9,6 +8,8 @@
 #include "objects/dxf/DXF_entity.h"
 #include "objects/dxf/DXF_layer.h"
 #include "utilities/Report.h"
+
+#include "kyrx/glo/KeepColour.h"
 
 #include <GL/gl.h>
 
@@ -396,16 +397,14 @@ void DXF::processEntities()
 
 void DXF::DrawLowRes(float detail, const DrawContext& context)
 {
-    DrawStateScope state(context);
-    state.keepColour();
+    kyrx::glo::KeepColour current;
     if (useColor) glColor3fv(color);
     ObjectCollection::DrawLowRes(detail, context);
 }
 
 int DXF::DrawHighRes(int pass, const DrawContext& context)
 {
-    DrawStateScope state(context);
-    state.keepColour();
+    kyrx::glo::KeepColour current;
     if (useColor) glColor3fv(color);
     return ObjectCollection::DrawHighRes(pass, context);
 }

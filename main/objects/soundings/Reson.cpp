@@ -1,10 +1,10 @@
 #include "objects/soundings/Reson.h"
 
 #include "engine/draw/DrawContext.h"
-#include "engine/draw/DrawStateScope.h"
 
 #include "engine/model/ObjectType.h"
 #include "kyrx/StreamFile.h"
+#include "kyrx/glo/KeepColour.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/terrain/XYZPoint.h"
@@ -182,10 +182,10 @@ void Reson::Idle(double t)
     if (readRun() || read) PoseChanged(nullptr, 0);
 }
 
-void Reson::DrawLowRes(float, const DrawContext& context)
+void Reson::DrawLowRes(float, const DrawContext&)
 {
-    DrawStateScope state(context);
-    state.colour(1, 1, 1);
+    kyrx::glo::KeepColour current;
+    glColor3f(1, 1, 1);
     EnableTexture(0);
     quadtree->Draw(1, 1.0f);
     DisableTexture();
@@ -193,8 +193,8 @@ void Reson::DrawLowRes(float, const DrawContext& context)
 
 int Reson::DrawHighRes(int pass, const DrawContext& context)
 {
-    DrawStateScope state(context);
-    state.colour(1, 1, 1);
+    kyrx::glo::KeepColour current;
+    glColor3f(1, 1, 1);
     EnableTexture(0);
     const int result = quadtree->DrawLine(pass, context.dominantEye());
     DisableTexture();

@@ -17,6 +17,8 @@
 #include "utilities/CLocale.h"
 #include "utilities/EngineContext.h"
 #include "utilities/Report.h"
+
+#include "kyrx/glo/KeepColour.h"
 #include "utilities/TextLineReader.h"
 
 #include "kyrx/StreamFile.h"
@@ -265,8 +267,8 @@ void SwathStream::drawQuadtree(bool lowRes, int pass, int& result, const DrawCon
 
 void SwathStream::DrawLowRes(float detail, const DrawContext& context)
 {
+    kyrx::glo::KeepColour current;
     DrawStateScope state(context);
-    state.keepColour();
     DrawShip(context);
     // The soundings are shaded, whatever lighting the ship was drawn in.
     state.enable(GL_LIGHTING);
@@ -277,8 +279,8 @@ void SwathStream::DrawLowRes(float detail, const DrawContext& context)
 
 int SwathStream::DrawHighRes(int pass, const DrawContext& context)
 {
+    kyrx::glo::KeepColour current;
     DrawStateScope state(context);
-    state.keepColour();
     int result = 1;
     drawQuadtree(false, pass, result, context);
     if (result == 1) {
