@@ -91,7 +91,7 @@ public:
     /// The view of the window being drawn, from its view and the OpenGL
     /// matrices in force (the object's frame relative to the viewer); the
     /// view's position is where its axis meets the grid's lowest height.
-    static TarnViewInfo viewOf(Window3D* window, const Placement& at, double bottom);
+    static TarnViewInfo viewOf(const DrawContext& context, const Placement& at, double bottom);
     /// The high-resolution zone around the view's reference point (refX,
     /// refY from the grid's origin) and the coarse ring round it, drawn
     /// through strip; answers the zone's layout.
