@@ -203,7 +203,7 @@ DrawResult draw(const fs::path& binary, int n, int frames)
     Recorded rec;
     TarnGrid::Placement at = t->placement();
     const BBox box = t->GetBoundingBox();
-    TarnViewInfo v = Tarn::viewOf(&window, at, box.bottom);
+    TarnViewInfo v = Tarn::viewOf(window.drawContext(DrawContext::Pass::LowResolution), at, box.bottom);
     TarnFootprint::Grid grid{t->rows, t->cols, t->cellSize, at.x, at.y, at.z, at.scale, box.bottom, box.top, t->zoneExtension};
     TarnFootprint& f = t->getFootprint();
     int nearStep, farStep;

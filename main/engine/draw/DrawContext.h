@@ -54,6 +54,14 @@ public:
         double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         double modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         int viewport[4] = {0, 0, 0, 0};
+        /// The corners of the view volume in scene coordinates (bit 2 of the
+        /// index the right side, bit 1 the top, bit 0 the far plane), and the
+        /// z components of the normals of its lower and upper side planes,
+        /// when hasVolume.
+        bool hasVolume = false;
+        kyrx::Point<double> volumeCorners[8];
+        double underPlaneZ = 0;
+        double abovePlaneZ = 0;
         /// The window's size in pixels.
         int width = 0;
         int height = 0;
@@ -93,6 +101,10 @@ public:
     const double* projectionMatrix() const { return view_.projection; }
     const double* modelviewMatrix() const { return view_.modelview; }
     const int* viewport() const { return view_.viewport; }
+    bool hasVolume() const { return hasView_ && view_.hasVolume; }
+    const kyrx::Point<double>& volumeCorner(int i) const { return view_.volumeCorners[i]; }
+    double underPlaneZ() const { return view_.underPlaneZ; }
+    double abovePlaneZ() const { return view_.abovePlaneZ; }
     int windowWidth() const { return view_.width; }
     int windowHeight() const { return view_.height; }
     /// Where a scene point shows in the window: x and y in pixels from the

@@ -749,6 +749,11 @@ void ViewManager::fillView(DrawContext& context)
     view.pixelSize = getPixelSize();
     view.distanceToScreen = getDistanceToScreen();
     view.centreToScreen = getCenterToScreenDistance();
+    view.hasVolume = true;
+    for (int i = 0; i < 8; ++i)
+        view.volumeCorners[i] = getCorner(i);
+    view.underPlaneZ = getZComponentOfUnderPlane();
+    view.abovePlaneZ = getZComponentOfAbovePlane();
     view.hasMatrices = viewInfoValid;
     std::copy(savedProjection, savedProjection + 16, view.projection);
     std::copy(savedModelview, savedModelview + 16, view.modelview);

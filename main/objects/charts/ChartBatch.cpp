@@ -1,10 +1,10 @@
 #include "objects/charts/ChartBatch.h"
 
+#include "engine/draw/DrawContext.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/BitmapText.h"
 #include "engine/window/DrawingPace.h"
-#include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 
 #include <GL/glew.h>
@@ -12,7 +12,7 @@
 #include <GL/freeglut.h>
 
 ChartBatch::ChartBatch()
-    : window_(nullptr), printer_(nullptr), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
+    : window_(nullptr), hasView_(false), printer_(nullptr), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
       lift_(0.0), colour_{1.0f, 1.0f, 1.0f, 1.0f}, colourKnown_(false), lineWidth_(1.0f), lineWidthKnown_(false),
       pointSize_(1.0f), pointSizeSet_(false), shielded_(false), touched_(false)
 {
@@ -20,18 +20,16 @@ ChartBatch::ChartBatch()
 
 ChartBatch::~ChartBatch() = default;
 
-void ChartBatch::start(Window3D* window)
+void ChartBatch::start(const DrawContext& context)
 {
     clear();
-    window_ = window;
+    window_ = context.window();
+    hasView_ = window_ && context.hasView();
+    // The labels are written by the window drawn in, or by the main one.
+    Window3D* window = context.transitionalWindow();
     printer_ = window ? window : mainWindow;
-    scale_ = 0.0;
-    double pitch = 0.0;
-    if (ViewManager* view = window ? window->getViewInfo() : nullptr)
-        if (PosableStateBase* pose = view->getPosable()) {
-            scale_ = pose->getScale(PoseMask::CurrentScale);
-            pitch = pose->getOrientationAxis(PoseMask::CurrentOrientation)[0];
-        }
+    scale_ = hasView_ ? context.viewScale() : 0.0;
+    const double pitch = hasView_ ? context.pitch() : 0.0;
     fromAbove_ = pitch >= 89.0 && pitch <= 91.0;
 }
 

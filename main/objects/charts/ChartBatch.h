@@ -7,8 +7,8 @@
 #include <vector>
 
 class PosableStateBase;
+class DrawContext;
 class ToglWindow;
-class Window3D;
 
 /// The drawing of chart features gathered into a few vertex arrays and
 /// drawn with one call per kind of primitive and line width or point size,
@@ -36,15 +36,16 @@ public:
     ChartBatch(const ChartBatch&) = delete;
     ChartBatch& operator=(const ChartBatch&) = delete;
 
-    /// Starts gathering for a drawing in the window (null for none): reads
-    /// the view's scale and pitch. Whatever was gathered and not drawn is
-    /// dropped.
-    void start(Window3D* window);
+    /// Starts gathering for a drawing in the context's window (none for a
+    /// context without one): reads the view's scale and pitch. Whatever was
+    /// gathered and not drawn is dropped.
+    void start(const DrawContext& context);
     /// Whether anything was gathered since the start or the last drawing.
     bool touched() const { return touched_; }
 
     // ---- The view the features are drawn in.
-    Window3D* window() const { return window_; }
+    /// Whether the drawing is in a window with a view.
+    bool hasView() const { return hasView_; }
     /// The window's view scale, or 0 without a window or view.
     double viewScale() const { return scale_; }
     /// The view seen (nearly) straight from above: pitch 89 to 91.
@@ -179,7 +180,8 @@ private:
     float currentLineWidth();
     void clear();
 
-    Window3D* window_;
+    const void* window_;
+    bool hasView_;
     ToglWindow* printer_;
     double scale_;
     bool fromAbove_;

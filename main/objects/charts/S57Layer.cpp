@@ -213,7 +213,7 @@ int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, const DrawC
 {
     const bool highRes = pass >= 0;
     int done = 1;
-    into.start(context.transitionalWindow());
+    into.start(context);
     ObjectPresentation::ShownCollection shown(*this, context);
     // A layer's children are of one feature class, or of a few.
     ClassCast<S57_object> asFeature;

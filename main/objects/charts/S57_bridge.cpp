@@ -64,8 +64,7 @@ bool S57_bridge::drawsItself(const ChartBatch&)
 
 void S57_bridge::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
-    if (hiddenByScale(window)) return;
+    if (hiddenByScale(context)) return;
     if (!(clearanceClosed > 0.0f)) {
         S57_object::DrawLowRes(detail, context);
         return;

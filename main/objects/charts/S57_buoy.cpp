@@ -1,10 +1,11 @@
 #include "objects/charts/S57_buoy.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
-#include "engine/window/MainWindow.h"
-#include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57.h"
@@ -90,15 +91,14 @@ void S57_buoy::ShowS57ShapeInfo(Scene3D* scene)
     showPurposeAndShape(scene, named(buoyShapeName, shape));
 }
 
-S57_buoy::Shown S57_buoy::shownAs(Window3D* window, float& size) const
+S57_buoy::Shown S57_buoy::shownAs(bool inView, double viewScale, float& size) const
 {
-    PosableStateBase* view = window && window->getViewInfo() ? window->getViewInfo()->getPosable() : nullptr;
     // Without a view there is nothing to size the glyph by.
-    if (!view) {
+    if (!inView) {
         size = 1.0f;
         return Shown::chartPoint;
     }
-    const float scale = static_cast<float>(view->getScale(PoseMask::CurrentScale));
+    const float scale = static_cast<float>(viewScale);
     size = 0.0f;
     if (minScale >= scale) return Shown::hidden;
     size = 0.0025f / scale;
@@ -108,7 +108,7 @@ S57_buoy::Shown S57_buoy::shownAs(Window3D* window, float& size) const
 bool S57_buoy::drawsItself(const ChartBatch& batch)
 {
     float size = 0.0f;
-    return shownAs(batch.window(), size) == Shown::glyph;
+    return shownAs(batch.hasView(), batch.viewScale(), size) == Shown::glyph;
 }
 
 void S57_buoy::addDrawing(ChartBatch& batch)
@@ -116,7 +116,7 @@ void S57_buoy::addDrawing(ChartBatch& batch)
     drawnMode = -2;
     drawnLabel = false;
     float size = 0.0f;
-    if (shownAs(batch.window(), size) != Shown::chartPoint) return;
+    if (shownAs(batch.hasView(), batch.viewScale(), size) != Shown::chartPoint) return;
     drawnMode = -1;
     drawnSize = size;
     S57_object::addDrawing(batch);
@@ -124,20 +124,18 @@ void S57_buoy::addDrawing(ChartBatch& batch)
 
 void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     float s = 0.0f;
-    if (shownAs(window, s) != Shown::glyph) {
+    if (shownAs(context.window() && context.hasView(), context.viewScale(), s) != Shown::glyph) {
         S57_object::DrawLowRes(detail, context);
         return;
     }
     drawnMode = -2;
     drawnLabel = false;
-    PosableStateBase* view = window->getViewInfo()->getPosable();
     const float d = S57::dimFactor();
     glColor3f(colour[0] * d, colour[1] * d, colour[2] * d);
     glPushMatrix();
     const kyrx::Point<double> p = GetPosition();
-    const kyrx::Point<double> e = view->getPosition(PoseMask::CurrentPosition);
+    const kyrx::Point<double> e = context.referencePoint();
     const double dx = p[0] - e[0], dy = p[1] - e[1];
     if (DynamicTides* tides = DynamicTides::getDefault()) {
         const float t = tides->getTideOffset(p[0], p[1], std::numeric_limits<double>::quiet_NaN());
@@ -148,13 +146,13 @@ void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
         glScalef(s, s, s);
     }
     drawnSize = s;
-    const float pitch = static_cast<float>(view->getOrientationAxis(PoseMask::CurrentOrientation)[0]);
+    const float pitch = static_cast<float>(context.pitch());
     const bool marker = (pitch > 75.0f && s > 1.0f) || dx * dx + dy * dy > 2500.0;
     Glyph* glyph = glyphOf(shape);
     int mode = 0;
     if (marker) {
         glDisable(GL_LIGHTING);
-        const bool hbPick = MainWindow::getInterfaceType() == 2 && picking;
+        const bool hbPick = ObjectViews::installed().interfaceType() == 2 && picking;
         mode = pitch < 25.0f && !hbPick ? 1 : 2;
         glyph->draw(detail, mode);
         glEnable(GL_LIGHTING);
@@ -179,16 +177,18 @@ void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
     bool label = isSelected() != 0;
     if (!label) {
         double cx = 0.0, cy = 0.0;
-        if (window->getCursorPosOnPlane(cx, cy, p[2]))
+        Window3D* window = context.transitionalWindow();
+        if (window && window->getCursorPosOnPlane(cx, cy, p[2]))
             label = (cx - p[0]) * (cx - p[0]) + (cy - p[1]) * (cy - p[1]) < 900.0 * s * s;
     }
-    if (label) {
+    if (label && context.textPainter()) {
         glColor4f(d, d, d, 0.7f);
         const std::string text = GetLabel();
+        const TextPainter* painter = context.textPainter();
         if (mode == 2)
-            window->printOver(0.0, 0.0, p[2] + 3.0, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0);
+            painter->printOver(0.0, 0.0, p[2] + 3.0, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0);
         else
-            window->printAt(0.0, 0.0, p[2] + 3.0, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
+            painter->printAt(0.0, 0.0, p[2] + 3.0, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
         drawnLabel = true;
     }
     glPopMatrix();

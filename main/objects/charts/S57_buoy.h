@@ -38,7 +38,7 @@ public:
     /// How the buoy shows and its size factor: a chart point without a
     /// view (size 1) or when the view is so far out that the glyph would be
     /// scaled more than 100 times, hidden by its scale limit, else its glyph.
-    Shown shownAs(Window3D* window, float& size) const;
+    Shown shownAs(bool inView, double viewScale, float& size) const;
 
 protected:
     /// A buoy shown as its glyph draws itself.

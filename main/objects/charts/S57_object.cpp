@@ -1,12 +1,12 @@
 #include "objects/charts/S57_object.h"
 
+#include "engine/draw/DrawContext.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/TranslatableState.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/MainWindow.h"
-#include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/charts/ChartBatch.h"
 #include "objects/charts/ChartProjector.h"
@@ -421,17 +421,10 @@ void S57_object::placedFrom(const ChartProjector::Points&, std::size_t, std::siz
 // ---------------------------------------------------------------------------
 // Drawing
 
-double S57_object::viewScale(Window3D* window)
+bool S57_object::hiddenByScale(const DrawContext& context) const
 {
-    if (!window || !window->getViewInfo()) return 0.0;
-    PosableStateBase* view = window->getViewInfo()->getPosable();
-    return view ? view->getScale(PoseMask::CurrentScale) : 0.0;
-}
-
-bool S57_object::hiddenByScale(Window3D* window) const
-{
-    if (!window) return false;
-    return static_cast<double>(minScale) >= viewScale(window);
+    if (!context.window()) return false;
+    return static_cast<double>(minScale) >= (context.hasView() ? context.viewScale() : 0.0);
 }
 
 void S57_object::applyDimmed(const float* rgb)
@@ -448,11 +441,10 @@ void S57_object::applyDimmed(ChartBatch& batch, const float* rgb)
 
 void S57_object::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     // A batch of one: drawn alone, the feature draws as it does in its
     // layer's batch. Gathering draws nothing, so no drawing nests in it.
     static ChartBatch alone;
-    alone.start(window);
+    alone.start(context);
     addDrawing(alone);
     alone.draw();
 }
@@ -729,7 +721,7 @@ void S57_object::appendNamed(Scene3D* scene, const char* format, const char* nam
 void S57_object::ShowInfo(unsigned*, int)
 {
     Scene3D* scene = infoScene();
-    if (MainWindow::getInterfaceType() == 2) {
+    if (ObjectViews::installed().interfaceType() == 2) {
         if (!linear) {
             kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
             kyrx::geo::Projection projection(spatialReference, target);

@@ -163,10 +163,9 @@ protected:
     static void append(Scene3D* scene, const std::string& text);
     /// The scene whose panel shows information texts, or null.
     static Scene3D* infoScene();
-    /// The current scale of the window's view, or 0 without a window.
-    static double viewScale(Window3D* window);
-    /// Whether the window's view scale hides the feature (never without a window).
-    bool hiddenByScale(Window3D* window) const;
+    /// Whether the view scale hides the feature (never without a window;
+    /// a window without a view has scale 0).
+    bool hiddenByScale(const DrawContext& context) const;
     /// Whether the feature draws more than a batch holds in the batch's
     /// view; none does here.
     virtual bool drawsItself(const ChartBatch& batch);

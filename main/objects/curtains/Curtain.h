@@ -63,7 +63,7 @@ public:
     /// panel has no room for them.
     bool BuildSegments(Panel& panel, int start);
     void BuildPanelTexture(Panel& panel);
-    void DrawPanel(Panel& panel, int stride);
+    void DrawPanel(Panel& panel, int stride, const DrawContext& context);
     /// The number of columns a quadrilateral spans at a detail.
     int strideFor(float detail) const;
 

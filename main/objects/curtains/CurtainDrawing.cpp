@@ -4,9 +4,10 @@
 // span more columns as the scene asks for less detail.
 #include "objects/curtains/Curtain.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ToglWindow.h"
 
 #include "kyrx/glo/PushAttrib.h"
 #include "utilities/Report.h"
@@ -182,32 +183,36 @@ int Curtain::strideFor(float detail) const
     return level >= 30 ? (1 << 30) : (1 << level);
 }
 
-void Curtain::DrawLowRes(float detail, const DrawContext&)
+void Curtain::DrawLowRes(float detail, const DrawContext& context)
 {
     if (panels.empty()) return;
-    kyrx::glo::PushAttrib saved(GL_ALL_ATTRIB_BITS);
-    glEnable(GL_LIGHTING);
+    DrawStateScope state(context);
+    // The state guard holds neither the light model, nor the texture a panel
+    // binds (named at its first bind), nor the current normal: these come
+    // back with their groups.
+    kyrx::glo::PushAttrib kept(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT);
+    state.enable(GL_LIGHTING);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glShadeModel(GL_FLAT);
+    state.shadeModel(GL_FLAT);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_ALWAYS, 0.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, useLighting ? GL_MODULATE : GL_REPLACE);
+    state.enable(GL_ALPHA_TEST);
+    state.alphaFunc(GL_ALWAYS, 0.0f);
+    state.enable(GL_BLEND);
+    state.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state.textureEnvMode(useLighting ? GL_MODULATE : GL_REPLACE);
     const int stride = strideFor(detail);
-    for (int j = std::max(firstPanel, 0); j < nPanels; ++j) DrawPanel(panels[j], stride);
-    glDisable(GL_ALPHA_TEST);
+    for (int j = std::max(firstPanel, 0); j < nPanels; ++j) DrawPanel(panels[j], stride, context);
 }
 
-void Curtain::DrawPanel(Panel& panel, int stride)
+void Curtain::DrawPanel(Panel& panel, int stride, const DrawContext& context)
 {
     if (panel.nSegs <= 0) return;
     if (stride < 1) stride = 1;
     PanelTexture* texture = panel.panelTexture.get();
     double sScale = 1.0;
+    DrawStateScope state(context);
     if (texture) {
-        glEnable(GL_TEXTURE_2D);
+        state.enable(GL_TEXTURE_2D);
         texture->Bind();
         sScale = 1.0 / texture->width;
     }
@@ -239,14 +244,13 @@ void Curtain::DrawPanel(Panel& panel, int stride)
         col += stride;
     }
     glEnd();
-    if (texture) glDisable(GL_TEXTURE_2D);
 }
 
 int Curtain::DrawHighRes(int pass, const DrawContext& context)
 {
     if (!highResDone) {
         DrawLowRes(0.0f, context);
-        if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+        if (pass == context.dominantEye() || pass == 2) highResDone = 1;
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "objects/curtains/Flow.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
@@ -397,7 +398,7 @@ void Flow::buildVertexBuffer()
     }
 }
 
-void Flow::DrawLowRes(float, const DrawContext&)
+void Flow::DrawLowRes(float, const DrawContext& context)
 {
     if (!hasMultiDraw && GLEW_EXT_multi_draw_arrays && glMultiDrawArraysEXT) hasMultiDraw = true;
     if (window.first >= steps.size() || colorGroups.empty()) return;
@@ -411,7 +412,8 @@ void Flow::DrawLowRes(float, const DrawContext&)
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_VERTEX_ARRAY);
     }
-    glDepthMask(GL_FALSE);
+    DrawStateScope state(context);
+    state.depthMask(false);
     for (ColorGroup& group : colorGroups) {
         bool fresh = false;
         if (group.displayList == 0) {
@@ -450,18 +452,18 @@ void Flow::DrawLowRes(float, const DrawContext&)
             glPopAttrib();
             glEndList();
         }
-        glEnable(GL_TEXTURE_1D);
+        DrawStateScope texturing(context);
+        texturing.enable(GL_TEXTURE_1D);
         glCallList(group.displayList);
-        glDisable(GL_TEXTURE_1D);
     }
     // A second pass writes the trails' depth only.
-    glDepthMask(GL_TRUE);
+    state.depthMask(true);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (ColorGroup& group : colorGroups) {
         group.texture.Bind();
-        glEnable(GL_TEXTURE_1D);
+        DrawStateScope texturing(context);
+        texturing.enable(GL_TEXTURE_1D);
         glCallList(group.displayList);
-        glDisable(GL_TEXTURE_1D);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     drawnWindow = window;

@@ -63,8 +63,8 @@ public:
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int eye, const DrawContext& context) override;
     void ResetHighRes() override;
-    void DrawShadedRing(Window3D* window, int line, int point, bool lowRes, int step, int facetStep);
-    void DrawHandle(Window3D* window, int line, int point);
+    void DrawShadedRing(int line, int point, bool lowRes, int step, int facetStep);
+    void DrawHandle(int line, int point);
     void updateTrailingIndexes(int line);
     void UpdateTexture(boost::shared_ptr<TextureMap>& texture) override;
     using Object::UpdateTexture;

@@ -5,7 +5,7 @@
 #include "objects/data/DataLines.h"
 
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ToglWindow.h"
+#include "engine/draw/DrawContext.h"
 
 #include "kyrx/glo/KeepColour.h"
 
@@ -156,7 +156,7 @@ void DataLines::setSegmentColour(LineRecord& line, int entry)
     }
 }
 
-void DataLines::DrawHandle(Window3D*, int line, int point)
+void DataLines::DrawHandle(int line, int point)
 {
     if (!editable || line < 0 || line >= numRecords || point < 0 || point >= static_cast<int>(lines[line]->numPoints))
         return;
@@ -167,12 +167,12 @@ void DataLines::DrawHandle(Window3D*, int line, int point)
     if (picking) glPopName();
 }
 
-void DataLines::DrawShadedRing(Window3D* window, int line, int i, bool lowRes, int step, int facetStep)
+void DataLines::DrawShadedRing(int line, int i, bool lowRes, int step, int facetStep)
 {
     LineRecord& record = *lines[line];
     const int j = i + step;
     if (i < 0 || j >= static_cast<int>(record.numPoints)) return;
-    if (selected && selectedLine >= 0) DrawHandle(window, line, i);
+    if (selected && selectedLine >= 0) DrawHandle(line, i);
     if (picking && selected) return;
     const bool perPoint = LineRecord::perPoint(colorMode);
     const int a = perPoint ? i : 0, b = perPoint ? j : 0;
@@ -230,7 +230,6 @@ void DataLines::lowResSteps(float detail, int& pointStep, int& facetStep) const
 
 void DataLines::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (picking) detail = 0.0f;
     int pointStep, facetStep;
     lowResSteps(detail, pointStep, facetStep);
@@ -248,8 +247,8 @@ void DataLines::DrawLowRes(float detail, const DrawContext& context)
             n = std::min(trailingLast + 1, n);
         }
         for (int i = start; i + 1 < n; i += pointStep)
-            DrawShadedRing(window, r, i, !picking, i + pointStep < n ? pointStep : n - 1 - i, facetStep);
-        if (n > start && selected && selectedLine >= 0) DrawHandle(window, r, n - 1);
+            DrawShadedRing(r, i, !picking, i + pointStep < n ? pointStep : n - 1 - i, facetStep);
+        if (n > start && selected && selectedLine >= 0) DrawHandle(r, n - 1);
     }
     glPopAttrib();
     ResetHighRes();
@@ -257,7 +256,6 @@ void DataLines::DrawLowRes(float detail, const DrawContext& context)
 
 int DataLines::DrawHighRes(int eye, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (highResDone) return 1;
     if (highResNext >= numRecords) {
         highResDone = 1;
@@ -273,7 +271,7 @@ int DataLines::DrawHighRes(int eye, const DrawContext& context)
     int last = trailingActive() ? trailingLast : static_cast<int>(lines[line]->numPoints) - 1;
     for (int count = 0; count < 10 && line < numRecords;) {
         if (point >= last) {
-            if (selected && selectedLine >= 0 && last >= 0) DrawHandle(window, line, last);
+            if (selected && selectedLine >= 0 && last >= 0) DrawHandle(line, last);
             if (++line >= numRecords) break;
             if (trailingActive()) {
                 updateTrailingIndexes(line);
@@ -285,11 +283,11 @@ int DataLines::DrawHighRes(int eye, const DrawContext& context)
             }
             continue;
         }
-        DrawShadedRing(window, line, point, false, 1, 1);
+        DrawShadedRing(line, point, false, 1, 1);
         ++point;
         ++count;
     }
-    if (eye == 2 || eye == ToglWindow::dominantEye) {
+    if (eye == 2 || eye == context.dominantEye()) {
         highResNext = line;
         highResPoint = static_cast<unsigned>(point);
     }

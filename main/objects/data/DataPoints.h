@@ -62,7 +62,7 @@ public:
     int DrawHighRes(int eye, const DrawContext& context) override;
     void ResetHighRes() override;
     void DrawSpecialCasePoints(int step, unsigned char lowRes);
-    void DrawHandle(Window3D* window, int index);
+    void DrawHandle(int index);
     void updateTrailingIndexes();
     void UpdateTexture(boost::shared_ptr<TextureMap>& texture) override;
     using Object::UpdateTexture;

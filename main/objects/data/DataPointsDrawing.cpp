@@ -5,7 +5,7 @@
 #include "objects/data/DataPoints.h"
 
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ToglWindow.h"
+#include "engine/draw/DrawContext.h"
 #include "objects/glyphs/Glyph.h"
 #include "objects/glyphs/GlyphBatch.h"
 
@@ -212,7 +212,7 @@ void DataPoints::drawPoint(int i, bool lowRes, float detail, int step)
     if (textureOffset) GetCurrentTexture()->endTextureOffset();
 }
 
-void DataPoints::DrawHandle(Window3D*, int index)
+void DataPoints::DrawHandle(int index)
 {
     if (!editable || index < 0 || index >= numRecords) return;
     drawPointHandle(points[index], index == selectedLine ? 1 : 2, 5.0f);
@@ -220,7 +220,6 @@ void DataPoints::DrawHandle(Window3D*, int index)
 
 void DataPoints::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     int step = 1, first = 0, end = numRecords;
     if (degradation == Kw::Nth || degradation == Kw::On)
         step = static_cast<int>(numRecords * detail) / 250;
@@ -249,7 +248,7 @@ void DataPoints::DrawLowRes(float detail, const DrawContext& context)
     if (texture) DisableTexture();
     if (selected && selectedLine >= 0) {
         for (int i = first; i < end;) {
-            DrawHandle(window, i);
+            DrawHandle(i);
             i += (i >= selectedLine - lowResStep && i <= selectedLine + lowResStep) ? 1 : lowResStep;
         }
     }
@@ -260,7 +259,6 @@ void DataPoints::DrawLowRes(float detail, const DrawContext& context)
 
 int DataPoints::DrawHighRes(int eye, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (highResDone) return 1;
     const int end = std::min(trailingActive() ? trailingLast : numRecords, numRecords);
     if (highResNext >= end) {
@@ -273,7 +271,7 @@ int DataPoints::DrawHighRes(int eye, const DrawContext& context)
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_FLAT);
     const bool texture = setUpColour();
-    const bool advance = eye == 2 || eye == ToglWindow::dominantEye;
+    const bool advance = eye == 2 || eye == context.dominantEye();
     const int start = highResNext;
     int stop;
     if (specialCase(false)) {
@@ -287,7 +285,7 @@ int DataPoints::DrawHighRes(int eye, const DrawContext& context)
     }
     if (texture) DisableTexture();
     if (selected && selectedLine >= 0)
-        for (int i = start; i < stop; ++i) DrawHandle(window, i);
+        for (int i = start; i < stop; ++i) DrawHandle(i);
     glPopAttrib();
     return highResDone;
 }

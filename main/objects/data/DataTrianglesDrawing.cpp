@@ -4,7 +4,7 @@
 #include "objects/data/DataTriangles.h"
 
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ToglWindow.h"
+#include "engine/draw/DrawContext.h"
 
 #include "kyrx/glo/KeepColour.h"
 
@@ -91,7 +91,7 @@ void DataTriangles::DrawLowRes(float, const DrawContext&)
     ResetHighRes();
 }
 
-int DataTriangles::DrawHighRes(int pass, const DrawContext&)
+int DataTriangles::DrawHighRes(int pass, const DrawContext& context)
 {
     if (highResDone || highResNext >= numRecords) {
         highResDone = 1;
@@ -105,7 +105,7 @@ int DataTriangles::DrawHighRes(int pass, const DrawContext&)
     if (fill == Kw::Off || fill == Kw::Transient) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     const int stop = std::min(highResNext + 5, numRecords);
     for (int j = highResNext; j < stop; ++j) DrawStrip(j, 0, 1);
-    if (pass == 2 || pass == ToglWindow::dominantEye) highResNext = stop;
+    if (pass == 2 || pass == context.dominantEye()) highResNext = stop;
     glPopAttrib();
     return 0;
 }

@@ -2,13 +2,14 @@
 
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
-#include "kyrx/glo/KeepColour.h"
 #include "objects/dxf/DXFExpansion.h"
 #include "objects/dxf/DXF_BLOCK.h"
 #include "objects/dxf/DXF_INSERT.h"
 #include "objects/dxf/DXF_entity.h"
 #include "objects/dxf/DXF_layer.h"
 #include "utilities/Report.h"
+
+#include "kyrx/glo/KeepColour.h"
 
 #include <GL/gl.h>
 
@@ -396,14 +397,14 @@ void DXF::processEntities()
 
 void DXF::DrawLowRes(float detail, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
+    kyrx::glo::KeepColour current;
     if (useColor) glColor3fv(color);
     ObjectCollection::DrawLowRes(detail, context);
 }
 
 int DXF::DrawHighRes(int pass, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
+    kyrx::glo::KeepColour current;
     if (useColor) glColor3fv(color);
     return ObjectCollection::DrawHighRes(pass, context);
 }

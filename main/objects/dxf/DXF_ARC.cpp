@@ -1,5 +1,7 @@
 #include "objects/dxf/DXF_ARC.h"
 
+#include "engine/draw/DrawStateScope.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -52,7 +54,7 @@ std::vector<double> DXF_ARC::vertexAngles()
     return angles;
 }
 
-void DXF_ARC::Draw(float, const DrawContext&)
+void DXF_ARC::Draw(float, const DrawContext& context)
 {
     const std::vector<double> angles = vertexAngles();
     applyColor();
@@ -60,13 +62,13 @@ void DXF_ARC::Draw(float, const DrawContext&)
     glPushMatrix();
     gotoOCS();
     glTranslatef(centerX, centerY, centerZ);
-    glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    state.disable(GL_LIGHTING);
     glBegin(GL_LINE_STRIP);
     for (double a : angles) {
         const double r = a * 3.141592653589793 / 180.0;
         glVertex3d(radius * std::cos(r), radius * std::sin(r), 0.0);
     }
     glEnd();
-    glEnable(GL_LIGHTING);
     glPopMatrix();
 }

@@ -1,5 +1,7 @@
 #include "objects/dxf/DXF_LINE.h"
 
+#include "engine/draw/DrawStateScope.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -26,14 +28,13 @@ int DXF_LINE::readFrom(std::FILE*)
     return 0;
 }
 
-void DXF_LINE::Draw(float, const DrawContext&)
+void DXF_LINE::Draw(float, const DrawContext& context)
 {
-    glPushAttrib(GL_LIGHTING_BIT);
+    DrawStateScope state(context);
     applyColor();
-    glDisable(GL_LIGHTING);
+    state.disable(GL_LIGHTING);
     glBegin(GL_LINES);
     glVertex3f(start[0], start[1], start[2]);
     glVertex3f(end[0], end[1], end[2]);
     glEnd();
-    glPopAttrib();
 }

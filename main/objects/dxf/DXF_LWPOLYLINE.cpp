@@ -1,5 +1,7 @@
 #include "objects/dxf/DXF_LWPOLYLINE.h"
 
+#include "engine/draw/DrawStateScope.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -29,15 +31,15 @@ int DXF_LWPOLYLINE::readFrom(std::FILE*)
     return 0;
 }
 
-void DXF_LWPOLYLINE::Draw(float, const DrawContext&)
+void DXF_LWPOLYLINE::Draw(float, const DrawContext& context)
 {
     applyColor();
     glPushMatrix();
     gotoOCS();
-    glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    state.disable(GL_LIGHTING);
     glBegin(isClosed() ? GL_LINE_LOOP : GL_LINE_STRIP);
     for (const kyrx::Point<float>& p : points) glVertex3f(p[0], p[1], elevation);
     glEnd();
-    glEnable(GL_LIGHTING);
     glPopMatrix();
 }

@@ -1,9 +1,10 @@
 #include "objects/dxf/DXF_layer.h"
 
+#include "engine/draw/DrawStateScope.h"
+
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
-#include "engine/window/Window3D.h"
 
 #include <GL/gl.h>
 
@@ -58,18 +59,17 @@ void DXF_layer::applyDrawingTransform(const DrawContext& context)
 
 void DXF_layer::DrawLowRes(float detail, const DrawContext& context)
 {
-    glPushAttrib(GL_POINT_BIT);
+    DrawStateScope state(context);
     glPushMatrix();
     glLoadIdentity();
     applyDrawingTransform(context);
     glColor3fv(rgb);
-    glPointSize(10.0f);
+    state.pointSize(10.0f);
     glBegin(GL_POINTS);
     glVertex3f(0.0f, 0.0f, 0.0f);
     glEnd();
     SimpleObjectCollection::DrawLowRes(detail, context);
     glPopMatrix();
-    glPopAttrib();
 }
 
 int DXF_layer::DrawHighRes(int pass, const DrawContext& context)

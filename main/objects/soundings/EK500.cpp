@@ -1,11 +1,12 @@
 #include "objects/soundings/EK500.h"
 
+#include "engine/draw/DrawStateScope.h"
+
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "utilities/CommandTable.h"
 
-#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/glew.h>
 
@@ -148,10 +149,10 @@ std::vector<EK500::Target> EK500::shownTargets() const
     return shown;
 }
 
-void EK500::DrawLowRes(float, const DrawContext&)
+void EK500::DrawLowRes(float, const DrawContext& context)
 {
-    kyrx::glo::PushAttrib keep(GL_POINT_BIT);
-    glPointSize(5);
+    DrawStateScope state(context);
+    state.pointSize(5);
     glColor3f(1, 1, 1);
     glBegin(GL_POINTS);
     for (const Target& t : shownTargets()) glVertex3f(t.x, t.y, t.z);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class DrawStateScope;
+
 /// Fish targets of an echo sounder shown as a cloud of marks that plays
 /// through time: at scene time t the school shows the targets whose times
 /// lie in the window [t - timeWindow, t]. Targets come from a netCDF target
@@ -85,7 +87,8 @@ private:
     /// Moves an index of the window toward the time (seconds after the
     /// base time); answers whether it moved.
     bool moveIndex(std::uint32_t& index, float time) const;
-    void drawTarget(const Fish& f, float size, bool newPrimitive);
+    /// Through the state guard when one is given (none while compiling).
+    void drawTarget(const Fish& f, float size, bool newPrimitive, DrawStateScope* state);
     void drawSquare(const Fish& f, float size) const;
     void releaseLists();
 

@@ -1,7 +1,9 @@
 // The drawing of a fish school, its Tcl words and its information page.
 #include "objects/soundings/FishSchool.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
+#include "kyrx/glo/PushAttrib.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/CLocale.h"
@@ -193,7 +195,7 @@ void FishSchool::drawSquare(const Fish& f, float size) const
     glPopMatrix();
 }
 
-void FishSchool::drawTarget(const Fish& f, float size, bool ownPoint)
+void FishSchool::drawTarget(const Fish& f, float size, bool ownPoint, DrawStateScope* state)
 {
     if (colorFromClut) {
         if (boost::shared_ptr<TextureMap> texture = GetCurrentTexture()) texture->SetHeight(f.value);
@@ -206,7 +208,10 @@ void FishSchool::drawTarget(const Fish& f, float size, bool ownPoint)
     }
     if (!usePoly) {
         if (ownPoint) {
-            glPointSize(size);
+            if (state)
+                state->pointSize(size);
+            else
+                glPointSize(size);
             glBegin(GL_POINTS);
             glVertex3f(f.x, f.y, f.z);
             glEnd();
@@ -223,14 +228,17 @@ void FishSchool::drawTarget(const Fish& f, float size, bool ownPoint)
     }
 }
 
-void FishSchool::DrawLowRes(float detail, const DrawContext&)
+void FishSchool::DrawLowRes(float detail, const DrawContext& context)
 {
-    glPushAttrib(GL_LIGHTING_BIT | GL_POINT_BIT);
-    if (!lighting) glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    // The state guard holds neither the materials nor the light model: these
+    // come back with the lighting attributes.
+    kyrx::glo::PushAttrib materials(GL_LIGHTING_BIT);
+    if (!lighting) state.disable(GL_LIGHTING);
     solidCube();
-    glPointSize(1);
+    state.pointSize(1);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glDisable(GL_COLOR_MATERIAL);
+    state.disable(GL_COLOR_MATERIAL);
     const GLfloat black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
     glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, black);
     glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
@@ -242,7 +250,7 @@ void FishSchool::DrawLowRes(float detail, const DrawContext&)
     }
     auto sizeOf = [this](const Fish& f) { return sizeScale != 0 ? baseSize + sizeScale * f.value : baseSize; };
     if (!usePoly) {
-        glPointSize(baseSize);
+        state.pointSize(baseSize);
     } else {
         if (listsToMake) {
             const GLsizei n = static_cast<GLsizei>(fish.size());
@@ -257,7 +265,7 @@ void FishSchool::DrawLowRes(float detail, const DrawContext&)
         if (listsToCompile && listBase) {
             for (std::uint32_t i = 0; i < listsReserved && i < fish.size(); ++i) {
                 glNewList(listBase + i, GL_COMPILE);
-                drawTarget(fish[i], baseSize + sizeScale * fish[i].value, true);
+                drawTarget(fish[i], baseSize + sizeScale * fish[i].value, true, nullptr);
                 glEndList();
             }
             listsToCompile = false;
@@ -275,9 +283,7 @@ void FishSchool::DrawLowRes(float detail, const DrawContext&)
     }
     const bool onePrimitive = !usePoly && sizeScale == 0;
     if (onePrimitive && from < last) glBegin(GL_POINTS);
-    for (std::uint32_t i = from; i < last; ++i) drawTarget(fish[i], sizeOf(fish[i]), !onePrimitive);
+    for (std::uint32_t i = from; i < last; ++i) drawTarget(fish[i], sizeOf(fish[i]), !onePrimitive, &state);
     if (onePrimitive && from < last) glEnd();
     if (colorFromClut || extraFormat == 1) DisableTexture();
-    if (!lighting) glEnable(GL_LIGHTING);
-    glPopAttrib();
 }

@@ -43,8 +43,9 @@ public:
     /// progressive drawing; the normals' z is divided by the exaggeration.
     void Draw(unsigned char level, float exaggeration);
     /// Draws the next row of leaves: 1 when the last row was drawn or the
-    /// tree is empty, 0 while rows remain.
-    int DrawLine(int eye);
+    /// tree is empty, 0 while rows remain. The rows move on in the pass of
+    /// the dominant eye (0 left, 1 right) or in mono (eye 2).
+    int DrawLine(int eye, int dominantEye);
     void DrawOneLine(QPN_QuadtreeNode* first, float exaggeration);
     void DrawGrid();
     void DrawValues();

@@ -2,7 +2,6 @@
 // row per call, as smooth-shaded triangles through the node centres.
 #include "objects/soundings/QPN_Quadtree.h"
 
-#include "engine/window/ToglWindow.h"
 
 #include <GL/glew.h>
 
@@ -46,7 +45,7 @@ void QPN_Quadtree::Draw(unsigned char level, float exaggeration)
     for (const Row& r : levels[level - 1].rows) DrawOneLine(r.first, exaggeration);
 }
 
-int QPN_Quadtree::DrawLine(int eye)
+int QPN_Quadtree::DrawLine(int eye, int dominantEye)
 {
     if (!root || levels.empty()) return 1;
     std::list<Row>& rows = levels[0].rows;
@@ -59,7 +58,7 @@ int QPN_Quadtree::DrawLine(int eye)
         return 1;
     }
     DrawOneLine(rowCursor->first, 1.0f);
-    if (eye == ToglWindow::dominantEye || eye == 2) ++rowCursor;
+    if (eye == dominantEye || eye == 2) ++rowCursor;
     if (rowCursor != rows.end()) return 0;
     drawing = false;
     return 1;

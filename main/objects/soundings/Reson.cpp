@@ -1,5 +1,7 @@
 #include "objects/soundings/Reson.h"
 
+#include "engine/draw/DrawContext.h"
+
 #include "engine/model/ObjectType.h"
 #include "kyrx/StreamFile.h"
 #include "kyrx/glo/KeepColour.h"
@@ -182,19 +184,19 @@ void Reson::Idle(double t)
 
 void Reson::DrawLowRes(float, const DrawContext&)
 {
-    kyrx::glo::KeepColour colour;
+    kyrx::glo::KeepColour current;
     glColor3f(1, 1, 1);
     EnableTexture(0);
     quadtree->Draw(1, 1.0f);
     DisableTexture();
 }
 
-int Reson::DrawHighRes(int pass, const DrawContext&)
+int Reson::DrawHighRes(int pass, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
+    kyrx::glo::KeepColour current;
     glColor3f(1, 1, 1);
     EnableTexture(0);
-    const int result = quadtree->DrawLine(pass);
+    const int result = quadtree->DrawLine(pass, context.dominantEye());
     DisableTexture();
     return result;
 }

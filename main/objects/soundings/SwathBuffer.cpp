@@ -1,5 +1,7 @@
 #include "objects/soundings/SwathBuffer.h"
 
+#include "engine/draw/DrawStateScope.h"
+
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
@@ -30,12 +32,13 @@ void SwathBuffer::Add(const SwathType& swath)
     s.shipZ = swath.shipZ;
 }
 
-void SwathBuffer::Draw(float)
+void SwathBuffer::Draw(float, const DrawContext& context)
 {
     if (current == 0 && wrapped == 0) return;
     const int k = wrapped ? length : current + 1;
     glColor3f(1, 0, 0.5f);
-    glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    state.disable(GL_LIGHTING);
     for (int i = 0; i < k; ++i) {
         glBegin(GL_POINTS);
         for (const kyrx::Point<float>& p : swaths[static_cast<std::size_t>(i)].soundings)
@@ -52,5 +55,4 @@ void SwathBuffer::Draw(float)
         glVertex3f(origin[0] + b[0], origin[1] + b[1], origin[2] + b[2]);
         glEnd();
     }
-    glEnable(GL_LIGHTING);
 }

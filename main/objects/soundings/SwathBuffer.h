@@ -18,12 +18,14 @@ struct SwathType {
 
 /// A ring of the latest swaths of a stream, drawn as points with a line
 /// from the newest swath's first sounding through the ship to its last.
+class DrawContext;
+
 class SwathBuffer {
 public:
     SwathBuffer(const kyrx::Point<double>& origin, int length);
 
     void Add(const SwathType& swath);
-    void Draw(float detail);
+    void Draw(float detail, const DrawContext& context);
 
     int getCurrent() const { return current; }
     int getWrapped() const { return wrapped; }

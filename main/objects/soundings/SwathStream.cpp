@@ -1,15 +1,13 @@
 #include "objects/soundings/SwathStream.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/soundings/SwathBuffer.h"
@@ -19,6 +17,8 @@
 #include "utilities/CLocale.h"
 #include "utilities/EngineContext.h"
 #include "utilities/Report.h"
+
+#include "kyrx/glo/KeepColour.h"
 #include "utilities/TextLineReader.h"
 
 #include "kyrx/StreamFile.h"
@@ -74,7 +74,7 @@ SwathStream::SwathStream()
         masterpresent = 1;
         master = 1;
     }
-    if (Scene3D::mainScene) Scene3D::mainScene->requestNewSubwindow(this, Window3D::cast(mainWindow));
+    if (Scene3D::mainScene) Scene3D::mainScene->requestNewSubwindow(this, ObjectViews::installed().window3D(engineContext.mainWindow));
     reportDebug("SwathStream::Constructor " + std::to_string(GetId()));
 }
 
@@ -249,11 +249,10 @@ void SwathStream::LoadNext()
     if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
 }
 
-void SwathStream::drawQuadtree(bool lowRes, int pass, int& result, Window3D* window)
+void SwathStream::drawQuadtree(bool lowRes, int pass, int& result, const DrawContext& context)
 {
     if (!quadtree || !master) return;
-    float exaggeration = 1;
-    if (window && window->getViewInfo()) exaggeration = window->getViewInfo()->getHeightExaggeration();
+    const float exaggeration = context.heightExaggeration();
     // The tree holds scene coordinates; this frame stands at the pose.
     const kyrx::Point<double> at = posable->getPosition(PoseMask::CurrentPosition);
     quadtree->setDrawOrigin(at[0], at[1], at[2]);
@@ -262,31 +261,31 @@ void SwathStream::drawQuadtree(bool lowRes, int pass, int& result, Window3D* win
     if (lowRes)
         quadtree->Draw(2, exaggeration);
     else
-        result = quadtree->DrawLine(pass);
+        result = quadtree->DrawLine(pass, context.dominantEye());
     DisableTexture();
 }
 
 void SwathStream::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
-    DrawShip();
+    kyrx::glo::KeepColour current;
+    DrawStateScope state(context);
+    DrawShip(context);
+    // The soundings are shaded, whatever lighting the ship was drawn in.
+    state.enable(GL_LIGHTING);
     int unused = 1;
-    drawQuadtree(true, 0, unused, window);
-    if (swathBuffer) swathBuffer->Draw(detail);
+    drawQuadtree(true, 0, unused, context);
+    if (swathBuffer) swathBuffer->Draw(detail, context);
 }
 
 int SwathStream::DrawHighRes(int pass, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    kyrx::glo::KeepColour current;
+    DrawStateScope state(context);
     int result = 1;
-    drawQuadtree(false, pass, result, window);
+    drawQuadtree(false, pass, result, context);
     if (result == 1) {
-        if (swathBuffer) swathBuffer->Draw(0);
-        DrawShip();
+        if (swathBuffer) swathBuffer->Draw(0, context);
+        DrawShip(context);
     }
     return result;
 }
@@ -301,10 +300,11 @@ void SwathStream::ShowInfo(unsigned* names, int count)
     Object::ShowInfo(names, count);
 }
 
-void SwathStream::DrawShip()
+void SwathStream::DrawShip(const DrawContext& context)
 {
+    DrawStateScope state(context);
     glPushMatrix();
-    glEnable(GL_LINE_SMOOTH);
+    state.enable(GL_LINE_SMOOTH);
     glColor3f(0.8f, 0.8f, 1.0f);
     glScalef(0.3f, 0.3f, 0.3f);
     glRotated(heading, 0, 0, -1);
@@ -338,7 +338,5 @@ void SwathStream::DrawShip()
         glVertex3f(p[0], p[1], 10);
     }
     glEnd();
-    glEnable(GL_LIGHTING);
-    glDisable(GL_LINE_SMOOTH);
     glPopMatrix();
 }

@@ -42,7 +42,7 @@ public:
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
-    void DrawShip();
+    void DrawShip(const DrawContext& context);
 
     /// The quadtree of every stream (null until the first Initialize).
     static QPN_Quadtree* sharedQuadtree();
@@ -64,7 +64,7 @@ private:
     /// a cycle (seekRecord): the search goes on in the cycles after.
     void resync();
     void seekRecord();
-    void drawQuadtree(bool lowRes, int pass, int& result, Window3D* window);
+    void drawQuadtree(bool lowRes, int pass, int& result, const DrawContext& context);
 
     static std::unique_ptr<QPN_Quadtree>& quadtree;
     static std::string& soundingtype;

@@ -1,9 +1,8 @@
 #include "objects/terrain/Srtm.h"
 
+#include "engine/draw/DrawContext.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 #include "kyrx/geo/Projection.h"
 #include "utilities/CLocale.h"
 #include "utilities/EngineContext.h"
@@ -292,9 +291,8 @@ void Srtm::strip(int a, int b, int skip)
 
 void Srtm::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (samples.empty() || normals.empty() || vertices.empty()) return;
-    double pixelSize = window && window->getViewInfo() ? window->getViewInfo()->getPixelSize() : 0;
+    double pixelSize = context.pixelSize();
     int skip = lowResSkip(detail, pixelSize, context.isRecording());
     if (reportDebugEnabled()) reportDebug(formatC("skip: %d ps: %d", skip, static_cast<int>(pixelSize / 1000)));
     lastSkip = skip;

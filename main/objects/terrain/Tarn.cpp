@@ -1,16 +1,15 @@
 #include "objects/terrain/Tarn.h"
 
 #include "kyrx/XmlBase.h"
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "kyrx/glo/KeepColour.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
-#include "kyrx/glo/KeepColour.h"
 #include "kyrx/netcdf/File.h"
 #include "objects/netcdf/NetCDFSceneData.h"
 #include "objects/terrain/RubberbandInteractor.h"
@@ -374,7 +373,7 @@ void Tarn::beginColours()
     EnableTexture(stripMode);
     stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
     float exaggeration = 1;
-    if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
+    if (drawing) exaggeration = drawing->heightExaggeration();
     float divisor = shadeExaggeration * (exaggeration == 0 ? 1 : exaggeration);
     stripZScale = divisor != 0 ? 1 / divisor : 1;
     coloursOn = true;
@@ -412,7 +411,7 @@ void Tarn::DrawShadedStrip(int row, int colFrom, int colTo, int step)
     verticesSent += out.vertices;
 }
 
-TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at, double bottom)
+TarnViewInfo Tarn::viewOf(const DrawContext& context, const Placement& at, double bottom)
 {
     TarnViewInfo v{};
     GLdouble model[16], proj[16];
@@ -478,23 +477,22 @@ TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at, double bottom)
     // perspective) its eye point itself, which serve while its projection
     // is the one drawn with; the matrices above serve every other drawing
     // (offscreen pictures of other sizes, drawing without a window).
-    ViewManager* manager = window ? window->getViewInfo() : nullptr;
-    const double* drawn = manager ? manager->getProjectionMatrix(true) : nullptr;
+    const double* drawn = context.hasProjection() ? context.projectionMatrix() : nullptr;
     bool same = drawn != nullptr;
     for (int i = 0; i < 16 && same; ++i) same = std::fabs(drawn[i] - proj[i]) <= 1e-9 * (1 + std::fabs(proj[i]));
     if (same) {
         kyrx::Point<double> c[8];
         bool valid = true;
         for (int i = 0; i < 8 && valid; ++i) {
-            c[i] = manager->getCorner(i);
-            valid = c[i].IsValid();
+            c[i] = context.volumeCorner(i);
+            valid = context.hasVolume() && c[i].IsValid();
         }
-        const kyrx::Point<double> eye = perspective ? manager->getEyePoint() : kyrx::Point<double>::Invalid();
+        const kyrx::Point<double> eye = perspective ? context.eyePoint() : kyrx::Point<double>::Invalid();
         if (valid) {
             for (int i = 0; i < 8; ++i)
                 for (int k = 0; k < 3; ++k) v.corner[i][k] = c[i][k];
-            v.underPlaneZ = manager->getZComponentOfUnderPlane();
-            v.abovePlaneZ = manager->getZComponentOfAbovePlane();
+            v.underPlaneZ = context.underPlaneZ();
+            v.abovePlaneZ = context.abovePlaneZ();
             if (eye.IsValid()) {
                 for (int k = 0; k < 3; ++k) v.eye[k] = eye[k];
                 v.eyeValid = true;
@@ -573,20 +571,23 @@ void Tarn::renderWithinBounds(int f, int step, int rowFrom, int rowTo)
 
 void Tarn::DrawLowRes(float detail, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (!hasGrid()) return;
-    kyrx::glo::KeepColour colour;
+    // The current attributes (the colour, and the normal and texture
+    // coordinate the grid sends last) come back as they were: the guard
+    // holds only the colour of them.
+    kyrx::glo::KeepColour current;
+    DrawStateScope state(context);
     if (rubberband && !picking) rubberband->DrawLowRes(detail, context);
     stripsDrawn = verticesSent = 0;
     glColor3f(1, 1, 1);
-    glShadeModel(GL_SMOOTH);
-    drawing = window;
+    state.shadeModel(GL_SMOOTH);
+    drawing = &context;
     Placement at = placement();
-    view = viewOf(window, at, bbox.bottom);
+    view = viewOf(context, at, bbox.bottom);
     haveView = true;
     if (useHighResZone == 1 ||
         (useHighResZone == 2 && ((view.alpha >= 0 && view.underPlaneZ >= 0) || (view.alpha < 0 && view.underPlaneZ <= 0)))) {
-        DrawUsingHighResZone(detail, window);
+        DrawUsingHighResZone(detail, context);
         drawing = nullptr;
         return;
     }
@@ -610,19 +611,19 @@ void Tarn::DrawLowRes(float detail, const DrawContext& context)
 
 int Tarn::DrawHighRes(int pass, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     if (!(visible && !highResDone && hasGrid())) {
         highResDone = 1;
         return highResDone;
     }
-    kyrx::glo::KeepColour colour;
-    glShadeModel(GL_SMOOTH);
-    drawing = window;
-    bool counts = pass == ToglWindow::dominantEye || pass == 2;
+    kyrx::glo::KeepColour current;
+    DrawStateScope state(context);
+    state.shadeModel(GL_SMOOTH);
+    drawing = &context;
+    bool counts = pass == context.dominantEye() || pass == 2;
     if (useHighResZone == 1) {
-        DrawEverything(pass, window);
+        DrawEverything(pass, context);
     } else {
-        view = viewOf(window, placement(), bbox.bottom);
+        view = viewOf(context, placement(), bbox.bottom);
         double beta = std::fabs(view.beta);
         renderingBounds(0);
         if (!generateBoundingLines(0)) {
@@ -656,9 +657,9 @@ int Tarn::DrawHighRes(int pass, const DrawContext& context)
     return highResDone;
 }
 
-void Tarn::DrawEverything(int pass, Window3D*)
+void Tarn::DrawEverything(int pass, const DrawContext& context)
 {
-    bool counts = pass == ToglWindow::dominantEye || pass == 2;
+    bool counts = pass == context.dominantEye() || pass == 2;
     int end = highResRow + 10;
     if (end > rows - 1) {
         end = rows - 1;
@@ -727,9 +728,9 @@ Tarn::Zone Tarn::zoneStrips(int rows, int cols, float cellSize, double pixelSize
     return z;
 }
 
-void Tarn::DrawUsingHighResZone(float detail, Window3D* window)
+void Tarn::DrawUsingHighResZone(float detail, const DrawContext& context)
 {
-    drawing = window;
+    drawing = &context;
     Placement at = placement();
     beginColours();
     zoneStrips(rows, cols, cellSize, view.pixelSize, detail, zoneSize, view.reference[0] - at.x,

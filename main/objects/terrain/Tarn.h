@@ -79,8 +79,8 @@ public:
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
-    void DrawEverything(int pass, Window3D* window);
-    void DrawUsingHighResZone(float detail, Window3D* window);
+    void DrawEverything(int pass, const DrawContext& context);
+    void DrawUsingHighResZone(float detail, const DrawContext& context);
     void DrawShadedStrip(int row, int colFrom, int colTo, int step);
     /// The footprints of the window's current view (and scans them).
     void renderingBounds(float detail);
@@ -91,7 +91,7 @@ public:
     /// The view of the window being drawn, from its view and the OpenGL
     /// matrices in force (the object's frame relative to the viewer); the
     /// view's position is where its axis meets the grid's lowest height.
-    static TarnViewInfo viewOf(Window3D* window, const Placement& at, double bottom);
+    static TarnViewInfo viewOf(const DrawContext& context, const Placement& at, double bottom);
     /// The high-resolution zone around the view's reference point (refX,
     /// refY from the grid's origin) and the coarse ring round it, drawn
     /// through strip; answers the zone's layout.
@@ -200,7 +200,7 @@ private:
     TarnViewInfo view;
     bool haveView;
     bool haveFootprint;
-    Window3D* drawing;
+    const DrawContext* drawing;
     bool coloursOn;
     int stripMode;
     float stripZScale;

@@ -3,10 +3,10 @@
 #include "objects/terrain/Tarn.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/MainWindow.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "utilities/CLocale.h"
@@ -198,7 +198,7 @@ DynamicTides* Tarn::getDynamicTides() const
 void Tarn::ShowInfo(unsigned*, int)
 {
     Scene3D* scene = Scene3D::mainScene;
-    if (!scene || MainWindow::getInterfaceType() == 2) return;
+    if (!scene || ObjectViews::installed().interfaceType() == 2) return;
     ObjectRegistrationEntry* entry = getRegistrationEntry();
     std::string file = GetFilename().empty() ? std::string("<none>") : GetFilename().string();
     Placement at = placement();

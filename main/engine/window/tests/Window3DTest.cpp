@@ -141,6 +141,10 @@ TEST_F(TwoStageDrawing, APassHandsItsObjectsTheViewAsTheWindowSeesIt)
             same("scale", c.viewScale() == pose->getScale(PoseMask::CurrentScale));
             same("orientation", c.orientation() == pose->getOrientationAxis(PoseMask::CurrentOrientation));
             same("eye", c.eye() == view->getEye());
+            bool corners = c.hasVolume();
+            for (int i = 0; i < 8; ++i) corners = corners && c.volumeCorner(i) == view->getCorner(i);
+            same("volume", corners && c.underPlaneZ() == view->getZComponentOfUnderPlane() &&
+                               c.abovePlaneZ() == view->getZComponentOfAbovePlane());
             same("window", c.window() == window && c.transitionalWindow() == window);
             same("text", c.textPainter() != nullptr);
             same("OpenGL context", c.glContext() == glXGetCurrentContext());

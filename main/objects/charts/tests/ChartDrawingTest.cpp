@@ -636,7 +636,7 @@ TEST_F(ChartLayerDrawing, FeaturesWithExtrasDrawThemselves)
         std::unique_ptr<S57_object> f = feature<S57_object>("LNDARE", {{"COLOUR", "3"}}, "LINESTRING (0 0,10 10)");
         c.mark(*f);
         ChartBatch batch;
-        batch.start(&window);
+        batch.start(drawnIn(&window));
         EXPECT_EQ(f->gather(batch), c.gathered);
         EXPECT_EQ(batch.touched(), c.gathered);
     }
@@ -692,7 +692,7 @@ TEST_F(ChartDrawing, ABatchOfManyPiecesDrawsEachPrimitiveOnceInItsOrder)
     ChartBatch batch;
     for (int n : {1, 8191, 8192, 8193, 16383, 16384, 16385, 32767, 32768, 32769, 70000, 40000, 3}) {
         SCOPED_TRACE(n);
-        batch.start(&window);
+        batch.start(drawnIn(&window));
         batch.place(nullptr);
         batch.pointSize(1);
         for (int i = 0; i < n; ++i) {
@@ -746,7 +746,7 @@ TEST_F(ChartDrawing, LinesAndWallsAcrossPiecesDrawEachSegmentOnceInItsOrder)
                                 static_cast<float>(i % 7));
         const float top = 3.0f;
         const std::vector<Primitive> batched = feedback([&] {
-            batch.start(&window);
+            batch.start(drawnIn(&window));
             batch.place(nullptr);
             batch.colour(0.2f, 0.4f, 0.6f);
             batch.lineWidth(1);

@@ -13,7 +13,6 @@
 #include "objects/glyphs/InvertedCone.h"
 #include "objects/glyphs/SphereGlyph.h"
 
-#include "engine/window/ToglWindow.h"
 
 #include "kyrx/testsupport/GLTest.h"
 #include "objects/data/tests/DataTestSupport.h"
@@ -181,21 +180,20 @@ TEST_F(DataDrawing, RefinementDrawsTenPointsPerCallOnTheDominantEye)
     p->ResetHighRes();
     // Clear of the view's edge, where clipping would split the faces.
     glTranslatef(100, 0, 0);
-    const int dominant = ToglWindow::dominantEye;
-    ToglWindow::dominantEye = 1;
+    DrawContext stereo;
+    stereo.setStereo(true, false, 1);
     int calls = 0;
     std::vector<int> polygons;
     for (;; ++calls) {
         // The other eye draws the same chunk and does not advance.
         int done = 0;
-        Sent other = capture([&] { done = p->DrawHighRes(0, DrawContext()); });
+        Sent other = capture([&] { done = p->DrawHighRes(0, stereo); });
         if (done) break;
-        Sent s = capture([&] { EXPECT_EQ(p->DrawHighRes(1, DrawContext()), 0); });
+        Sent s = capture([&] { EXPECT_EQ(p->DrawHighRes(1, stereo), 0); });
         EXPECT_EQ(other.polygons, s.polygons);
         polygons.push_back(s.polygons);
         ASSERT_LT(calls, 10);
     }
-    ToglWindow::dominantEye = dominant;
     EXPECT_EQ(calls, 3);
     // Each full-detail cone is a fan of 30 triangles.
     EXPECT_EQ(polygons, (std::vector<int>{300, 300, 150}));

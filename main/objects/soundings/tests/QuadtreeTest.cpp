@@ -121,7 +121,7 @@ TEST_F(QuadtreeDrawing, RowsDrawTheirTrianglesAndRefineOneRowPerCall)
     add(pair, 1, 0, -1);
     const long before = pair.trianglesDrawn();
     pair.Draw(1, 1.0f);
-    pair.DrawLine(2);
+    pair.DrawLine(2, 0);
     EXPECT_EQ(pair.trianglesDrawn(), before) << "two leaves on one row make no triangle";
 
     QPN_Quadtree block(1.0);
@@ -131,15 +131,15 @@ TEST_F(QuadtreeDrawing, RowsDrawTheirTrianglesAndRefineOneRowPerCall)
     // Three rows: 0, 0, 1 when every call advances; the next call starts
     // again.
     const long start = block.trianglesDrawn();
-    EXPECT_EQ(block.DrawLine(2), 0);
+    EXPECT_EQ(block.DrawLine(2, 0), 0);
     EXPECT_EQ(block.trianglesDrawn() - start, 4) << "a full row of three over the next draws four";
-    EXPECT_EQ(block.DrawLine(2), 0);
-    EXPECT_EQ(block.DrawLine(2), 1);
+    EXPECT_EQ(block.DrawLine(2, 0), 0);
+    EXPECT_EQ(block.DrawLine(2, 0), 1);
     EXPECT_EQ(block.trianglesDrawn() - start, 8);
-    EXPECT_EQ(block.DrawLine(2), 0);
+    EXPECT_EQ(block.DrawLine(2, 0), 0);
     // An eye that is neither 2 nor the dominant one never advances.
     block.Draw(1, 1.0f);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(block.DrawLine(7), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(block.DrawLine(7, 0), 0);
     // Asking for a level at or above the top draws the one below it.
     const long drawn = block.trianglesDrawn();
     block.Draw(200, 1.0f);
@@ -179,7 +179,7 @@ TEST_F(QuadtreeDrawing, FishEchoSounderAndBoatDrawWithoutErrors)
     e.Idle(1000);
     e.DrawLowRes(1.0f, DrawContext());
     SwathStream boat;
-    boat.DrawShip();
+    boat.DrawShip(DrawContext());
     EXPECT_EQ(takeError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

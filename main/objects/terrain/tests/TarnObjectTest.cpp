@@ -396,7 +396,7 @@ TEST_F(TarnDrawing, TheEyeIsFoundWhicheverMatrixCarriesTheView)
     std::unique_ptr<Tarn> t = surface(60, 100, 10);
     const double eye[3] = {-300, -300, 600}, at[3] = {1500, 1500, -100};
     look(eye, at);
-    TarnViewInfo inModelview = Tarn::viewOf(nullptr, t->placement(), 0);
+    TarnViewInfo inModelview = Tarn::viewOf(DrawContext(), t->placement(), 0);
     // The program's windows turn and shift the view on the projection
     // matrix, whose last element is then no longer 0.
     glMatrixMode(GL_PROJECTION);
@@ -406,7 +406,7 @@ TEST_F(TarnDrawing, TheEyeIsFoundWhicheverMatrixCarriesTheView)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(0, 0, -100);
-    TarnViewInfo inProjection = Tarn::viewOf(nullptr, t->placement(), 0);
+    TarnViewInfo inProjection = Tarn::viewOf(DrawContext(), t->placement(), 0);
     restore();
     for (const TarnViewInfo& v : {inModelview, inProjection}) {
         ASSERT_TRUE(v.eyeValid);
