@@ -2,6 +2,8 @@
 
 #include <tcl.h>
 
+std::function<void(Window3D*)> ObjectViews::newNavigationPath;
+
 Window3D* ObjectViews::window3D(ToglWindow*)
 {
     return nullptr;
@@ -37,3 +39,5 @@ int ObjectViews::interfaceType()
 {
     return 0;
 }
+
+void ObjectViews::setBridgeView(bool) {}

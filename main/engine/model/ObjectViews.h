@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_OBJECTVIEWS_H
 
 #include "utilities/InstalledAnswers.h"
+#include <functional>
 #include <string>
 
 class Object;
@@ -13,9 +14,9 @@ class Window3D;
 /// window's view pose and eye, the windows by name, and what the program's
 /// windows show. The window layer installs the answers. Until then there
 /// are no windows: no window is a 3-D window or has a view pose (null),
-/// none is found by name (null, with TCL_OK, so the asker reports), no view
-/// locks to an object (false), a widget has no path (empty) and the
-/// interface is the full one (0).
+/// none is found by name (null, with TCL_OK, so the asker reports), no view locks to
+/// an object (false), a widget has no path (empty), the interface is the
+/// full one (0) and there is no pane to show.
 class ObjectViews : public InstalledAnswers<ObjectViews> {
 public:
     virtual ~ObjectViews() = default;
@@ -37,6 +38,13 @@ public:
 
     /// The interface the main window shows (MainWindow::getInterfaceType).
     virtual int interfaceType();
+    /// Shows the bridge pane (true) or the path-planning pane of the
+    /// navigation interface.
+    virtual void setBridgeView(bool bridge);
+
+    /// What the key P does in a 3-D window: the object families set the
+    /// making of a navigation path here (nothing without one).
+    static std::function<void(Window3D*)> newNavigationPath;
 };
 
 #endif

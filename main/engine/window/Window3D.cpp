@@ -117,6 +117,7 @@ struct WindowsForObjects : ObjectViews {
     }
     std::string widgetPath(ToglWindow* window) override { return window ? window->getWidgetPath() : std::string(); }
     int interfaceType() override { return MainWindow::getInterfaceType(); }
+    void setBridgeView(bool bridge) override { Window3D::setBridgeView(bridge); }
 };
 
 const bool objectViewsInstalled = (ObjectViews::install(new WindowsForObjects), true);
@@ -144,8 +145,6 @@ unsigned Window3D::windowChangedEvent()
         windowChangedInputType = Interactor::newEventType("windowChanged", EventCode::NoValue);
     return windowChangedInputType->code;
 }
-
-std::function<void(Window3D*)> Window3D::newNavigationPath;
 
 void Window3D::setBridgeView(bool bridge)
 {
@@ -1087,8 +1086,8 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
             requestUpdate();
             break;
         case 'P':
-            if (newNavigationPath)
-                newNavigationPath(this);
+            if (ObjectViews::newNavigationPath)
+                ObjectViews::newNavigationPath(this);
             return 1;
         case 'f':
             if (scene)
