@@ -41,3 +41,8 @@ int ObjectViews::interfaceType()
 }
 
 void ObjectViews::setBridgeView(bool) {}
+
+bool ObjectViews::lineOfSight(ToglWindow*, double, double, double[3], double[3])
+{
+    return false;
+}
