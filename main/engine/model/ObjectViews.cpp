@@ -2,6 +2,8 @@
 
 #include <tcl.h>
 
+std::function<void(Window3D*)> ObjectViews::newNavigationPath;
+
 Window3D* ObjectViews::window3D(ToglWindow*)
 {
     return nullptr;
@@ -36,4 +38,11 @@ std::string ObjectViews::widgetPath(ToglWindow*)
 int ObjectViews::interfaceType()
 {
     return 0;
+}
+
+void ObjectViews::setBridgeView(bool) {}
+
+bool ObjectViews::lineOfSight(ToglWindow*, double, double, double[3], double[3])
+{
+    return false;
 }

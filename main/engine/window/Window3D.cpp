@@ -117,6 +117,26 @@ struct WindowsForObjects : ObjectViews {
     }
     std::string widgetPath(ToglWindow* window) override { return window ? window->getWidgetPath() : std::string(); }
     int interfaceType() override { return MainWindow::getInterfaceType(); }
+    void setBridgeView(bool bridge) override { Window3D::setBridgeView(bridge); }
+    bool lineOfSight(ToglWindow* window, double x, double y, double nearPoint[3], double farPoint[3]) override
+    {
+        Window3D* view3D = Window3D::cast(window);
+        ViewManager* view = view3D ? view3D->getViewInfo() : nullptr;
+        if (!view) return false;
+        // The view's matrices are read in the window's own context.
+        if (view3D->GetTogl()) view3D->SetTogl(view3D->GetTogl());
+        if (view->get_ssstereo_flag() == 1)
+            if (const int* viewport = view->getViewport(true)) x += viewport[2] / 2.0;
+        kyrx::Point<double> nearWorld, farWorld;
+        if (!view->getWorldPoint(kyrx::Point<double>(x, y, 0), nearWorld) ||
+            !view->getWorldPoint(kyrx::Point<double>(x, y, 0.5), farWorld))
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            nearPoint[i] = nearWorld[i];
+            farPoint[i] = farWorld[i];
+        }
+        return true;
+    }
 };
 
 const bool objectViewsInstalled = (ObjectViews::install(new WindowsForObjects), true);
@@ -144,8 +164,6 @@ unsigned Window3D::windowChangedEvent()
         windowChangedInputType = Interactor::newEventType("windowChanged", EventCode::NoValue);
     return windowChangedInputType->code;
 }
-
-std::function<void(Window3D*)> Window3D::newNavigationPath;
 
 void Window3D::setBridgeView(bool bridge)
 {
@@ -1087,8 +1105,8 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
             requestUpdate();
             break;
         case 'P':
-            if (newNavigationPath)
-                newNavigationPath(this);
+            if (ObjectViews::newNavigationPath)
+                ObjectViews::newNavigationPath(this);
             return 1;
         case 'f':
             if (scene)

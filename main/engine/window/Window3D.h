@@ -226,9 +226,6 @@ public:
     /// Shows the bridge pane (true) or the path-planning pane of the
     /// navigation interface.
     static void setBridgeView(bool bridge);
-    /// What the key P does: the object families install the making of a
-    /// navigation path here (nothing without one).
-    static std::function<void(Window3D*)> newNavigationPath;
     static unsigned windowChangedEvent();
     /// Evaluates a command of words, each one word whatever it holds, at
     /// global level in the application's interpreter; its code.

@@ -6,12 +6,10 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneWindows.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 #include "objects/currents/Current.h"
 #include "objects/currents/Floater.h"
 #include "utilities/RealRand.h"
@@ -73,20 +71,11 @@ double CurrentLayer::viewScale() const
 
 void CurrentLayer::updateCursor(InputInfo* info)
 {
-    Window3D* window = dynamic_cast<Window3D*>(info->window);
-    ViewManager* view = window ? window->getViewInfo() : nullptr;
-    if (!view) return;
-    // The view's matrices are read in the window's own context.
-    if (window->GetTogl()) window->SetTogl(window->GetTogl());
-    double x = info->x.intValue, y = info->y.intValue;
-    if (view->get_ssstereo_flag() == 1)
-        if (const int* viewport = view->getViewport(true)) x += viewport[2] / 2.0;
     // Two points of the pixel's line of sight (the far plane lies too far
     // for the precision of the unprojection), and where the line meets the
     // sea plane z = 0.
-    kyrx::Point<double> near, far;
-    if (!view->getWorldPoint(kyrx::Point<double>(x, y, 0), near) || !view->getWorldPoint(kyrx::Point<double>(x, y, 0.5), far))
-        return;
+    double near[3], far[3];
+    if (!ObjectViews::installed().lineOfSight(info->window, info->x.intValue, info->y.intValue, near, far)) return;
     if (far[2] == near[2]) return;
     const double k = -near[2] / (far[2] - near[2]);
     cursorX = near[0] + (far[0] - near[0]) * k - GetPosition(0);

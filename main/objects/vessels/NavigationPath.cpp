@@ -13,7 +13,6 @@
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/window/Window3D.h"
 #include "objects/vessels/Vessel.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
@@ -102,7 +101,7 @@ NavigationPath* NavigationPath::makeFromKey(Window3D* window)
 
 void NavigationPath::install()
 {
-    Window3D::newNavigationPath = [](Window3D* window) { makeFromKey(window); };
+    ObjectViews::newNavigationPath = [](Window3D* window) { makeFromKey(window); };
 }
 
 ObjectRegistrationEntry* NavigationPath::getRegistrationEntry() { return ObjectType<NavigationPath>::entry(); }

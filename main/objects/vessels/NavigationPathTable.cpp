@@ -4,8 +4,8 @@
 #include "objects/vessels/NavigationPath.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/Window3D.h"
 #include "kyrx/geo/Projection.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
@@ -83,7 +83,7 @@ bool NavigationPath::tellTclWeExist(Tcl_Interp* interp)
         return false;
     }
     fillTclArray(interp);
-    Window3D::setBridgeView(false);
+    ObjectViews::installed().setBridgeView(false);
     return evalTable(interp, {"insert", "rows", "1", "1"}) && evalTable(interp, {"tag", "row", "oddRow", "1"});
 }
 
