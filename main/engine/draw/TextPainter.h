@@ -13,6 +13,9 @@
 /// - printOver: printAt with use2D.
 /// Each answers false when nothing was written (no text, or a point off
 /// the screen).
+/// - beginBatch/endBatch: the texts written between them go out together
+///   (only texts are written in between), the same pixels as one by one.
+/// - width: how many pixels wide the text is written in the font.
 class TextPainter {
 public:
     virtual ~TextPainter() = default;
@@ -22,6 +25,10 @@ public:
     virtual bool printAt(double x, double y, const char* text, int style, void* font) const = 0;
     virtual bool printOver(double x, double y, double z, const char* text, int style, void* font, int xoff = 0,
                            int yoff = 0) const = 0;
+    virtual void beginBatch() const = 0;
+    virtual void endBatch() const = 0;
+
+    static int width(const char* text, void* font);
 };
 
 #endif

@@ -32,6 +32,11 @@ bool SceneWindows::mainWindowRecording()
     return false;
 }
 
+Scene3D* SceneWindows::mainWindowScene()
+{
+    return nullptr;
+}
+
 void SceneWindows::finishDrawing() {}
 
 void SceneWindows::linkVariable(const char*, void*, int) {}

@@ -5,6 +5,7 @@
 #include <string>
 
 class PosableStateBase;
+class Scene3D;
 class SceneClock;
 class TimeControl;
 class Window3D;
@@ -51,6 +52,8 @@ public:
     virtual PosableStateBase* openSubwindow(Window3D* window, std::string& problem);
     /// Whether the main window is recording a movie frame.
     virtual bool mainWindowRecording();
+    /// The scene the main window shows, or null.
+    virtual Scene3D* mainWindowScene();
     /// Waits until the windows' drawing is done.
     virtual void finishDrawing();
     /// Links a variable of the scene into the windows' interpreter (a Tcl

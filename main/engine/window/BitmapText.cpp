@@ -1,7 +1,7 @@
 #include "engine/window/BitmapText.h"
 
 #include "engine/draw/DeviceCoordinates.h"
-#include "engine/window/DrawingPace.h"
+#include "engine/draw/DrawingPace.h"
 
 #include <GL/glut.h>
 

@@ -130,6 +130,11 @@ struct WindowsOfScene : SceneWindows {
         Window3D* window = mainWindow3D();
         return window && window->isRecording();
     }
+    Scene3D* mainWindowScene() override
+    {
+        Window3D* window = mainWindow3D();
+        return window ? window->getScene3D() : nullptr;
+    }
     void finishDrawing() override
     {
         if (mainWindow)

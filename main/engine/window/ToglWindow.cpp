@@ -8,9 +8,11 @@
 #include "engine/pose/SessionRecording.h"
 #include "engine/window/BitmapText.h"
 #include "engine/draw/DeviceCoordinates.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/window/WindowInput.h"
 #include "engine/window/WindowLasting.h"
 #include "utilities/AddressLookup.h"
+#include "utilities/BaseThread.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -36,7 +38,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <thread>
 #include <vector>
 
 ToglWindow*& mainWindow = engineContext.mainWindow;
@@ -927,15 +928,12 @@ void ToglWindow::SetTogl(Togl* togl)
 
 void ToglWindow::recordBaseThread()
 {
-    WindowLasting& lasting = WindowLasting::one();
-    lasting.baseThread = std::this_thread::get_id();
-    lasting.baseThreadRecorded = true;
+    BaseThread::record();
 }
 
 bool ToglWindow::isBaseThread()
 {
-    const WindowLasting& lasting = WindowLasting::one();
-    return !lasting.baseThreadRecorded || std::this_thread::get_id() == lasting.baseThread || hbInterface;
+    return BaseThread::isCurrent();
 }
 
 bool& ToglWindow::hbInterface = engineContext.hbInterface;
@@ -1143,7 +1141,7 @@ int drawnWidth(const char* bytes, void* font)
 
 int ToglWindow::printingWidth(const char* text, void* font)
 {
-    return text ? drawnWidth(fontText(text).c_str(), font) : 0;
+    return TextPainter::width(text, font);
 }
 
 namespace {

@@ -3,14 +3,11 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include <thread>
-
 class TextureMap;
 
 /// What the windows make once and keep until the process ends, in types of
-/// their own: the pictures every window overlays and the thread the
-/// program started on. The engine context holds it (engineContext.lasting),
-/// so a reset keeps it.
+/// their own: the pictures every window overlays. The engine context holds
+/// it (engineContext.lasting), so a reset keeps it.
 struct WindowLasting {
     /// The one for the process, made when first asked for (so that it is
     /// there whichever start-up code asks first) and never destroyed.
@@ -24,9 +21,6 @@ struct WindowLasting {
     float innerCompassY[16] = {};
     float outerCompassX[16] = {};
     float outerCompassY[16] = {};
-
-    bool baseThreadRecorded = false; ///< ToglWindow::recordBaseThread has run
-    std::thread::id baseThread;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "engine/window/WindowTextPainter.h"
 
+#include "engine/window/BitmapText.h"
 #include "engine/window/ToglWindow.h"
 
 bool WindowTextPainter::printAt(double x, double y, double z, const char* text, int style, void* font, int xoff,
@@ -17,4 +18,14 @@ bool WindowTextPainter::printOver(double x, double y, double z, const char* text
                                   int yoff) const
 {
     return window_.printOver(x, y, z, text, style, font, xoff, yoff);
+}
+
+void WindowTextPainter::beginBatch() const
+{
+    BitmapText::beginBatch();
+}
+
+void WindowTextPainter::endBatch() const
+{
+    BitmapText::endBatch();
 }

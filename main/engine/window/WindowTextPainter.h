@@ -6,7 +6,7 @@
 class ToglWindow;
 
 /// The text of a window as the drawings it hands a context write it: its
-/// printAt and printOver.
+/// printAt and printOver, batched as the window's bitmap text batches.
 class WindowTextPainter : public TextPainter {
 public:
     explicit WindowTextPainter(ToglWindow& window) : window_(window) {}
@@ -16,6 +16,8 @@ public:
     bool printAt(double x, double y, const char* text, int style, void* font) const override;
     bool printOver(double x, double y, double z, const char* text, int style, void* font, int xoff = 0,
                    int yoff = 0) const override;
+    void beginBatch() const override;
+    void endBatch() const override;
 
 private:
     ToglWindow& window_;

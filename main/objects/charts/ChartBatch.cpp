@@ -3,9 +3,8 @@
 #include "engine/draw/DrawContext.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
-#include "engine/window/BitmapText.h"
-#include "engine/window/DrawingPace.h"
-#include "engine/window/Window3D.h"
+#include "engine/draw/DrawingPace.h"
+#include "engine/draw/TextPainter.h"
 
 #include <GL/glew.h>
 
@@ -25,9 +24,8 @@ void ChartBatch::start(const DrawContext& context)
     clear();
     window_ = context.window();
     hasView_ = window_ && context.hasView();
-    // The labels are written by the window drawn in, or by the main one.
-    Window3D* window = context.transitionalWindow();
-    printer_ = window ? window : mainWindow;
+    // The labels are written by the window drawn in.
+    printer_ = context.textPainter();
     scale_ = hasView_ ? context.viewScale() : 0.0;
     const double pitch = hasView_ ? context.pitch() : 0.0;
     fromAbove_ = pitch >= 89.0 && pitch <= 91.0;
@@ -272,7 +270,7 @@ void ChartBatch::label(const kyrx::Point<float>& at, const char* text, int& offs
 {
     if (!text) return;
     if (offset == 0) {
-        const int width = ToglWindow::printingWidth(text, GLUT_BITMAP_HELVETICA_10);
+        const int width = TextPainter::width(text, GLUT_BITMAP_HELVETICA_10);
         offset = static_cast<int>(-width / 2.0);
     }
     if (!printer_) return;
@@ -337,12 +335,14 @@ void ChartBatch::draw()
         glPopClientAttrib();
     }
     // The labels' pixels go out together.
-    BitmapText::beginBatch();
-    for (const Label& l : labels_) {
-        glColor4fv(l.rgba);
-        printer_->printAt(l.x, l.y, l.z, l.text, 1, GLUT_BITMAP_HELVETICA_10, l.offset, 0, false);
+    if (printer_) {
+        printer_->beginBatch();
+        for (const Label& l : labels_) {
+            glColor4fv(l.rgba);
+            printer_->printAt(l.x, l.y, l.z, l.text, 1, GLUT_BITMAP_HELVETICA_10, l.offset, 0, false);
+        }
+        printer_->endBatch();
     }
-    BitmapText::endBatch();
     // What the last feature's drawing would have left.
     if (lineWidthKnown_) glLineWidth(lineWidth_);
     if (pointSizeSet_) glPointSize(pointSize_);

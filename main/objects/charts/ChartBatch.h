@@ -8,7 +8,7 @@
 
 class PosableStateBase;
 class DrawContext;
-class ToglWindow;
+class TextPainter;
 
 /// The drawing of chart features gathered into a few vertex arrays and
 /// drawn with one call per kind of primitive and line width or point size,
@@ -182,7 +182,7 @@ private:
 
     const void* window_;
     bool hasView_;
-    ToglWindow* printer_;
+    const TextPainter* printer_;
     double scale_;
     bool fromAbove_;
 

@@ -4,10 +4,10 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/window/ToglWindow.h"
 #include "objects/charts/ChartReader.h"
 #include "objects/charts/S57Layer.h"
 #include "objects/charts/S57_beacon.h"
+#include "utilities/BaseThread.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/EngineContext.h"
@@ -171,7 +171,7 @@ int S57::LoadS57(const boost::filesystem::path& cell)
 void S57::closeSourceLater(std::unique_ptr<kyrx::ogr::DataSource> source)
 {
     // Without the program's event loop (or off its thread) it closes here.
-    if (!programInterp() || !ToglWindow::isBaseThread()) return;
+    if (!programInterp() || !BaseThread::isCurrent()) return;
     // A cell read again first closes the source of the read before.
     if (readSource) {
         Tcl_CancelIdleCall(closeSourceWhenDue, this);

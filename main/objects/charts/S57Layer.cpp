@@ -224,7 +224,7 @@ int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, const DrawC
             // A feature done with high resolution draws nothing more.
             if (highRes && feature->isHighResDone()) return;
             if (feature->gather(into)) {
-                if (highRes) done &= feature->drewHighRes(pass);
+                if (highRes) done &= feature->drewHighRes(pass, context.dominantEye());
                 return;
             }
         }

@@ -1,12 +1,12 @@
 #include "objects/charts/S57_buoy.h"
 
 #include "engine/draw/DrawContext.h"
+#include "engine/draw/PointerLocator.h"
 #include "engine/draw/TextPainter.h"
 #include "engine/model/ObjectType.h"
 #include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
-#include "engine/window/Window3D.h"
 #include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57.h"
 #include "objects/glyphs/Cone.h"
@@ -177,8 +177,8 @@ void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
     bool label = isSelected() != 0;
     if (!label) {
         double cx = 0.0, cy = 0.0;
-        Window3D* window = context.transitionalWindow();
-        if (window && window->getCursorPosOnPlane(cx, cy, p[2]))
+        const PointerLocator* pointer = context.pointerLocator();
+        if (pointer && pointer->pointOnPlane(p[2], cx, cy))
             label = (cx - p[0]) * (cx - p[0]) + (cy - p[1]) * (cy - p[1]) < 900.0 * s * s;
     }
     if (label && context.textPainter()) {

@@ -7,7 +7,7 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/TranslatableState.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/window/Window3D.h"
+#include "engine/scene/SceneWindows.h"
 #include "objects/charts/ChartBatch.h"
 #include "objects/charts/ChartProjector.h"
 #include "objects/charts/S57.h"
@@ -466,9 +466,9 @@ bool S57_object::gather(ChartBatch& batch)
     return true;
 }
 
-int S57_object::drewHighRes(int pass)
+int S57_object::drewHighRes(int pass, int dominantEye)
 {
-    if (pass == 2 || pass == ToglWindow::dominantEye) highResDone = 1;
+    if (pass == 2 || pass == dominantEye) highResDone = 1;
     return highResDone;
 }
 
@@ -703,8 +703,7 @@ void S57_object::resolveReferences(LnamMap&, const boost::filesystem::path& dire
 
 Scene3D* S57_object::infoScene()
 {
-    if (Window3D* window = mainWindow ? Window3D::cast(mainWindow) : nullptr)
-        if (window->getScene3D()) return window->getScene3D();
+    if (Scene3D* scene = SceneWindows::installed().mainWindowScene()) return scene;
     return Scene3D::mainScene;
 }
 

@@ -58,8 +58,9 @@ public:
     /// translate, and where its kind draws more than a batch holds.
     bool gather(ChartBatch& batch);
     /// Records a high-resolution drawing in the pass as DrawHighRes does,
-    /// for a feature drawn in a batch; answers whether it is done.
-    int drewHighRes(int pass);
+    /// for a feature drawn in a batch (with the eye that ends a stereo
+    /// pair); answers whether it is done.
+    int drewHighRes(int pass, int dominantEye);
     /// Chart features are drawn this high above the chart.
     static constexpr double lift = 4.5;
 

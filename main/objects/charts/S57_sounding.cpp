@@ -1,8 +1,8 @@
 #include "objects/charts/S57_sounding.h"
 
+#include "engine/draw/DrawContext.h"
+#include "engine/draw/TextPainter.h"
 #include "engine/model/ObjectType.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/Window3D.h"
 #include "objects/charts/ChartDrawState.h"
 #include "objects/charts/S57.h"
 
@@ -109,7 +109,7 @@ std::vector<std::string> S57_sounding::getFractionParts() const { return parts(f
 std::vector<int> S57_sounding::getWholeWidths() const
 {
     std::vector<int> widths;
-    for (const std::string& w : getWholeParts()) widths.push_back(ToglWindow::printingWidth(w.c_str(), GLUT_BITMAP_HELVETICA_12));
+    for (const std::string& w : getWholeParts()) widths.push_back(TextPainter::width(w.c_str(), GLUT_BITMAP_HELVETICA_12));
     return widths;
 }
 
@@ -120,11 +120,10 @@ bool S57_sounding::drawsItself(const ChartBatch&)
 
 void S57_sounding::DrawLowRes(float, const DrawContext& context)
 {
-    Window3D* window = context.transitionalWindow();
     ChartDrawState state;
     glDisable(GL_LIGHTING);
     applyDimmed(colour);
-    ToglWindow* printer = window ? window : mainWindow;
+    const TextPainter* printer = context.textPainter();
     const std::size_t n = std::min<std::size_t>(vertices.size(), depthCount);
     if (printer)
         for (std::size_t i = 0; i < n; ++i) {
@@ -133,7 +132,7 @@ void S57_sounding::DrawLowRes(float, const DrawContext& context)
             figures(decimetres[i], whole, tenths);
             printer->printOver(v[0], v[1], v[2], whole, 1, GLUT_BITMAP_HELVETICA_12, -8, 0);
             printer->printOver(v[0], v[1], v[2], tenths, 1, GLUT_BITMAP_HELVETICA_10,
-                               ToglWindow::printingWidth(whole, GLUT_BITMAP_HELVETICA_12) - 8, -8);
+                               TextPainter::width(whole, GLUT_BITMAP_HELVETICA_12) - 8, -8);
         }
     glPointSize(static_cast<GLfloat>(pointSize));
     glBegin(GL_POINTS);

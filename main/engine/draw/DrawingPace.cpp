@@ -1,4 +1,4 @@
-#include "engine/window/DrawingPace.h"
+#include "engine/draw/DrawingPace.h"
 
 DrawingPace::~DrawingPace()
 {
