@@ -176,6 +176,12 @@ Window3D* Window3D::cast(ToglWindow* window)
     return dynamic_cast<Window3D*>(window);
 }
 
+Window3D* Window3D::drawnIn(const DrawContext& context)
+{
+    // drawContext() sets the identity to the window itself.
+    return static_cast<Window3D*>(const_cast<void*>(context.window()));
+}
+
 int Window3D::findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report)
 {
     window = nullptr;
