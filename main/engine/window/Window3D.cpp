@@ -93,16 +93,6 @@ struct Pass {
 struct WindowsForObjects : ObjectViews {
     Window3D* window3D(ToglWindow* window) override { return Window3D::cast(window); }
     PosableStateBase* viewPose(Window3D* window) override { return window ? window->getPoseInfo() : nullptr; }
-    bool eyeAndScale(Window3D* window, double& x, double& y, double& scale) override
-    {
-        ViewManager* eyes = window ? window->getViewInfo() : nullptr;
-        PosableStateBase* pose = viewPose(window);
-        if (!eyes || !pose) return false;
-        x = eyes->getEyeX();
-        y = eyes->getEyeY();
-        scale = pose->getScale(PoseMask::CurrentScale);
-        return true;
-    }
     bool lockViewTo(Window3D* window, Object* object) override
     {
         ViewManager* locked = window ? window->getViewInfo() : nullptr;
@@ -713,7 +703,7 @@ void Window3D::drawOrtho()
 template <class Draw>
 void Window3D::drawLinkageCursor(DrawContext::Pass pass, int refinementPass, Draw draw)
 {
-    if (!linkageCursor || !linkageCursor->isVisible(this) || !linkageCursor->getPosable())
+    if (!linkageCursor || !linkageCursor->isVisible(drawContext(pass, refinementPass)) || !linkageCursor->getPosable())
         return;
     glPushMatrix();
     glLoadIdentity();
