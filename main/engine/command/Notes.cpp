@@ -578,7 +578,7 @@ void Notes::Draw(Window3D* target)
 
 void Notes::renderPickableObject(const DrawContext& context)
 {
-    Window3D* target = context.transitionalWindow();
+    Window3D* target = Window3D::drawnIn(context);
     picking = 1;
     Draw(target);
     picking = 0;

@@ -239,9 +239,9 @@ bool PickInteractor::renderAllPickableObjects(unsigned short mask, unsigned int*
     const double hint = Scene3D::interactivityHint;
     if (hint < 0.5)
         Scene3D::interactivityHint = 0.5;
-    short level = window->getTransparencyLevel();
-    window->setTransparencyLevel(0);
-    const DrawContext context = window->drawContext(DrawContext::Pass::Picking);
+    // Pickables are drawn as opaque geometry, whatever level the window's
+    // last pass drew.
+    const DrawContext context = window->drawContext(DrawContext::Pass::Picking).atTransparencyLevel(0);
     bool rendered = false;
     // A pickable may register or withdraw while it draws: walk a copy.
     compact();
@@ -269,7 +269,6 @@ bool PickInteractor::renderAllPickableObjects(unsigned short mask, unsigned int*
         restoreMatrices();
         rendered = true;
     }
-    window->setTransparencyLevel(level);
     Scene3D::interactivityHint = hint;
     if (!rendered)
         glRenderMode(GL_RENDER);

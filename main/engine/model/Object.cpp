@@ -429,7 +429,7 @@ bool Object::inVisibilityRanges(double eyeX, double eyeY, double scale) const
     return presentation.inRanges(*this, eyeX, eyeY, scale);
 }
 
-bool Object::isVisible(Window3D* window) const { return ObjectPresentation::isVisible(*this, window); }
+bool Object::isVisible() const { return ObjectPresentation::isVisible(*this, DrawContext()); }
 
 bool Object::isVisible(const DrawContext& context) const { return ObjectPresentation::isVisible(*this, context); }
 

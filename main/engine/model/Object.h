@@ -218,8 +218,8 @@ public:
     void setAlongTrack(bool flag) { alongTrack = flag; }
     bool isAlongTrack() const { return alongTrack != 0; }
 
-    /// Visible in the window (any window when null).
-    bool isVisible(Window3D* window = nullptr) const;
+    /// Visible in some window.
+    bool isVisible() const;
     /// Visible in the window the context draws in.
     bool isVisible(const DrawContext& context) const;
     std::string getClassName();

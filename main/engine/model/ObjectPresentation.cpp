@@ -194,13 +194,6 @@ thread_local ObjectPresentation::ShownCollection* innermostShown = nullptr;
 
 } // namespace
 
-ObjectPresentation::ShownCollection::ShownCollection(const Object& collection, Window3D* window)
-    : collection_(&collection), window_(window), visible_(ObjectPresentation::isVisible(collection, window)),
-      outer_(innermostShown)
-{
-    innermostShown = this;
-}
-
 ObjectPresentation::ShownCollection::ShownCollection(const Object& collection, const DrawContext& context)
     : collection_(&collection), window_(context.window()),
       visible_(ObjectPresentation::isVisible(collection, context)), outer_(innermostShown)
@@ -228,13 +221,6 @@ bool ObjectPresentation::isVisibleFrom(const Object& object, const void* window,
         }
     }
     return true;
-}
-
-bool ObjectPresentation::isVisible(const Object& object, Window3D* window)
-{
-    return isVisibleFrom(object, window, [window](double& x, double& y, double& scale) {
-        return ObjectViews::installed().eyeAndScale(window, x, y, scale);
-    });
 }
 
 bool ObjectPresentation::isVisible(const Object& object, const DrawContext& context)

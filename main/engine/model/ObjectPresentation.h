@@ -48,11 +48,9 @@ public:
     void setRenderWindow(Window3D* window) { renderWindow = window; }
 
     // ---- The presentation of any object, through its own flags.
-    /// Shown, drawn in the window (any window when null), inside its ranges
-    /// seen from the window's eye and under a visible parent.
-    static bool isVisible(const Object& object, Window3D* window);
-    /// The same for the window the context draws in, its ranges seen from
-    /// the eye point of the context's view.
+    /// Shown, drawn in the window the context draws in (any window when it
+    /// has none), inside its ranges seen from the eye point of the
+    /// context's view and under a visible parent.
     static bool isVisible(const Object& object, const DrawContext& context);
 
     /// While it lives, the visibility of the collection in the window is
@@ -62,7 +60,6 @@ public:
     /// so that each child costs one look at its own flags; the scopes nest.
     class ShownCollection {
     public:
-        ShownCollection(const Object& collection, Window3D* window);
         ShownCollection(const Object& collection, const DrawContext& context);
         ~ShownCollection();
         ShownCollection(const ShownCollection&) = delete;

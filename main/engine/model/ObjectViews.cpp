@@ -14,11 +14,6 @@ PosableStateBase* ObjectViews::viewPose(Window3D*)
     return nullptr;
 }
 
-bool ObjectViews::eyeAndScale(Window3D*, double&, double&, double&)
-{
-    return false;
-}
-
 bool ObjectViews::lockViewTo(Window3D*, Object*)
 {
     return false;

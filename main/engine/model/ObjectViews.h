@@ -26,9 +26,6 @@ public:
     virtual Window3D* window3D(ToglWindow* window);
     /// The pose of the 3-D window's view.
     virtual PosableStateBase* viewPose(Window3D* window);
-    /// The eye point of the window's view and the scale of its pose; false
-    /// when the window has no view or no pose.
-    virtual bool eyeAndScale(Window3D* window, double& x, double& y, double& scale);
     /// The view of the window follows the object; false when it has none.
     virtual bool lockViewTo(Window3D* window, Object* object);
     /// The 3-D window of the address (an error, reported, when the address

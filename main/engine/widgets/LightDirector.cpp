@@ -107,7 +107,7 @@ void LightDirector::DrawIn(Window3D* in)
 
 void LightDirector::renderPickableObject(const DrawContext& context)
 {
-    Window3D* in = context.transitionalWindow();
+    Window3D* in = Window3D::drawnIn(context);
     Scene3D* scene = Scene3D::mainScene;
     if (!scene || !scene->AreWidgetsVisible() || in != window)
         return;

@@ -93,16 +93,6 @@ struct Pass {
 struct WindowsForObjects : ObjectViews {
     Window3D* window3D(ToglWindow* window) override { return Window3D::cast(window); }
     PosableStateBase* viewPose(Window3D* window) override { return window ? window->getPoseInfo() : nullptr; }
-    bool eyeAndScale(Window3D* window, double& x, double& y, double& scale) override
-    {
-        ViewManager* eyes = window ? window->getViewInfo() : nullptr;
-        PosableStateBase* pose = viewPose(window);
-        if (!eyes || !pose) return false;
-        x = eyes->getEyeX();
-        y = eyes->getEyeY();
-        scale = pose->getScale(PoseMask::CurrentScale);
-        return true;
-    }
     bool lockViewTo(Window3D* window, Object* object) override
     {
         ViewManager* locked = window ? window->getViewInfo() : nullptr;
@@ -192,6 +182,12 @@ WindowCursor* oneEyedCursor()
 Window3D* Window3D::cast(ToglWindow* window)
 {
     return dynamic_cast<Window3D*>(window);
+}
+
+Window3D* Window3D::drawnIn(const DrawContext& context)
+{
+    // drawContext() sets the identity to the window itself.
+    return static_cast<Window3D*>(const_cast<void*>(context.window()));
 }
 
 int Window3D::findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report)
@@ -725,7 +721,7 @@ void Window3D::drawOrtho()
 template <class Draw>
 void Window3D::drawLinkageCursor(DrawContext::Pass pass, int refinementPass, Draw draw)
 {
-    if (!linkageCursor || !linkageCursor->isVisible(this) || !linkageCursor->getPosable())
+    if (!linkageCursor || !linkageCursor->isVisible(drawContext(pass, refinementPass)) || !linkageCursor->getPosable())
         return;
     glPushMatrix();
     glLoadIdentity();

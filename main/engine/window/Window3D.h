@@ -212,6 +212,10 @@ public:
     std::string toglIdent() const;
 
     static Window3D* cast(ToglWindow* window);
+    /// The window a drawing context was made for (null when none), found
+    /// from the context's window identity. For drawings at or above the
+    /// window layer; layers below compare context.window() alone.
+    static Window3D* drawnIn(const DrawContext& context);
     /// Looks the name up as AddressLookup::findAddressIn does below the
     /// window neighbourhood; window is the one whose view owns the pose
     /// found. With report set, an item that is no window's view is an error

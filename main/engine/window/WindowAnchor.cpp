@@ -455,7 +455,7 @@ void WindowAnchor::drawTethers(Window3D*)
 
 void WindowAnchor::renderPickableObject(const DrawContext& context)
 {
-    Window3D* w = context.transitionalWindow();
+    Window3D* w = Window3D::drawnIn(context);
     if (pickPhase == pickMatch && visible && pickProxyFlag) {
         if (minimized) {
             DrawFlagPole(w, 1);

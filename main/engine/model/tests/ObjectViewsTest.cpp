@@ -1,6 +1,6 @@
 // What objects ask of the windows goes through ObjectViews: the windows
-// install their answers, and without them an object sees no window's view
-// and carries on.
+// install their answers, and without them an object carries on. The view an
+// object is seen from comes with the drawing context.
 #include "testsupport/SceneTestSupport.h"
 
 #include "engine/event/InputInfo.h"
@@ -26,17 +26,22 @@ TEST_F(ObjectViewAnswers, AnObjectSeesTheWindowsViewOnlyThroughTheWindows)
     ObjectViews none;
     struct Case {
         ObjectViews* views;
-        bool visible;
         int locked;
-    } cases[] = {{&windows, false, 1}, {&none, true, 0}};
+    } cases[] = {{&windows, 1}, {&none, 0}};
     for (const Case& c : cases) {
         ObjectViews::install(c.views);
         ScenePiece piece;
-        // Shown only from scales the view is not at: a view that cannot be
-        // asked leaves the object shown.
-        view()->setScale(1, PoseMask::CurrentScale);
+        // Shown only from scales the view is not at: the context's view
+        // hides it whatever the windows answer; without a view it is shown.
+        DrawContext::View atScaleOne;
+        atScaleOne.eyePoint = kyrx::Point<double>(0, 0, 100);
+        DrawContext seen;
+        seen.setView(atScaleOne);
+        seen.setWindow(window);
         piece.setScaleRange(100, 200);
-        EXPECT_EQ(piece.isVisible(window), c.visible) << (c.views == &none ? "no windows" : "windows");
+        const char* installed = c.views == &none ? "no windows" : "windows";
+        EXPECT_FALSE(piece.isVisible(seen)) << installed;
+        EXPECT_TRUE(piece.isVisible(DrawContext())) << installed;
 
         InputInfo info(window, 0, 0, 0);
         EXPECT_EQ(piece.pickAction(32, &info, nullptr, 0), c.locked);
@@ -67,6 +72,8 @@ TEST_F(ObjectViewAnswers, AnObjectUnderADrawnCollectionAnswersAsTheWalkDoes)
     };
     Window3D* main = window;
     Window3D* second = other.get();
+    const DrawContext inMain = main->drawContext(DrawContext::Pass::LowResolution);
+    const DrawContext contexts[] = {inMain, second->drawContext(DrawContext::Pass::LowResolution), DrawContext()};
     const struct Case {
         const char* name;
         std::function<void(Tree&)> make;
@@ -85,20 +92,19 @@ TEST_F(ObjectViewAnswers, AnObjectUnderADrawnCollectionAnswersAsTheWalkDoes)
         Tree t;
         c.make(t);
         const Object* asked[] = {t.piece, t.inner, &t.group};
-        Window3D* windows[] = {main, second, nullptr};
         std::vector<bool> walked;
         for (const Object* o : asked)
-            for (Window3D* w : windows) walked.push_back(o->isVisible(w));
+            for (const DrawContext& w : contexts) walked.push_back(o->isVisible(w));
         auto same = [&](const std::string& where) {
             std::size_t k = 0;
             for (const Object* o : asked)
-                for (Window3D* w : windows) {
+                for (const DrawContext& w : contexts) {
                     EXPECT_EQ(walked[k], o->isVisible(w))
                         << c.name << ", " << where << ": object " << k / 3 << " in window " << k % 3;
                     ++k;
                 }
         };
-        for (Window3D* w : windows) {
+        for (const DrawContext& w : contexts) {
             ObjectPresentation::ShownCollection shown(*t.inner, w);
             EXPECT_EQ(t.inner->isVisible(w), shown.visible()) << c.name;
             same("inner drawn");
@@ -108,8 +114,8 @@ TEST_F(ObjectViewAnswers, AnObjectUnderADrawnCollectionAnswersAsTheWalkDoes)
             }
         }
         {
-            ObjectPresentation::ShownCollection outer(t.group, main);
-            ObjectPresentation::ShownCollection inner(*t.inner, main);
+            ObjectPresentation::ShownCollection outer(t.group, inMain);
+            ObjectPresentation::ShownCollection inner(*t.inner, inMain);
             same("group and inner drawn");
         }
         same("after the drawing");
