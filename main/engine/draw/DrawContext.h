@@ -6,7 +6,6 @@
 class DrawState;
 class PointerLocator;
 class TextPainter;
-class Window3D;
 
 /// What a drawing is told about the pass it is drawn in: the view (where
 /// the eye is, how the view is turned and scaled, the projection), the
@@ -150,11 +149,6 @@ public:
     /// The frame's modes and attributes, changed through a DrawStateScope.
     DrawState& state() const;
 
-    /// The window the context was made for, for drawings that still ask it
-    /// what the context does not tell. Kept only until every drawing reads
-    /// the context; new code does not use it.
-    Window3D* transitionalWindow() const { return transitionalWindow_; }
-
     // ---- filled by the window
     void setView(const View& view)
     {
@@ -179,7 +173,6 @@ public:
     void setGLContext(const void* context) { glContext_ = context; }
     void setWindow(WindowId window) { window_ = window; }
     void setState(DrawState* state) { state_ = state; }
-    void setTransitionalWindow(Window3D* window) { transitionalWindow_ = window; }
 
     /// A copy of this context at another transparency level.
     DrawContext atTransparencyLevel(short level) const
@@ -204,7 +197,6 @@ private:
     const void* glContext_ = nullptr;
     WindowId window_ = nullptr;
     DrawState* state_ = nullptr;
-    Window3D* transitionalWindow_ = nullptr;
 };
 
 #endif

@@ -689,7 +689,6 @@ DrawContext Window3D::drawContext(DrawContext::Pass pass, int refinementPass)
     context.setGLContext(glXGetCurrentContext());
     context.setWindow(this);
     context.setState(&drawState);
-    context.setTransitionalWindow(this);
     return context;
 }
 

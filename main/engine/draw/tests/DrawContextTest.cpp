@@ -35,7 +35,6 @@ TEST(DrawContext, WithoutAViewThereIsNoProjection)
     EXPECT_FALSE(c.worldToWindow(kyrx::Point<double>(0, 0, 0), p));
     EXPECT_EQ(c.textPainter(), nullptr);
     EXPECT_EQ(c.window(), nullptr);
-    EXPECT_EQ(c.transitionalWindow(), nullptr);
 }
 
 TEST(DrawContext, APixelGrowsWithItsDistanceFromTheEyeInPerspective)

@@ -145,8 +145,7 @@ TEST_F(TwoStageDrawing, APassHandsItsObjectsTheViewAsTheWindowSeesIt)
             for (int i = 0; i < 8; ++i) corners = corners && c.volumeCorner(i) == view->getCorner(i);
             same("volume", corners && c.underPlaneZ() == view->getZComponentOfUnderPlane() &&
                                c.abovePlaneZ() == view->getZComponentOfAbovePlane());
-            same("window", c.window() == window && Window3D::drawnIn(c) == window &&
-                               c.transitionalWindow() == window);
+            same("window", c.window() == window && Window3D::drawnIn(c) == window);
             same("text", c.textPainter() != nullptr);
             same("OpenGL context", c.glContext() == glXGetCurrentContext());
             double x = 0, y = 0, wx = 0, wy = 0;
