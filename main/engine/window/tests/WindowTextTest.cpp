@@ -1,4 +1,5 @@
 #include "kyrx/testsupport/GLTest.h"
+#include "engine/draw/DeviceCoordinates.h"
 #include "engine/window/ToglWindow.h"
 
 #include "engine/window/BitmapText.h"
@@ -180,18 +181,10 @@ void moveRasterTo(RasterPoint target, double dx = 0, double dy = 0)
 {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    DeviceCoordinates::push();
     glRasterPos3d(2.0 * (target.x + dx + 0.5 - viewport[0]) / viewport[2] - 1.0,
                   2.0 * (target.y + dy + 0.5 - viewport[1]) / viewport[3] - 1.0, 2.0 * target.z - 1.0);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    DeviceCoordinates::pop();
 }
 
 void drawBackdrop(RasterPoint point, const char* text, int style, void* font, int xoff, int yoff)
