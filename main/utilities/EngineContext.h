@@ -316,16 +316,16 @@ struct EngineLasting {
     // lasts, files them by it) and the count of additions to collections,
     // which those who remember the last count compare; the objects' and the
     // scene's event types.
-    ObjectRegistrationEntry** objectTypes = nullptr; ///< Object::objectRegistry
-    int objectTypeCount = 0;                  ///< Object::numEntries
-    int objectTypesAllocated = 0;             ///< Object::maxEntries
+    ObjectRegistrationEntry** objectTypes = nullptr; ///< ObjectRegistry::objectRegistry
+    int objectTypeCount = 0;                  ///< ObjectRegistry::numEntries
+    int objectTypesAllocated = 0;             ///< ObjectRegistry::maxEntries
     bool objectTypesRegistered = false;       ///< the program's list of types has run
     int nextPickId = 1;                       ///< Pickable::nextPickID
     unsigned long collectionAdditions = 0;    ///< ObjectCollection::additionCount
-    EventType* objectClickedType = nullptr;   ///< Object::objectClickedInputType()
-    EventType* objectSelectedType = nullptr;  ///< Object::objectSelectedInputType()
-    EventType* objectPoseChangedType = nullptr; ///< Object::objectPoseChangedInputType()
-    EventType* objectStabilizedType = nullptr;  ///< Object::objectStabilizedInputType()
+    EventType* objectClickedType = nullptr;   ///< ObjectEvents::clickedType()
+    EventType* objectSelectedType = nullptr;  ///< ObjectEvents::selectedType()
+    EventType* objectPoseChangedType = nullptr; ///< ObjectEvents::poseChangedType()
+    EventType* objectStabilizedType = nullptr;  ///< ObjectEvents::stabilizedType()
     EventType* addObjectType = nullptr;       ///< SceneEvents::addObjectType()
     EventType* sceneChangedType = nullptr;    ///< SceneEvents::sceneChangedType()
     EventType* sceneResetType = nullptr;      ///< SceneEvents::sceneResetType()

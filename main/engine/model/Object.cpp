@@ -256,7 +256,7 @@ const CommandTable<Object>& Object::tellWords()
          [](Object& o, const CommandWords& w) {
              const char* const usage = "Usage: renderWindows {all | only <window>}";
              if (w.count() == 1 && std::strcmp(w[1], "all") == 0) {
-                 o.presentation.setRenderWindow(nullptr);
+                 o.presentationPart.setRenderWindow(nullptr);
                  fireObjectChanged();
                  return TCL_OK;
              }
@@ -265,7 +265,7 @@ const CommandTable<Object>& Object::tellWords()
                  int code = ObjectViews::installed().findWindow(w[2], window);
                  if (code != TCL_OK) return code;
                  if (!window) return usageError(w.interp, usage);
-                 o.presentation.setRenderWindow(window);
+                 o.presentationPart.setRenderWindow(window);
                  fireObjectChanged();
                  return TCL_OK;
              }
@@ -414,29 +414,14 @@ void Object::SetVisible(int id)
 // ---------------------------------------------------------------------------
 // Presentation: answered by the presentation part
 
-void Object::setHeadingRange(float from, float to) { presentation.setHeadingRange(from, to); }
-
-void Object::setDistanceRange(float a, float b) { presentation.setDistanceRange(a, b); }
-
-void Object::setScaleRange(float a, float b) { presentation.setScaleRange(a, b); }
-
-void Object::startCommonRange(const double centre[3]) { presentation.startCommonRange(centre); }
-
-void Object::endCommonRange(int n) { ObjectPresentation::endCommonRange(n); }
-
-bool Object::inVisibilityRanges(double eyeX, double eyeY, double scale) const
-{
-    return presentation.inRanges(*this, eyeX, eyeY, scale);
-}
-
 bool Object::isVisible() const { return ObjectPresentation::isVisible(*this, DrawContext()); }
 
 bool Object::isVisible(const DrawContext& context) const { return ObjectPresentation::isVisible(*this, context); }
 
 void Object::setRenderWindow(Window3D* window)
 {
-    if (window == getRenderWindow()) return;
-    presentation.setRenderWindow(window);
+    if (window == presentationPart.getRenderWindow()) return;
+    presentationPart.setRenderWindow(window);
     trigger(globalInputMediator, SceneEvents::sceneChanged());
 }
 
@@ -657,9 +642,7 @@ int Object::tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp)
 void Object::SetTreePath(const char* path)
 {
     if (!path && !surroundings) return;
-    Surroundings& seldom = ensureSurroundings();
-    std::free(seldom.treePath);
-    seldom.treePath = path ? strdup(path) : nullptr;
+    ensureSurroundings().setTreePath(path);
 }
 
 // ---------------------------------------------------------------------------

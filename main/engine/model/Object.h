@@ -2,9 +2,11 @@
 #define KYRX_ENGINE_OBJECT_H
 
 #include "engine/draw/DrawContext.h"
+#include "engine/model/ObjectEvents.h"
 #include "engine/model/ObjectFeed.h"
 #include "engine/model/ObjectPresentation.h"
-#include "engine/model/ObjectRegistrationEntry.h"
+#include "engine/model/ObjectRegistry.h"
+#include "engine/model/ObjectSurroundings.h"
 #include "engine/model/Pickable.h"
 #include "engine/pose/OrientationInfo.h"
 #include "engine/pose/PosableStateLock.h"
@@ -34,9 +36,7 @@
 template <class Owner>
 class CommandTable;
 struct CommandWords;
-class EventType;
 class InputInfo;
-class MarkerDisc;
 class ObjectAnnouncements;
 class ObjectCollection;
 class ObjectHistory;
@@ -148,8 +148,14 @@ public:
     /// so once), after the object's label.
     void reportPacketFault(const std::string& kind, const std::string& text, Severity severity = Severity::Error);
     /// Opens a packet feed on a free UDP port, replacing the previous
-    /// receiver and queue; answers the port, or -1 when no socket opened.
+    /// receiver and queue; answers the port, or -1 when no socket opened
+    /// (an object that had no feed is then left without one).
     int connectFeed();
+    /// The packet feed and replay files; an object never given any answers
+    /// with an empty feed.
+    const ObjectFeed& getFeed() const { return feed ? *feed : ObjectFeed::none(); }
+    /// The feed, made when the object has none.
+    ObjectFeed& ensureFeed();
     /// Longitude x and latitude y become scene coordinates, through the
     /// object's reference (made first when missing) and the scene's.
     void geographicToScene(double& x, double& y);
@@ -258,7 +264,12 @@ public:
     boost::shared_ptr<TextureMap> GetCustomTexture() const { return customTexture; }
     int isHighResDone() const { return highResDone; }
     void SetTreePath(const char* path);
-    const char* GetTreePath() const { return surroundings ? surroundings->treePath : nullptr; }
+    /// What few objects are given (ObjectSurroundings::none() when the
+    /// object was given none of it).
+    const ObjectSurroundings& getSurroundings() const
+    {
+        return surroundings ? *surroundings : ObjectSurroundings::none();
+    }
     int getTimeIndex() const { return timeIndex; }
 
     static Object* getSelectedObject() { return selectedObject; }
@@ -271,18 +282,35 @@ public:
     /// is not editable is deselected afterwards.
     static int tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp);
 
-    // The object-type registry.
+    // The object-type registry (ObjectRegistry), under the names the types
+    // and their users know.
     static ObjectRegistrationEntry* registerObject(const char* className, const char* extension,
-                                                   Object* (*instantiate)(), const char* menu);
-    static ObjectRegistrationEntry* registerAlias(const char* alias, const char* target,
-                                                  const char* extension);
-    static ObjectRegistrationEntry* getRegistryEntry(const std::string& className);
-    static ObjectRegistrationEntry* getRegistryEntryFromExt(const std::string& extension);
-    static Object* createFromClassname(const std::string& className);
-    static Object* createFromExtension(const std::string& extension);
-    static ObjectRegistrationEntry** getObjectRegistry();
-    static int getObjectRegistrySize();
-    static int getObjectRegistryCapacity() { return maxEntries; }
+                                                   Object* (*instantiate)(), const char* menu)
+    {
+        return ObjectRegistry::registerObject(className, extension, instantiate, menu);
+    }
+    static ObjectRegistrationEntry* registerAlias(const char* alias, const char* target, const char* extension)
+    {
+        return ObjectRegistry::registerAlias(alias, target, extension);
+    }
+    static ObjectRegistrationEntry* getRegistryEntry(const std::string& className)
+    {
+        return ObjectRegistry::getRegistryEntry(className);
+    }
+    static ObjectRegistrationEntry* getRegistryEntryFromExt(const std::string& extension)
+    {
+        return ObjectRegistry::getRegistryEntryFromExt(extension);
+    }
+    static Object* createFromClassname(const std::string& className)
+    {
+        return ObjectRegistry::createFromClassname(className);
+    }
+    static Object* createFromExtension(const std::string& extension)
+    {
+        return ObjectRegistry::createFromExtension(extension);
+    }
+    static ObjectRegistrationEntry** getObjectRegistry() { return ObjectRegistry::getObjectRegistry(); }
+    static int getObjectRegistrySize() { return ObjectRegistry::getObjectRegistrySize(); }
 
     // ---- Scene files: the common attributes of an Object element.
     typedef kyrx::xml::Base<rapidxml::xml_node<char>> XmlNode;
@@ -325,13 +353,6 @@ public:
         wireframe = flags.wireframe;
         editable = flags.editable;
     }
-    /// The objects that saves could not write since the last call, each as
-    /// "label (type): reason".
-    static std::vector<std::string> takeUnwrittenXML();
-    const std::list<boost::filesystem::path>& getReplayFiles() const;
-    const std::string& getPendingTextureName() const;
-    MarkerDisc* getAcousticDisc() const { return surroundings ? surroundings->acousticDisc.get() : nullptr; }
-    float getAcousticDiscRadius() const { return surroundings ? surroundings->acousticRadius : 0.0f; }
 
     // ---- Projection of geographic coordinates into the scene.
     /// Makes sure the scene and the object have reference systems: both
@@ -351,19 +372,12 @@ public:
     void projectXY(std::vector<kyrx::Point<double>>& points, unsigned char done);
     void setGeographic(unsigned char flag) { geographic = flag; }
     unsigned char isGeographic() const { return geographic; }
-    unsigned char isOriginFixed() const { return originFixed; }
 
     // ---- Packet feeds, replay files and timed samples.
     void SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll);
     ObjectHistory* getHistory() const { return history.get(); }
     /// The history, made when the object has none.
     ObjectHistory* ensureHistory();
-    void queueReplayFile(const boost::filesystem::path& path);
-    bool isReplaying() const;
-    /// Records of at most this many bytes are accepted from feeds and files.
-    static const std::size_t maxPacketSize = 65000;
-    /// Records handed over from a replay file per idle.
-    static const int replayRecordsPerIdle = 50;
 
     // ---- Textures, attributes and positions.
     static void SetDefaultTexture(const boost::shared_ptr<boost::shared_ptr<TextureMap>>& holder);
@@ -379,37 +393,27 @@ public:
     void MergeBBox(const BBox& box);
     BBox* GetBoundingBoxPtr() { return &bbox; }
     int getClutMode() const { return clutMode; }
-    int getUseTextures() const { return useTextures; }
     static const float palette[12][3];
 
     // ---- Information, picking, selection, menus and visibility.
-    /// Draws the object in that window alone (every window when null).
+    /// Draws the object in that window alone (every window when null); a
+    /// change tells the scene.
     void setRenderWindow(Window3D* window);
-    Window3D* getRenderWindow() const { return presentation.getRenderWindow(); }
-    void setHeadingRange(float from, float to);
-    void setDistanceRange(float a, float b);
-    void setScaleRange(float a, float b);
-    void startCommonRange(const double centre[3]);
-    static void endCommonRange(int n);
-    /// Whether the ranges let the object show from the eye at the scale.
-    bool inVisibilityRanges(double eyeX, double eyeY, double scale) const;
+    /// The visibility ranges and the one window the object is drawn in.
+    ObjectPresentation& presentation() { return presentationPart; }
+    const ObjectPresentation& presentation() const { return presentationPart; }
     /// Posts the object's context menu at the pointer of the event.
     void postContextMenu(InputInfo* info);
     static void setFrameOfReference(Object* object) { frameOfReference = object; }
     unsigned char getRespondToPress() const { return respondToPress; }
-    unsigned char getRespondToClick() const { return respondToClick; }
     unsigned char getHud() const { return hud; }
     void setHud(unsigned char flag) { hud = flag; }
 
-    // ---- The object events.
-    static unsigned objectClickedEvent();
-    static unsigned objectSelectedEvent();
-    static unsigned objectPoseChangedEvent();
-    static unsigned objectStabilizedEvent();
-    static EventType* objectClickedInputType();
-    static EventType* objectSelectedInputType();
-    static EventType* objectPoseChangedInputType();
-    static EventType* objectStabilizedInputType();
+    // ---- The object events (ObjectEvents).
+    static unsigned objectClickedEvent() { return ObjectEvents::clicked(); }
+    static unsigned objectSelectedEvent() { return ObjectEvents::selected(); }
+    static unsigned objectPoseChangedEvent() { return ObjectEvents::poseChanged(); }
+    static unsigned objectStabilizedEvent() { return ObjectEvents::stabilized(); }
     /// The coupling to the parent collection's pose, made first when it waits.
     PosableStateLock* getParentLock();
 
@@ -476,42 +480,13 @@ protected:
     /// The packet feed and replay files, made when the object is first
     /// given one: most objects never are.
     std::unique_ptr<ObjectFeed> feed;
-    ObjectFeed& ensureFeed();
-    /// What few objects are given, made when the object is first given any
-    /// of it: the spheroid and acoustic disc drawn around it, the show times
-    /// before and after its history, the texture a scene file named and
-    /// its path in the object tree.
-    struct Surroundings {
-        Surroundings();
-        ~Surroundings();
-        Surroundings(const Surroundings&) = delete;
-        Surroundings& operator=(const Surroundings&) = delete;
-        unsigned char spheroid = 0;
-        float spheroidAxes[3] = {0.0f, 0.0f, 0.0f};
-        float spheroidColor[3] = {0.0f, 0.0f, 0.0f};
-        std::unique_ptr<MarkerDisc> acousticDisc;
-        float acousticRadius = 0.0f;
-        /// Seconds before the history's start and after its end that the
-        /// object still shows.
-        float preShowTime = defaultShowTime;
-        float postShowTime = defaultShowTime;
-        /// The texture the next idle gives the object, where a scene file named one.
-        std::unique_ptr<std::string> pendingTextureName;
-        /// Owned, from strdup; null when none was set.
-        char* treePath = nullptr;
-    };
-    static constexpr float defaultShowTime = 10.0f;
-    std::unique_ptr<Surroundings> surroundings;
-    Surroundings& ensureSurroundings();
-    float preShowTime() const { return surroundings ? surroundings->preShowTime : defaultShowTime; }
-    float postShowTime() const { return surroundings ? surroundings->postShowTime : defaultShowTime; }
-    bool hasPendingTexture() const { return surroundings && surroundings->pendingTextureName; }
+    /// Made when the object is first given any of it.
+    std::unique_ptr<ObjectSurroundings> surroundings;
+    ObjectSurroundings& ensureSurroundings();
     /// The visibility ranges (made when first set: most objects have none)
     /// and the one window the object is drawn in.
-    ObjectPresentation presentation;
+    ObjectPresentation presentationPart;
 
-    /// Plays up to replayRecordsPerIdle records of the replay files.
-    void playReplay();
     /// Applies the history at the time (the motion guard first).
     void applyHistory(double time);
     /// Adds the sample to the history (made when missing); oriented tells
@@ -521,9 +496,6 @@ protected:
 
     static Object*& selectedObject;
     static Object*& frameOfReference;
-    static ObjectRegistrationEntry**& objectRegistry;
-    static int& numEntries;
-    static int& maxEntries;
 
 private:
     /// Whether the object is still to be announced to the interface; the
@@ -533,18 +505,7 @@ private:
     friend class ObjectKeywords;
     friend class ObjectPresentation;
     friend class ObjectSceneXml;
-    static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
-    static ObjectRegistrationEntry* findEntry(const std::string& className);
     int respondToPressWord(const CommandWords& words);
 };
-
-/// The program's list of object types: a function that registers each type
-/// in the registry's fixed order. The engine knows no type beyond its own
-/// collection; the program installs the list before anything is looked up.
-void setObjectTypeList(void (*list)());
-/// Registers every object type of the installed list, once. Lookups call it
-/// first, so no static initialisation order matters; without a list it does
-/// nothing.
-void registerObjectTypes();
 
 #endif

@@ -2,6 +2,7 @@
 #include "engine/model/ObjectCollection.h"
 
 #include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectSceneXml.h"
 #include "engine/model/SceneFilePaths.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/MarkupText.h"
@@ -211,7 +212,7 @@ void ObjectCollection::WriteToScene(std::string dir)
             (!child->SaveXMLrefusal().empty() || !keywordFileKeepsAll(*child, dir))) {
             XmlElement holder("KY");
             if (!child->SaveXMLelement(holder, dir)) {
-                for (const std::string& unwritten : Object::takeUnwrittenXML())
+                for (const std::string& unwritten : ObjectSceneXml::takeUnwritten())
                     ReportLine(Severity::Error) << "The scene being built lacks " << unwritten;
                 return;
             }

@@ -14,6 +14,12 @@ std::uint32_t ObjectFeed::lengthField(const unsigned char* header)
         (static_cast<std::uint32_t>(header[8]) << 16) | (static_cast<std::uint32_t>(header[9]) << 24);
 }
 
+const ObjectFeed& ObjectFeed::none()
+{
+    static const ObjectFeed nothing;
+    return nothing;
+}
+
 int ObjectFeed::connect()
 {
     try {

@@ -38,6 +38,15 @@ public:
     /// shared handle's count, and the heap's own words for both.
     static constexpr std::size_t packetOverhead = 96;
 
+    /// Records of at most this many bytes are accepted from feeds and files.
+    static const std::size_t maxPacketSize = 65000;
+    /// Records handed over from a replay file per idle.
+    static const int replayRecordsPerIdle = 50;
+
+    /// The feed of an object that was never given one: no receiver, no
+    /// replay files.
+    static const ObjectFeed& none();
+
     /// Opens a receiver on a free UDP port, replacing the previous receiver
     /// and queue; answers the port, or -1 when no socket opened.
     int connect();

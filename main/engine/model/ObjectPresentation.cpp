@@ -213,7 +213,7 @@ bool ObjectPresentation::isVisibleFrom(const Object& object, const void* window,
     for (const Object* o = &object; o; o = o->parent) {
         if (shown && o == shown->collection_ && window == shown->window_) return shown->visible_;
         if (!o->visible) return false;
-        const ObjectPresentation& part = o->presentation;
+        const ObjectPresentation& part = o->presentationPart;
         if (window && part.renderWindow && part.renderWindow != window) return false;
         double eyeX, eyeY, scale;
         if (part.ranges && window && eye(eyeX, eyeY, scale)) {

@@ -1,5 +1,7 @@
 // The object-type registry: one process-wide table of the object types,
 // filled once by the program's list of types and read afterwards.
+#include "engine/model/ObjectRegistry.h"
+
 #include "engine/model/Object.h"
 
 #include "utilities/Contract.h"
@@ -26,11 +28,11 @@ void registerObjectTypes()
     typeList();
 }
 
-ObjectRegistrationEntry**& Object::objectRegistry = engineContext.lasting.objectTypes;
-int& Object::numEntries = engineContext.lasting.objectTypeCount;
-int& Object::maxEntries = engineContext.lasting.objectTypesAllocated;
+ObjectRegistrationEntry**& ObjectRegistry::objectRegistry = engineContext.lasting.objectTypes;
+int& ObjectRegistry::numEntries = engineContext.lasting.objectTypeCount;
+int& ObjectRegistry::maxEntries = engineContext.lasting.objectTypesAllocated;
 
-ObjectRegistrationEntry* Object::appendEntry(ObjectRegistrationEntry* entry)
+ObjectRegistrationEntry* ObjectRegistry::appendEntry(ObjectRegistrationEntry* entry)
 {
     if (numEntries >= maxEntries) {
         maxEntries += 50;
@@ -43,14 +45,14 @@ ObjectRegistrationEntry* Object::appendEntry(ObjectRegistrationEntry* entry)
     return entry;
 }
 
-ObjectRegistrationEntry* Object::findEntry(const std::string& className)
+ObjectRegistrationEntry* ObjectRegistry::findEntry(const std::string& className)
 {
     for (int i = 0; i < numEntries; ++i)
         if (objectRegistry[i]->className == className) return objectRegistry[i];
     return nullptr;
 }
 
-ObjectRegistrationEntry* Object::registerObject(const char* className, const char* extension,
+ObjectRegistrationEntry* ObjectRegistry::registerObject(const char* className, const char* extension,
                                                 Object* (*instantiate)(), const char* menu)
 {
     auto* entry = new ObjectRegistrationEntry;
@@ -61,7 +63,7 @@ ObjectRegistrationEntry* Object::registerObject(const char* className, const cha
     return appendEntry(entry);
 }
 
-ObjectRegistrationEntry* Object::registerAlias(const char* alias, const char* target,
+ObjectRegistrationEntry* ObjectRegistry::registerAlias(const char* alias, const char* target,
                                                const char* extension)
 {
     ObjectRegistrationEntry* original = findEntry(target ? target : "");
@@ -75,13 +77,13 @@ ObjectRegistrationEntry* Object::registerAlias(const char* alias, const char* ta
     return appendEntry(entry);
 }
 
-ObjectRegistrationEntry* Object::getRegistryEntry(const std::string& className)
+ObjectRegistrationEntry* ObjectRegistry::getRegistryEntry(const std::string& className)
 {
     registerObjectTypes();
     return findEntry(className);
 }
 
-ObjectRegistrationEntry* Object::getRegistryEntryFromExt(const std::string& extension)
+ObjectRegistrationEntry* ObjectRegistry::getRegistryEntryFromExt(const std::string& extension)
 {
     registerObjectTypes();
     for (int i = 0; i < numEntries; ++i)
@@ -101,23 +103,23 @@ Object* create(ObjectRegistrationEntry* entry)
 
 } // namespace
 
-Object* Object::createFromClassname(const std::string& className)
+Object* ObjectRegistry::createFromClassname(const std::string& className)
 {
     return create(getRegistryEntry(className));
 }
 
-Object* Object::createFromExtension(const std::string& extension)
+Object* ObjectRegistry::createFromExtension(const std::string& extension)
 {
     return create(getRegistryEntryFromExt(extension));
 }
 
-ObjectRegistrationEntry** Object::getObjectRegistry()
+ObjectRegistrationEntry** ObjectRegistry::getObjectRegistry()
 {
     registerObjectTypes();
     return objectRegistry;
 }
 
-int Object::getObjectRegistrySize()
+int ObjectRegistry::getObjectRegistrySize()
 {
     registerObjectTypes();
     return numEntries;

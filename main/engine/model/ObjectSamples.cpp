@@ -227,28 +227,6 @@ void Object::reportPacketFault(const std::string& kind, const std::string& text,
     ensureFeed().reportFault(kind, severity, label.empty() ? text : label + ": " + text);
 }
 
-const std::string& Object::getPendingTextureName() const
-{
-    static const std::string none;
-    return hasPendingTexture() ? *surroundings->pendingTextureName : none;
-}
-
-const std::list<boost::filesystem::path>& Object::getReplayFiles() const
-{
-    static const std::list<boost::filesystem::path> none;
-    return feed ? feed->getReplayFiles() : none;
-}
-
-void Object::queueReplayFile(const boost::filesystem::path& path)
-{
-    ensureFeed().queueReplayFile(path);
-}
-
-bool Object::isReplaying() const
-{
-    return feed && feed->isReplaying();
-}
-
 int Object::connectFeed()
 {
     // An object whose socket would not open is left without a feed.
@@ -256,11 +234,6 @@ int Object::connectFeed()
     const int port = ensureFeed().connect();
     if (port < 0 && !hadFeed) feed.reset();
     return port;
-}
-
-void Object::playReplay()
-{
-    if (feed) feed->playReplay(*this, replayRecordsPerIdle, maxPacketSize);
 }
 
 void Object::applyHistory(double time)
@@ -273,8 +246,8 @@ void Object::applyHistory(double time)
     if (!history) return;
     const double offset = history->getTimeOffset();
     if (showTimeBounds) {
-        outsideTimeBounds = (history->getStartTime() > time + offset + preShowTime() ||
-                             time + offset - postShowTime() > history->getEndTime())
+        outsideTimeBounds = (history->getStartTime() > time + offset + getSurroundings().preShowTime ||
+                             time + offset - getSurroundings().postShowTime > history->getEndTime())
             ? 1
             : 0;
     }
@@ -321,13 +294,13 @@ void Object::applyHistory(double time)
 
 void Object::Idle(double time)
 {
-    if (hasPendingTexture()) {
+    if (getSurroundings().hasPendingTexture()) {
         const std::string name = *surroundings->pendingTextureName;
         surroundings->pendingTextureName.reset();
         boost::shared_ptr<TextureMap> texture = ObjectScene::installed().texture(name);
         SetCustomTexture(texture);
     }
     if (feed) feed->drain(*this);
-    playReplay();
+    if (feed) feed->playReplay(*this, ObjectFeed::replayRecordsPerIdle, ObjectFeed::maxPacketSize);
     applyHistory(time);
 }

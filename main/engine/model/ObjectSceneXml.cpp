@@ -215,7 +215,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
             radius = kyrx::IsTrue(a.Value()) ? 1000.0f : 0.0f;
         }
         if (radius > 0.0f && std::isfinite(radius)) {
-            Object::Surroundings& around = object.ensureSurroundings();
+            ObjectSurroundings& around = object.ensureSurroundings();
             around.acousticDisc.reset(new MarkerDisc(20, radius));
             around.acousticRadius = radius;
         }
@@ -260,7 +260,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) object.priority = value;
     if (object.parent && object.priority == 0.0f) object.priority = object.parent->getPriority();
     for (Object::XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
-        object.queueReplayFile(SceneFilePaths::Resolve(dir, file.Value()));
+        object.ensureFeed().queueReplayFile(SceneFilePaths::Resolve(dir, file.Value()));
     return &object;
 }
 
@@ -343,8 +343,9 @@ void ObjectSceneXml::writeAttributes(XmlElement& element) const
     }
     if (object.surroundings && object.surroundings->acousticDisc && object.surroundings->acousticRadius > 0)
         element.set("acoustic_signature", object.surroundings->acousticRadius);
-    if (object.preShowTime() != Object::defaultShowTime) element.set("preshowtime", object.preShowTime());
-    if (object.postShowTime() != Object::defaultShowTime) element.set("postshowtime", object.postShowTime());
+    const ObjectSurroundings& around = object.getSurroundings();
+    if (around.preShowTime != ObjectSurroundings::defaultShowTime) element.set("preshowtime", around.preShowTime);
+    if (around.postShowTime != ObjectSurroundings::defaultShowTime) element.set("postshowtime", around.postShowTime);
     if (object.priority != 0.0f) element.set("priority", object.priority);
 }
 

@@ -23,4 +23,3 @@ std::string Object::SaveXMLrefusal() const { return std::string(); }
 
 bool Object::SaveXMLbyFile() const { return !filename.empty(); }
 
-std::vector<std::string> Object::takeUnwrittenXML() { return ObjectSceneXml::takeUnwritten(); }

@@ -5,6 +5,7 @@
 #include "utilities/DottedAddress.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectSceneXml.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
@@ -299,7 +300,7 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
         if (problem) *problem = text;
         return false;
     }
-    Object::takeUnwrittenXML();
+    ObjectSceneXml::takeUnwritten();
     const SceneFilePaths::Writing writing(fileName);
     std::fputs("<?xml version=\"1.0\"?>\n<KY>\n", out);
     const SceneTextures& textures = SceneTextures::main();
@@ -325,7 +326,7 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
         if (problem) *problem = text;
         return false;
     }
-    const std::vector<std::string> unwritten = Object::takeUnwrittenXML();
+    const std::vector<std::string> unwritten = ObjectSceneXml::takeUnwritten();
     if (unwritten.empty()) return true;
     std::string names;
     for (const std::string& name : unwritten) names += (names.empty() ? "" : "; ") + name;

@@ -51,10 +51,10 @@ void QuadTreeObject::copyObjectComponents(QuadTreeObject* target, float dx, floa
     target->customTexture = customTexture;
     target->useTextures = useTextures;
     target->clutMode = clutMode;
-    if (hasPendingTexture())
+    if (getSurroundings().hasPendingTexture())
         target->ensureSurroundings().pendingTextureName.reset(new std::string(*surroundings->pendingTextureName));
     // The copy is drawn in the same windows.
-    target->presentation.setRenderWindow(getRenderWindow());
+    target->presentation().setRenderWindow(presentation().getRenderWindow());
     if (respondToClick) {
         target->respondTo(1);
         target->ignore(2);

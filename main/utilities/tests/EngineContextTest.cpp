@@ -551,10 +551,10 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         EXPECT_EQ(name[0], name[1]);
     // The objects' and the scene's event types, made when first asked for.
     const std::pair<EventType* (*)(), EventType**> eventTypes[] = {
-        {&Object::objectClickedInputType, &engineContext.lasting.objectClickedType},
-        {&Object::objectSelectedInputType, &engineContext.lasting.objectSelectedType},
-        {&Object::objectPoseChangedInputType, &engineContext.lasting.objectPoseChangedType},
-        {&Object::objectStabilizedInputType, &engineContext.lasting.objectStabilizedType},
+        {&ObjectEvents::clickedType, &engineContext.lasting.objectClickedType},
+        {&ObjectEvents::selectedType, &engineContext.lasting.objectSelectedType},
+        {&ObjectEvents::poseChangedType, &engineContext.lasting.objectPoseChangedType},
+        {&ObjectEvents::stabilizedType, &engineContext.lasting.objectStabilizedType},
         {&SceneEvents::addObjectType, &engineContext.lasting.addObjectType},
         {&SceneEvents::sceneChangedType, &engineContext.lasting.sceneChangedType},
         {&SceneEvents::sceneResetType, &engineContext.lasting.sceneResetType},
@@ -569,7 +569,7 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     ObjectRegistrationEntry** const registry = Object::getObjectRegistry(); // fills it first
     EXPECT_EQ(registry, engineContext.lasting.objectTypes);
     EXPECT_EQ(Object::getObjectRegistrySize(), engineContext.lasting.objectTypeCount);
-    EXPECT_EQ(Object::getObjectRegistryCapacity(), engineContext.lasting.objectTypesAllocated);
+    EXPECT_EQ(ObjectRegistry::getObjectRegistryCapacity(), engineContext.lasting.objectTypesAllocated);
     const int types = Object::getObjectRegistrySize();
     const unsigned long additions = ObjectCollection::getAdditionCount();
     SceneTextures* const textures = &SceneTextures::main();
@@ -679,8 +679,8 @@ TEST(EngineContext, TheObjectsPartsAreResetWithTheContext)
     double centre[3] = {0, -1000, 0};
     {
         Marker opener;
-        opener.setDistanceRange(0, 50);
-        opener.startCommonRange(centre);
+        opener.presentation().setDistanceRange(0, 50);
+        opener.presentation().startCommonRange(centre);
     }
     EXPECT_FALSE(engineContext.isFresh());
     engineContext.reset();
@@ -690,18 +690,18 @@ TEST(EngineContext, TheObjectsPartsAreResetWithTheContext)
     EXPECT_TRUE(*taken);
 
     Marker after;
-    after.setDistanceRange(0, 50);
-    EXPECT_TRUE(after.inVisibilityRanges(0, -10, 1)) << "measured from its own position";
-    EXPECT_FALSE(after.inVisibilityRanges(0, -1010, 1)) << "not from the centre of the range the reset closed";
+    after.presentation().setDistanceRange(0, 50);
+    EXPECT_TRUE(after.presentation().inRanges(after, 0, -10, 1)) << "measured from its own position";
+    EXPECT_FALSE(after.presentation().inRanges(after, 0, -1010, 1)) << "not from the centre of the range the reset closed";
 
     // A range opened after the reset is shared as before.
     Marker opener;
-    opener.setDistanceRange(0, 50);
-    opener.startCommonRange(centre);
+    opener.presentation().setDistanceRange(0, 50);
+    opener.presentation().startCommonRange(centre);
     Marker sharing;
-    sharing.setDistanceRange(0, 50);
-    Object::endCommonRange(0);
-    EXPECT_TRUE(sharing.inVisibilityRanges(0, -1010, 1));
+    sharing.presentation().setDistanceRange(0, 50);
+    ObjectPresentation::endCommonRange(0);
+    EXPECT_TRUE(sharing.presentation().inRanges(sharing, 0, -1010, 1));
     EXPECT_TRUE(engineContext.isFresh());
     *Object::defaulttextureptr = boost::shared_ptr<TextureMap>();
 }

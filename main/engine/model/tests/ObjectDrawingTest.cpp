@@ -51,8 +51,8 @@ TEST_F(ObjectDrawing, AcousticSignatureDrawsItsDiscAndRestoresState)
     kyrx::xml::Doc doc;
     doc.Parse("<Object acoustic_signature='5'/>");
     m.LoadXML(doc.GetFirstNode(), "", kyrx::netcdf::File());
-    ASSERT_NE(nullptr, m.getAcousticDisc());
-    EXPECT_EQ(5.0f, m.getAcousticDisc()->getRadius());
+    ASSERT_NE(nullptr, m.getSurroundings().getAcousticDisc());
+    EXPECT_EQ(5.0f, m.getSurroundings().getAcousticDisc()->getRadius());
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     m.drawObjectExtras(0, DrawContext());
@@ -65,11 +65,11 @@ TEST_F(ObjectDrawing, AcousticSignatureDrawsItsDiscAndRestoresState)
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    EXPECT_NEAR(0.10001f, m.getAcousticDisc()->getPhase(), 1e-6);
+    EXPECT_NEAR(0.10001f, m.getSurroundings().getAcousticDisc()->getPhase(), 1e-6);
 
     doc.Parse("<Object acoustic_signature='yes'/>");
     m.LoadXML(doc.GetFirstNode(), "", kyrx::netcdf::File());
-    EXPECT_EQ(1000.0f, m.getAcousticDiscRadius()) << "a true word gives the default radius";
+    EXPECT_EQ(1000.0f, m.getSurroundings().getAcousticDiscRadius()) << "a true word gives the default radius";
 }
 
 TEST_F(ObjectDrawing, SpheroidAndPathAreDrawn)

@@ -218,8 +218,8 @@ TEST_F(ObjectLife, ReplayFilesPlayFiftyRecordsPerIdle)
         second.append(p.begin(), p.end());
     }
     Mover m;
-    m.queueReplayFile(write("one.bin", first));
-    m.queueReplayFile(write("two.bin", second));
+    m.ensureFeed().queueReplayFile(write("one.bin", first));
+    m.ensureFeed().queueReplayFile(write("two.bin", second));
     ReportCatcher caught;
     const int expected[] = {50, 100, 120, 123};
     for (int idle = 0; idle < 4; ++idle) {
@@ -228,7 +228,7 @@ TEST_F(ObjectLife, ReplayFilesPlayFiftyRecordsPerIdle)
     }
     std::string messages = caught.errors;
     EXPECT_NE(std::string::npos, messages.find("one.bin"));
-    EXPECT_TRUE(m.isReplaying()) << "the last file stays open";
+    EXPECT_TRUE(m.getFeed().isReplaying()) << "the last file stays open";
 
     // A record appended to the last file later is played as it arrives,
     // also when it arrives in two pieces.
@@ -254,12 +254,12 @@ TEST_F(ObjectLife, ReplayRecordWithImpossibleLengthClosesTheFile)
     std::uint32_t huge = 0xffffff00u;
     std::memcpy(p.data() + 6, &huge, 4);
     Mover m;
-    m.queueReplayFile(write("bad.bin", std::string(p.begin(), p.end())));
+    m.ensureFeed().queueReplayFile(write("bad.bin", std::string(p.begin(), p.end())));
     ReportCatcher caught;
     m.Idle(0);
     std::string messages = caught.errors;
     EXPECT_EQ(0, m.handled);
-    EXPECT_FALSE(m.isReplaying());
+    EXPECT_FALSE(m.getFeed().isReplaying());
     EXPECT_NE(std::string::npos, messages.find("Bad record length")) << messages;
 }
 
@@ -342,7 +342,7 @@ TEST_F(ObjectLife, VisibilityFollowsWindowsParentsAndRanges)
     group.SetVisible(-1);
 
     m->SetPosition(0, 0, 0);
-    m->setHeadingRange(350, 10);
+    m->presentation().setHeadingRange(350, 10);
     const struct {
         double eyeX, eyeY;
         bool visible;
@@ -350,26 +350,26 @@ TEST_F(ObjectLife, VisibilityFollowsWindowsParentsAndRanges)
                     {-std::sin(5 * M_PI / 180) * 100, -std::cos(5 * M_PI / 180) * 100, true},
                     {0, 100, false}};
     for (const auto& h : headings)
-        EXPECT_EQ(h.visible, m->inVisibilityRanges(h.eyeX, h.eyeY, 1)) << h.eyeX << " " << h.eyeY;
-    m->setHeadingRange(10, 10);
-    EXPECT_TRUE(m->inVisibilityRanges(0, 100, 1)) << "equal ends: the full circle";
+        EXPECT_EQ(h.visible, m->presentation().inRanges(*m, h.eyeX, h.eyeY, 1)) << h.eyeX << " " << h.eyeY;
+    m->presentation().setHeadingRange(10, 10);
+    EXPECT_TRUE(m->presentation().inRanges(*m, 0, 100, 1)) << "equal ends: the full circle";
 
-    m->setDistanceRange(100, 20);
-    EXPECT_TRUE(m->inVisibilityRanges(0, -20, 1));
-    EXPECT_FALSE(m->inVisibilityRanges(0, -100, 1));
-    EXPECT_FALSE(m->inVisibilityRanges(0, -10, 1));
-    m->setScaleRange(-0.5, 0.1);
-    EXPECT_TRUE(m->inVisibilityRanges(0, -50, 0.2));
-    EXPECT_FALSE(m->inVisibilityRanges(0, -50, 0.5));
+    m->presentation().setDistanceRange(100, 20);
+    EXPECT_TRUE(m->presentation().inRanges(*m, 0, -20, 1));
+    EXPECT_FALSE(m->presentation().inRanges(*m, 0, -100, 1));
+    EXPECT_FALSE(m->presentation().inRanges(*m, 0, -10, 1));
+    m->presentation().setScaleRange(-0.5, 0.1);
+    EXPECT_TRUE(m->presentation().inRanges(*m, 0, -50, 0.2));
+    EXPECT_FALSE(m->presentation().inRanges(*m, 0, -50, 0.5));
 
     // A common centre is tested instead of the object's position.
     double centre[3] = {0, -1000, 0};
-    m->startCommonRange(centre);
+    m->presentation().startCommonRange(centre);
     Marker n;
-    n.setDistanceRange(0, 50);
-    Object::endCommonRange(0);
-    EXPECT_TRUE(n.inVisibilityRanges(0, -1010, 1)) << "measured from the shared centre";
-    EXPECT_FALSE(n.inVisibilityRanges(0, 0, 1));
+    n.presentation().setDistanceRange(0, 50);
+    ObjectPresentation::endCommonRange(0);
+    EXPECT_TRUE(n.presentation().inRanges(n, 0, -1010, 1)) << "measured from the shared centre";
+    EXPECT_FALSE(n.presentation().inRanges(n, 0, 0, 1));
 }
 
 TEST_F(ObjectLife, PickingSelectsAndShowsInformation)

@@ -342,13 +342,13 @@ TEST(ObjectRegistry, CreatesByClassNameAndByExtension)
 
     // The table grows in steps of 50.
     int size = Object::getObjectRegistrySize();
-    int capacity = Object::getObjectRegistryCapacity();
+    int capacity = ObjectRegistry::getObjectRegistryCapacity();
     EXPECT_EQ(0, capacity % 50);
     EXPECT_GE(capacity, size);
     for (int i = size; i < capacity + 1; ++i)
         Object::registerObject(("Filler" + std::to_string(i)).c_str(), "", Marker::instantiate, "");
     EXPECT_EQ(capacity + 1, Object::getObjectRegistrySize());
-    EXPECT_EQ(capacity + 50, Object::getObjectRegistryCapacity());
+    EXPECT_EQ(capacity + 50, ObjectRegistry::getObjectRegistryCapacity());
     EXPECT_EQ(Marker::entry, Object::getRegistryEntry("Marker")) << "entries survive the growth";
 }
 

@@ -38,7 +38,7 @@ TEST_F(ObjectViewAnswers, AnObjectSeesTheWindowsViewOnlyThroughTheWindows)
         DrawContext seen;
         seen.setView(atScaleOne);
         seen.setWindow(window);
-        piece.setScaleRange(100, 200);
+        piece.presentation().setScaleRange(100, 200);
         const char* installed = c.views == &none ? "no windows" : "windows";
         EXPECT_FALSE(piece.isVisible(seen)) << installed;
         EXPECT_TRUE(piece.isVisible(DrawContext())) << installed;
@@ -85,8 +85,8 @@ TEST_F(ObjectViewAnswers, AnObjectUnderADrawnCollectionAnswersAsTheWalkDoes)
         {"inner drawn in the other window", [&](Tree& t) { t.inner->setRenderWindow(second); }},
         {"group drawn in the main window", [&](Tree& t) { t.group.setRenderWindow(main); }},
         {"piece drawn in the other window", [&](Tree& t) { t.piece->setRenderWindow(second); }},
-        {"inner outside its scales", [](Tree& t) { t.inner->setScaleRange(100, 200); }},
-        {"piece outside its scales", [](Tree& t) { t.piece->setScaleRange(100, 200); }},
+        {"inner outside its scales", [](Tree& t) { t.inner->presentation().setScaleRange(100, 200); }},
+        {"piece outside its scales", [](Tree& t) { t.piece->presentation().setScaleRange(100, 200); }},
     };
     for (const Case& c : cases) {
         Tree t;

@@ -61,7 +61,7 @@ TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
     std::string messages = caught.errors;
     EXPECT_EQ(1, m.textureSwitches) << "YES with a trailing blank is true";
     EXPECT_EQ(0u, m.GetLabel().find("buoy")) << m.GetLabel();
-    EXPECT_EQ("sea", m.getPendingTextureName());
+    EXPECT_EQ("sea", m.getSurroundings().getPendingTextureName());
     EXPECT_EQ(2, m.getTransparencyLevel());
     EXPECT_DOUBLE_EQ(2.0, m.GetPosition(1));
     EXPECT_TRUE(m.asWireframe());
@@ -70,9 +70,9 @@ TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
     EXPECT_TRUE(m.getRespondToPress());
     EXPECT_EQ(0x2, m.getPickMask() & 0x3) << "click then press: press picking only";
     EXPECT_EQ(nullptr, m.getHistory()) << "pathColor without a true path does nothing";
-    ASSERT_EQ(3u, m.getReplayFiles().size());
-    EXPECT_EQ(dir / "a.bin", m.getReplayFiles().front());
-    EXPECT_EQ(dir / "c.bin", m.getReplayFiles().back());
+    ASSERT_EQ(3u, m.getFeed().getReplayFiles().size());
+    EXPECT_EQ(dir / "a.bin", m.getFeed().getReplayFiles().front());
+    EXPECT_EQ(dir / "c.bin", m.getFeed().getReplayFiles().back());
 
     m.LoadXML(element("<Object usetexture='no' path='1' pathColor='0.5' pathHighLightColor='0 0.25'/>"), dir,
               kyrx::netcdf::File());
@@ -299,7 +299,7 @@ TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
     ASSERT_NE(nullptr, back) << "label " << plain->GetLabel();
     EXPECT_EQ(markerFile, back->GetFilename());
     EXPECT_DOUBLE_EQ(5.0, back->GetPosition(1));
-    EXPECT_EQ(awkward, back->getPendingTextureName());
+    EXPECT_EQ(awkward, back->getSurroundings().getPendingTextureName());
     ObjectCollection* groupBack = dynamic_cast<ObjectCollection*>(again.GetObjectPtr("group"));
     ASSERT_NE(nullptr, groupBack);
     EXPECT_NE(nullptr, groupBack->GetObjectPtr("inner"));
@@ -754,7 +754,7 @@ TEST_F(SceneXml, TextureScriptAndAnimatorElements)
     ASSERT_NE(nullptr, o);
     o->Object::Idle(0);
     EXPECT_EQ(textures.GetTexturePtr("sea"), o->GetCustomTexture());
-    EXPECT_EQ("", o->getPendingTextureName());
+    EXPECT_EQ("", o->getSurroundings().getPendingTextureName());
 }
 
 TEST_F(SceneXml, WriteToSceneLinesAreLiteral)

@@ -8,6 +8,7 @@
 #include "engine/event/EventHandler.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectSceneXml.h"
 #include "engine/pose/RelationshipManager.h"
 #include "objects/vessels/BasicAisVessel.h"
 #include "feeds/Ais.h"
@@ -150,7 +151,7 @@ TEST_F(AisReceiverTest, TheTargetsCollectionWritesNothingIntoAScene)
     XmlElement holder("KY");
     EXPECT_TRUE(Ais::getTargets()->SaveXMLelement(holder, boost::filesystem::path()));
     EXPECT_TRUE(holder.children().empty()) << holder.str();
-    EXPECT_TRUE(Object::takeUnwrittenXML().empty()) << "nothing is lost";
+    EXPECT_TRUE(ObjectSceneXml::takeUnwritten().empty()) << "nothing is lost";
 }
 
 TEST_F(AisReceiverTest, ATargetShowsItsAisIdentity)
