@@ -324,8 +324,9 @@ public:
     /// Adds to parent the element that reads the object back: an object
     /// loaded from a file by its file name and the common attributes, any
     /// other by its type with what its type's LoadXML reads. One that cannot
-    /// be written adds nothing, is named in takeUnwrittenXML() and answers
-    /// false; an object on its way out adds nothing and answers true.
+    /// be written adds nothing, is named in ObjectSceneXml::takeUnwritten()
+    /// and answers false; an object on its way out adds nothing and answers
+    /// true.
     virtual bool SaveXMLelement(XmlElement& parent, const boost::filesystem::path& dir);
     /// The attributes and child elements that the object's LoadXML reads.
     /// A type that reads its own writes them beside its LoadXML, after its

@@ -1,6 +1,6 @@
-// What ties an object into its surroundings: publication, the parent
-// collection, the extras drawn before its geometry, the object events, and
-// the texture, attribute and position services every type uses.
+// What ties an object into the scene: publication, the parent collection,
+// the extras drawn before its geometry, the pose events it raises, and the
+// texture, attribute and position services every type uses.
 #include "engine/model/Object.h"
 
 #include "engine/draw/DrawStateScope.h"
