@@ -84,6 +84,7 @@ public:
     /// without item makes none. Given false, the children no longer wait
     /// (none are made).
     void awaitChildren(bool awaited = true) { childrenAwaited = awaited; }
+    bool awaitsChildren() const { return childrenAwaited; }
     /// Has the item make the awaited children now (nothing when none wait).
     void childrenNeeded() const
     {

@@ -20,7 +20,7 @@
 #include <string>
 
 ObjectHistory::ObjectHistory(Object* owner)
-    : TimeLine(nullptr),
+    : TimeLine(LineWhenNeeded{}),
       visible(false),
       startShow(0.0),
       endShow(0.0),
@@ -29,10 +29,14 @@ ObjectHistory::ObjectHistory(Object* owner)
       object(owner),
       timeOffset(0.0)
 {
-    line->drawTube(false);
 }
 
 ObjectHistory::~ObjectHistory() = default;
+
+void ObjectHistory::prepareOwnLine(Polyline& made)
+{
+    made.drawTube(false);
+}
 
 TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, PoseSnapshotNode* node, double x, double y, double z,
                                                       const OrientationInfo& o, double scale, bool oriented)
@@ -133,26 +137,26 @@ std::size_t ObjectHistory::size() const
 
 void ObjectHistory::setColor(const float rgb[3])
 {
-    kyrx::Color c = line->getColor();
+    kyrx::Color c = lineMade()->getColor();
     for (int i = 0; i < 3; ++i) c[i] = rgb[i];
     line->setColor(c);
 }
 
 void ObjectHistory::setHighlightColor(const float rgb[3])
 {
-    kyrx::Color c = line->getHighlightColor();
+    kyrx::Color c = lineMade()->getHighlightColor();
     for (int i = 0; i < 3; ++i) c[i] = rgb[i];
     line->setHighlightColor(c);
 }
 
 const kyrx::Color& ObjectHistory::getColor() const
 {
-    return line->getColor();
+    return const_cast<ObjectHistory*>(this)->lineMade()->getColor();
 }
 
 const kyrx::Color& ObjectHistory::getHighlightColor() const
 {
-    return line->getHighlightColor();
+    return const_cast<ObjectHistory*>(this)->lineMade()->getHighlightColor();
 }
 
 void ObjectHistory::Draw(double t, float detail, const DrawContext& context)
@@ -161,7 +165,7 @@ void ObjectHistory::Draw(double t, float detail, const DrawContext& context)
     LineNodeType* first = startShow != 0 ? lineNodeOf(get(t + timeOffset + startShow)) : nullptr;
     LineNodeType* last = endShow != 0 ? lineNodeOf(get(t + timeOffset + endShow)) : nullptr;
     // The line keeps its points relative to its own position.
-    const kyrx::Point<double> origin = line->GetPosition();
+    const kyrx::Point<double> origin = lineMade()->GetPosition();
     glPushMatrix();
     glTranslated(origin[0], origin[1], origin[2]);
     line->DrawLowResSection(detail, context, first, last);
@@ -199,7 +203,8 @@ int ObjectHistory::offsetWord(const CommandWords& w, double& offset)
 
 int ObjectHistory::colorWord(const CommandWords& w, bool path)
 {
-    kyrx::Color c = path ? line->getColor() : line->getHighlightColor();
+    Polyline* made = lineMade();
+    kyrx::Color c = path ? made->getColor() : made->getHighlightColor();
     const bool changed = w.count() == 4;
     if (changed) {
         for (int i = 0; i < 4; ++i) c[i] = static_cast<float>(w.real(i + 1));
@@ -279,11 +284,11 @@ void ObjectHistory::getHtmlInfo(std::stringstream& out, short level)
     valueForm("/path/end/eTime\">", "Path end offset <input type=\"text\" name=\"eTime\" value=\"", endShow);
     valueForm("/path/timeOffset/tOffset\">", "Path time offset <input type=\"text\" name=\"tOffset\" value=\"",
               timeOffset);
-    colorForm("/path/color/rValue/gValue/bValue/aValue\">Path color", line->getColor());
+    colorForm("/path/color/rValue/gValue/bValue/aValue\">Path color", getColor());
     valueForm("/path/startHighlight/sTime\">", "Path start highlight <input type=\"text\" name=\"sTime\" value=\"",
               startHighlight);
     valueForm("/path/endHighlight/eTime\">", "Path end offset <input type=\"text\" name=\"eTime\" value=\"",
               endHighlight);
-    colorForm("/path/highlightColor/rValue/gValue/bValue/aValue\">Highlight color", line->getHighlightColor());
+    colorForm("/path/highlightColor/rValue/gValue/bValue/aValue\">Highlight color", getHighlightColor());
     TimeLine::getHtmlInfo(out, level);
 }

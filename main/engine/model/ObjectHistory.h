@@ -15,6 +15,7 @@ template <class Owner>
 class CommandTable;
 struct CommandWords;
 class PoseSnapshotNode;
+class Polyline;
 struct Tcl_Interp;
 
 /// The recorded track of one scene object through time: a time line of pose
@@ -22,6 +23,7 @@ struct Tcl_Interp;
 /// form the polyline drawn as the object's path. It is read at the scene
 /// time plus its time offset: linearly between the samples around that
 /// time, angles along the shorter arc; outside the samples it has nothing.
+/// Its line is made when the path is first drawn, described or coloured.
 class ObjectHistory : public TimeLine {
 public:
     explicit ObjectHistory(Object* object);
@@ -78,6 +80,10 @@ public:
     const kyrx::Color& getColor() const;
     const kyrx::Color& getHighlightColor() const;
     std::size_t size() const;
+
+protected:
+    /// The path is drawn as a line, not as a tube.
+    void prepareOwnLine(Polyline& made) override;
 
 private:
     /// Answers the text; a change is shown in the views.

@@ -1,6 +1,7 @@
 #include "engine/model/TimeLine.h"
 
 #include "engine/model/Polyline.h"
+#include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/pose/TimeLineNode.h"
 #include "utilities/Contract.h"
@@ -13,17 +14,20 @@ TimeLine::TimeLine(Polyline* l)
       lastUpdatedIndex(-1),
       ownsLine(false)
 {
-    if (!line) {
-        // A line made here has no other owner: the time line deletes it.
-        line = Polyline::make();
-        KY_CONTRACT(line);
-        line->setSize(0.02f);
-        // Drawn by the owner of the time line as part of it: the line is
-        // not picked on its own.
-        line->ignore(0xffff);
-        ownsLine = true;
-    }
-    line->setTimeLine(this);
+    if (line)
+        line->setTimeLine(this);
+    else
+        makeOwnLine();
+}
+
+TimeLine::TimeLine(LineWhenNeeded)
+    : line(nullptr),
+      indexedNode(nullptr),
+      indexedPosition(-1),
+      lastUpdatedPayload(nullptr),
+      lastUpdatedIndex(-1),
+      ownsLine(true)
+{
 }
 
 TimeLine::~TimeLine()
@@ -32,10 +36,80 @@ TimeLine::~TimeLine()
         delete static_cast<TimeLineNode*>(node->payload);
         node->payload = nullptr;
     }
+    while (LineNodeType* node = waitingFirst) {
+        waitingFirst = node->next;
+        delete node;
+    }
     if (ownsLine)
         delete line;
     else if (line->getTimeLine() == this)
         line->setTimeLine(nullptr);
+}
+
+void TimeLine::makeOwnLine()
+{
+    // A line made here has no other owner: the time line deletes it.
+    line = Polyline::make();
+    KY_CONTRACT(line);
+    line->setSize(0.02f);
+    // Drawn by the owner of the time line as part of it: the line is
+    // not picked on its own.
+    line->ignore(0xffff);
+    ownsLine = true;
+    line->setTimeLine(this);
+}
+
+void TimeLine::prepareOwnLine(Polyline&) {}
+
+Polyline* TimeLine::lineMade()
+{
+    if (line || !ownsLine) return line;
+    makeOwnLine();
+    prepareOwnLine(*line);
+    // The nodes join with a segment from each to the next, and the line
+    // sits where it would have come to sit had it been there all along:
+    // placing it is no change of what is shown, and is not announced.
+    PosableStateBase* pose = line->getPosable();
+    if (pose) pose->holdNotifications();
+    line->firstNode = waitingFirst;
+    waitingFirst = nullptr;
+    for (LineNodeType* at = line->firstNode; at && at->next; at = at->next)
+        at->segment = line->newSegment(at->position, at->next->position);
+    if (waitingOrigin.IsValid()) {
+        line->SetPosition(waitingOrigin);
+        for (LineNodeType* at = line->firstNode; at && at->next; at = at->next) line->aimSegment(at);
+    }
+    if (pose) pose->dropHeldNotifications();
+    line->stripStale = line->tubesStale = 1;
+    return line;
+}
+
+TimeSequence::TimeSequenceNode* TimeLine::insertWhileLineWaits(double t, TimeLineNode* node, double x, double y,
+                                                              double z)
+{
+    const kyrx::Point<double> p(x, y, z);
+    if (!head) waitingOrigin = p;
+    const bool sameAsLast = tail && tail->time == t;
+    node->lineNode = sameAsLast ? lineNodeOf(tail->payload) : new LineNodeType;
+    node->lineNode->position = p;
+    if (sameAsLast) return nullptr;
+
+    TimeSequenceNode* added = internalInsert(t, node);
+    LineNodeType* before = added->previous ? lineNodeOf(added->previous->payload) : nullptr;
+    LineNodeType* at = node->lineNode;
+    // Two nodes make the line's first segment, which places the line at
+    // its start.
+    const bool hadSegment = waitingFirst && waitingFirst->next;
+    if (before) {
+        at->next = before->next;
+        before->next = at;
+    } else {
+        at->next = waitingFirst;
+        waitingFirst = at;
+    }
+    if (!hadSegment && (at->next || before)) waitingOrigin = at->next ? at->position : before->position;
+    resetIndexedNode();
+    return added;
 }
 
 LineNodeType* TimeLine::lineNodeOf(void* payload)
@@ -56,6 +130,7 @@ void TimeLine::forgetNode(TimeSequenceNode* node)
 TimeSequence::TimeSequenceNode* TimeLine::insert(double t, TimeLineNode* node, double x, double y, double z)
 {
     if (!node) return nullptr;
+    if (!line) return insertWhileLineWaits(t, node, x, y, z);
     if (!head) line->SetPosition(x, y, z);
     const bool sameAsLast = tail && tail->time == t;
     node->lineNode = sameAsLast ? lineNodeOf(tail->payload) : line->newLineNode();
@@ -114,11 +189,20 @@ LineNodeType* TimeLine::insertFromLine(double t, const kyrx::Point<double>& p, L
 
 void TimeLine::removeFromLine(TimeSequenceNode* node)
 {
-    if (!node || !line) return;
-    if (TimeLineNode* sample = static_cast<TimeLineNode*>(node->payload)) {
+    if (!node) return;
+    TimeLineNode* sample = static_cast<TimeLineNode*>(node->payload);
+    if (sample && !line) {
+        // No segment to mend while the line waits.
+        LineNodeType** link = &waitingFirst;
+        while (*link && *link != sample->lineNode) link = &(*link)->next;
+        if (*link) {
+            *link = sample->lineNode->next;
+            delete sample->lineNode;
+        }
+    } else if (sample) {
         line->remove(sample->lineNode);
-        sample->lineNode = nullptr;
     }
+    if (sample) sample->lineNode = nullptr;
 }
 
 kyrx::Point<double> TimeLine::getPosition()
@@ -149,7 +233,7 @@ bool TimeLine::getPosition(double t, kyrx::Point<double>& out)
 
 void TimeLine::DrawLowResSection(float detail, const DrawContext& context, double t0, double t1)
 {
-    if (!head || !line) return;
+    if (!head || !lineMade()) return;
     line->DrawLowResSection(detail, context, lineNodeOf(get(t0)), lineNodeOf(get(t1)));
 }
 
@@ -193,6 +277,7 @@ void TimeLine::wrapperChangedValue(PosableStateWrapper* wrapper, long& mask)
     if (mask & PoseMask::X) node->lineNode->position[0] = p[0];
     if (mask & PoseMask::Y) node->lineNode->position[1] = p[1];
     mask &= ~PoseMask::Z;
+    if (!line) return;
     // The segments from and to the sample follow it.
     line->aimSegment(node->lineNode);
     if (indexedNode && indexedNode->previous) line->aimSegment(lineNodeOf(indexedNode->previous->payload));
@@ -224,6 +309,6 @@ void TimeLine::getHtmlInfo(std::stringstream& out, short level)
 {
     TimeSequence::getHtmlInfo(out, level);
     out << "<h" << level << ">TimeLine</h" << level << ">";
-    if (line) line->getHtmlInfo(out, static_cast<short>(level - 1));
+    if (lineMade()) line->getHtmlInfo(out, static_cast<short>(level - 1));
     out << "<hr><br>";
 }

@@ -18,6 +18,9 @@ struct LineNodeType;
 /// the time line interpolates them in time. Pose wrappers can stand on a
 /// sample by its number (from 1) and move it, since the time line is a
 /// wrapper support; it keeps one wrapper list for all of them.
+/// A time line may make its own line only when the line is first needed
+/// (drawn, described, asked for): until then its samples keep their nodes
+/// linked as the line would, with no segments.
 class TimeLine : public PosableWrapperSupport, public TimeSequence {
 public:
     /// With no line, makes one of its own (size 0.02) and deletes it with
@@ -59,11 +62,22 @@ public:
 
     void getHtmlInfo(std::stringstream& out, short level);
 
-    Polyline* getLine() const { return line; }
+    /// The line, made now when it waits.
+    Polyline* getLine() { return lineMade(); }
+    /// Whether the line exists (one that waits does not yet).
+    bool hasLine() const { return line != nullptr; }
     void* getLastUpdatedPayload() const { return lastUpdatedPayload; }
     int getLastUpdatedIndex() const { return lastUpdatedIndex; }
 
 protected:
+    /// A time line whose own line is made when first needed.
+    struct LineWhenNeeded {};
+    explicit TimeLine(LineWhenNeeded);
+    /// The line, made now (and given the nodes so far) when it waits.
+    Polyline* lineMade();
+    /// What the owner sets on its own line as it is made, before the
+    /// samples' nodes join it.
+    virtual void prepareOwnLine(Polyline& made);
     void forgetNode(TimeSequenceNode* node) override;
     static LineNodeType* lineNodeOf(void* payload);
 
@@ -75,7 +89,16 @@ protected:
     int lastUpdatedIndex;
 
 private:
+    /// Makes the line of its own (size 0.02, not picked on its own).
+    void makeOwnLine();
+    TimeSequenceNode* insertWhileLineWaits(double t, TimeLineNode* node, double x, double y, double z);
+
     bool ownsLine;
+    /// While the line waits: its first node, and where it would sit (the
+    /// first sample's position, then the start of its first segment;
+    /// invalid before any sample).
+    LineNodeType* waitingFirst = nullptr;
+    kyrx::Point<double> waitingOrigin = kyrx::Point<double>::Invalid();
 };
 
 #endif

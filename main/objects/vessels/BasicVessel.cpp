@@ -113,11 +113,12 @@ DottedAddress* BasicVessel::newCmgStandInNode()
 
 void BasicVessel::makeAwaitedAddresses(DottedAddress* node)
 {
-    // The course-made-good pose's node, held by the stand-in, comes last
-    // under the vessel's node, as it would have come when the vessel was
-    // labelled.
+    // The course-made-good pose's node, held by the stand-in (or by the
+    // pose, once made), comes last under the vessel's node, as it would
+    // have come when the vessel was labelled.
     if (hasCmgNode() || !node || node != getAddress()) return;
-    if (DottedAddress* made = newCmgStandInNode()) node->addChild(made);
+    if (cmgPose) cmgPose->publishName("courseMadeGood");
+    if (DottedAddress* made = cmgPose ? cmgPose->getAddress() : newCmgStandInNode()) node->addChild(made);
 }
 
 // Whether anything could tell a change of the course-made-good pose from
@@ -132,7 +133,11 @@ void BasicVessel::makeOwnFollowers()
 {
     if (cmgPose) return;
     cmgPose = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
-    if (DottedAddress* node = cmgStandInNode()) node->substituteItem(cmgPose);
+    // The pose takes the stand-in's node; a vessel's node that awaits it
+    // still does, and makes it for the pose when first looked at.
+    DottedAddress* home = getAddress();
+    if (cmgStandIn.getAddress() || !home || !home->awaitsChildren())
+        if (DottedAddress* node = cmgStandInNode()) node->substituteItem(cmgPose);
     cmgLock = new PosableStateLock(this, posable, cmgPose, 0);
     cmgLock->setDeleteThreshold(0);
     // Scaled, placed and coupled as the wake and calculateOffsets left it;
@@ -168,7 +173,7 @@ BasicVessel::~BasicVessel()
     if (!cmgPose && globalInputMediator && globalInputMediator->takesEvent(PosableStateBase::PosableDeletedEvent()))
         courseMadeGood();
     // The course-made-good pose's address, not yet made, goes with the vessel.
-    if (!cmgPose && !cmgStandIn.getAddress())
+    if (!hasCmgNode())
         if (DottedAddress* home = getAddress()) home->awaitChildren(false);
     ownFollowersMade();
     // The couplings go before the poses they hold.

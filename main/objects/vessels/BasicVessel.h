@@ -126,7 +126,8 @@ public:
     bool hasCmgPose() const { return cmgPose != nullptr; }
     /// Whether the course-made-good pose's address node has been made: it
     /// is made when the vessel's node is first looked at (its children
-    /// counted, listed, searched, added or removed) or with the pose.
+    /// counted, listed, searched, added or removed), or with the pose of
+    /// a vessel whose node does not await it.
     bool hasCmgNode();
     PosableStateBase* getGpsPose() const { return particulars ? particulars->gpsPose : nullptr; }
     PosableStateBase* getBridgePose() const { return particulars ? particulars->bridgePose : nullptr; }

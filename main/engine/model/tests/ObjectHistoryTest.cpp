@@ -2,6 +2,8 @@
 #include "testsupport/SceneTestSupport.h"
 
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/Polyline.h"
+#include "engine/model/Segment.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PoseSnapshotNode.h"
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,66 @@ TEST(ObjectHistory, ScaleAndAnglesInterpolateBetweenSnapshots)
 
 // A heading told as 1e400 (infinite) or too large to turn back is played
 // without an endless loop: the idle that played it never ended.
+// A history makes its line when the path is first needed; the line it
+// makes then is the one a line there from the start would be: the same
+// nodes in time order, placed alike, with the same segments.
+TEST(ObjectHistory, ItsLineMadeWhenNeededIsTheLineTheSamplesWouldHaveMade)
+{
+    registerTestTypes();
+    struct Sample {
+        double t, x, y;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Sample> samples;
+        int removed; // the sample taken out of the line (from 1), or 0
+    };
+    const Case cases[] = {
+        {"one sample", {{5, 3, 4}}, 0},
+        {"in time order", {{0, 1, 2}, {10, 11, 12}, {20, 31, 2}}, 0},
+        {"the first moved before the second came", {{0, 1, 2}, {0, 5, 6}, {10, 11, 12}}, 0},
+        {"an earlier sample first", {{10, 10, 20}, {0, 0, 0}, {5, 7, 7}}, 0},
+        {"the last moved", {{0, 1, 1}, {10, 2, 2}, {10, 4, 4}}, 0},
+        {"a sample taken out", {{0, 1, 1}, {10, 2, 2}, {20, 3, 3}}, 2},
+        {"the first taken out", {{0, 1, 1}, {10, 2, 2}, {20, 3, 3}}, 1},
+    };
+    for (const Case& c : cases) {
+        ObjectHistory waits(nullptr);
+        TimeLine there(nullptr);
+        for (const Sample& s : c.samples) {
+            waits.insert(s.t, s.x, s.y, 0, angles(0, 0, 0), -1.0f);
+            there.insert(s.t, s.x, s.y, 0);
+        }
+        if (c.removed) {
+            TimeSequence::TimeSequenceNode* a = waits.getHead();
+            TimeSequence::TimeSequenceNode* b = there.getHead();
+            for (int i = 1; i < c.removed; ++i) a = a->next, b = b->next;
+            waits.removeFromLine(a);
+            there.removeFromLine(b);
+        }
+        Point p;
+        EXPECT_EQ(waits.getPosition(c.samples.back().t, p), there.getPosition(c.samples.back().t, p)) << c.what;
+        EXPECT_FALSE(waits.hasLine()) << c.what << ": the samples alone make no line";
+        Polyline* made = waits.getLine();
+        Polyline* line = there.getLine();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetPosition(), line->GetPosition()) << c.what;
+        EXPECT_EQ(made->getTimeLine(), &waits);
+        EXPECT_EQ(made->getSize(), line->getSize());
+        std::vector<Point> ours, theirs;
+        for (LineNodeType* n = made->firstNode; n; n = n->next) {
+            ours.push_back(n->position);
+            EXPECT_EQ(n->segment != nullptr, n->next != nullptr) << c.what << ": a segment to each next node";
+            if (n->segment) ours.push_back(Point(n->segment->getEnd()[0], n->segment->getEnd()[1], 0));
+        }
+        for (LineNodeType* n = line->firstNode; n; n = n->next) {
+            theirs.push_back(n->position);
+            if (n->segment) theirs.push_back(Point(n->segment->getEnd()[0], n->segment->getEnd()[1], 0));
+        }
+        EXPECT_EQ(ours, theirs) << c.what;
+    }
+}
+
 TEST(ObjectHistory, InfiniteAndHugeHeadingsPlayWithoutEndlessTurns)
 {
     registerTestTypes();

@@ -168,6 +168,40 @@ TEST_F(BasicVesselTest, TheCourseMadeGoodAddressComesFirstUnderTheVesselWhenMade
     delete v;
 }
 
+// A pose made before anything looked at the vessel's node leaves its node
+// to be made then: looked up, or coming first before a later child, it is
+// the pose's node, where the stand-in's would have been.
+TEST_F(BasicVesselTest, ACourseMadeGoodPoseMadeFirstGetsItsAddressWhenTheVesselsNodeIsLookedAt)
+{
+    struct Case {
+        const char* how;
+        bool extraChild;
+    };
+    for (const Case& c : {Case{"looked up", false}, Case{"a child added after it", true}}) {
+        BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship' local_origin='1 2 0'/>");
+        v->setSpeed(3);
+        ASSERT_TRUE(v->hasCmgPose()) << c.how;
+        EXPECT_FALSE(v->hasCmgNode()) << c.how << ": nothing has looked at the vessel's node";
+        Addressable extra("extra");
+        if (c.extraChild) v->getAddress()->addChild(extra.getAddress());
+        DottedAddress* node = v->getAddress()->find("courseMadeGood");
+        ASSERT_NE(nullptr, node) << c.how;
+        EXPECT_TRUE(v->hasCmgNode()) << c.how;
+        EXPECT_EQ(v->getCmgPose(), node->getItem()) << c.how;
+        EXPECT_EQ(node, v->getCmgPose()->getAddress()) << c.how;
+        EXPECT_EQ(v->getAddress()->getAddress() + ".courseMadeGood", node->getAddress()) << c.how;
+        std::vector<std::string> children;
+        for (int i = 0; i < v->getAddress()->getNumChildren(); ++i)
+            children.push_back(v->getAddress()->getChild(i)->getName());
+        const std::vector<std::string> expected =
+            c.extraChild ? std::vector<std::string>{"courseMadeGood", "extra"} : std::vector<std::string>{"courseMadeGood"};
+        EXPECT_EQ(expected, children) << c.how;
+        if (c.extraChild) extra.evictFrom(extra.getAddress());
+        scene->getRootCollection()->RemoveObject(v);
+        delete v;
+    }
+}
+
 TEST_F(BasicVesselTest, TheTargetMarksOfTheDescriptionAreSavedAsGiven)
 {
     // The defaults, marks given (a bad size keeps its default) and marks
