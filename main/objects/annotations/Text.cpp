@@ -500,6 +500,7 @@ void Text::DrawLowRes(float detail, const DrawContext& context)
             drawLetter(letter, detail, context);
         } else if (!s.ends.empty()) {
             if (!unlit) {
+                // Saved with the run: letters may be compiled into a caller's list.
                 glPushAttrib(GL_LIGHTING_BIT);
                 glDisable(GL_LIGHTING);
                 glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
