@@ -49,10 +49,10 @@ void DrawStateScope::set(GLenum mode, bool on)
 
 void DrawStateScope::keep(GLenum mode) { save(DrawState::read(Item::Mode, mode)); }
 
-void DrawStateScope::keep(Item item)
+void DrawStateScope::keep(Item item, GLenum key)
 {
-    if (!holds(item, 0))
-        state_.saved.push_back(DrawState::read(item, 0));
+    if (!holds(item, key))
+        state_.saved.push_back(DrawState::read(item, key));
 }
 
 void DrawStateScope::blendFunc(GLenum source, GLenum destination)

@@ -42,10 +42,10 @@ public:
     /// Puts the mode back at the end, whatever the drawing, or a helper it
     /// calls that switches modes itself, does with it.
     void keep(GLenum mode);
-    /// The same for an item that is not of a mode, a texture or a material
-    /// (a line width the drawing sets from record to record, the current
-    /// normal it sends vertex by vertex, ...).
-    void keep(DrawState::Item item);
+    /// The same for any other item (a line width the drawing sets from
+    /// record to record, the current normal it sends vertex by vertex, ...);
+    /// the key as DrawState::read takes it.
+    void keep(DrawState::Item item, GLenum key = 0);
 
     void blendFunc(GLenum source, GLenum destination);
     void lineWidth(GLfloat width);

@@ -412,8 +412,9 @@ void Flow::DrawLowRes(float, const DrawContext& context)
         glEnableClientState(GL_VERTEX_ARRAY);
     }
     DrawStateScope state(context);
-    // The ramps' textures are made and bound here.
+    // The ramps' textures are made and bound here; the lists set the colour.
     state.keepTexture(GL_TEXTURE_1D);
+    state.keepColour();
     state.depthMask(false);
     for (ColorGroup& group : colorGroups) {
         bool fresh = false;
