@@ -478,6 +478,7 @@ void Text::shiftLine(int line) const
 void Text::DrawLowRes(float detail, const DrawContext& context)
 {
     if (text.empty()) return;
+    // The current attributes are pushed: a text may be drawn into a caller's list.
     kyrx::glo::KeepColour colour;
     glColor3dv(color);
     // The segments of a letter go out in one call, unlit as each segment
