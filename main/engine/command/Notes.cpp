@@ -1,6 +1,7 @@
 #include "engine/command/Notes.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
@@ -18,8 +19,6 @@
 
 #include "kyrx/XmlDoc.h"
 
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -535,15 +534,21 @@ void Notes::Draw(Window3D* target)
     const kyrx::Point<double> cursorPoint = target->getCursorPosOnSurface(false);
     const double pixel = cursorPoint.IsValid() ? view->getPixelSizeAt(cursorPoint) : 0;
     GLUquadric* sphere = gluNewQuadric();
-    // The colour is kept apart from the lighting attributes: popped
-    // together, the material may stay at the last colour drawn.
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
-    // The markers take their colour under the scene's lights too.
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    const DrawContext context = target->drawContext(DrawContext::Pass::Overlay);
+    DrawStateScope state(context);
+    // The markers' colours, the spheres' normals, and the lighting switched
+    // off for a label.
+    state.keepCurrent();
+    state.keep(GL_LIGHTING);
+    // The markers take their colour under the scene's lights too: the
+    // materials they track come back as they were.
+    for (GLenum face : {GL_FRONT, GL_BACK})
+        for (GLenum part : {GL_AMBIENT, GL_DIFFUSE})
+            state.keep(DrawState::Item::Material, face << 16 | part);
+    state.enable(GL_COLOR_MATERIAL);
+    state.colorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glColor3f(1, 0.3f, 0.3f);
-    glPointSize(10);
+    state.pointSize(10);
     for (NoteType* n = first; n; n = n->next) {
         if (picking)
             glPushName(static_cast<GLuint>(n->id));

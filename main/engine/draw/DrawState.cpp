@@ -2,10 +2,129 @@
 
 bool DrawState::isEnabled(GLenum mode) { return glIsEnabled(mode) == GL_TRUE; }
 
+namespace {
+
+GLint integer(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+GLfloat number(GLenum name)
+{
+    GLfloat value = 0;
+    glGetFloatv(name, &value);
+    return value;
+}
+
+GLenum bindingOf(GLenum target)
+{
+    switch (target) {
+    case GL_TEXTURE_1D:
+        return GL_TEXTURE_BINDING_1D;
+    case GL_TEXTURE_3D:
+        return GL_TEXTURE_BINDING_3D;
+    default:
+        return GL_TEXTURE_BINDING_2D;
+    }
+}
+
+} // namespace
+
 DrawState& DrawState::unattached()
 {
     static DrawState state;
     return state;
+}
+
+DrawState::Saved DrawState::read(Item item, GLenum key)
+{
+    Saved s{item, key, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    GLint* i = s.ints;
+    GLfloat* f = s.floats;
+    switch (item) {
+    case Item::Mode:
+        i[0] = isEnabled(key);
+        break;
+    case Item::BlendFunc:
+        i[0] = integer(GL_BLEND_SRC_RGB);
+        i[1] = integer(GL_BLEND_DST_RGB);
+        i[2] = integer(GL_BLEND_SRC_ALPHA);
+        i[3] = integer(GL_BLEND_DST_ALPHA);
+        break;
+    case Item::LineWidth:
+        f[0] = number(GL_LINE_WIDTH);
+        break;
+    case Item::PointSize:
+        f[0] = number(GL_POINT_SIZE);
+        break;
+    case Item::PolygonMode:
+        glGetIntegerv(GL_POLYGON_MODE, i);
+        break;
+    case Item::ColorMaterial:
+        i[0] = integer(GL_COLOR_MATERIAL_FACE);
+        i[1] = integer(GL_COLOR_MATERIAL_PARAMETER);
+        break;
+    case Item::DepthMask: {
+        GLboolean write = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+        i[0] = write == GL_TRUE;
+        break;
+    }
+    case Item::DepthFunc:
+        i[0] = integer(GL_DEPTH_FUNC);
+        break;
+    case Item::AlphaFunc:
+        i[0] = integer(GL_ALPHA_TEST_FUNC);
+        f[0] = number(GL_ALPHA_TEST_REF);
+        break;
+    case Item::ShadeModel:
+        i[0] = integer(GL_SHADE_MODEL);
+        break;
+    case Item::LineStipple:
+        i[0] = integer(GL_LINE_STIPPLE_REPEAT);
+        i[1] = integer(GL_LINE_STIPPLE_PATTERN);
+        break;
+    case Item::PolygonOffset:
+        f[0] = number(GL_POLYGON_OFFSET_FACTOR);
+        f[1] = number(GL_POLYGON_OFFSET_UNITS);
+        break;
+    case Item::CullFace:
+        i[0] = integer(GL_CULL_FACE_MODE);
+        break;
+    case Item::Texture:
+        i[0] = integer(bindingOf(key));
+        break;
+    case Item::TextureEnvMode:
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, i);
+        break;
+    case Item::Colour:
+        glGetFloatv(GL_CURRENT_COLOR, f);
+        break;
+    case Item::Material:
+        // The key is the face above the parameter.
+        i[0] = static_cast<GLint>(key >> 16);
+        i[1] = static_cast<GLint>(key & 0xffff);
+        glGetMaterialfv(key >> 16, key & 0xffff, f);
+        break;
+    case Item::LightModelTwoSide:
+        i[0] = integer(GL_LIGHT_MODEL_TWO_SIDE) ? GL_TRUE : GL_FALSE;
+        break;
+    case Item::ColorMask: {
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        for (int k = 0; k < 4; ++k) i[k] = mask[k] == GL_TRUE;
+        break;
+    }
+    case Item::Normal:
+        glGetFloatv(GL_CURRENT_NORMAL, f);
+        break;
+    case Item::TextureCoordinate:
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, f);
+        break;
+    }
+    return s;
 }
 
 void DrawState::apply(const Saved& value)
@@ -69,6 +188,19 @@ void DrawState::apply(const Saved& value)
         break;
     case Item::Material:
         glMaterialfv(static_cast<GLenum>(i[0]), static_cast<GLenum>(i[1]), f);
+        break;
+    case Item::LightModelTwoSide:
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, i[0]);
+        break;
+    case Item::ColorMask:
+        glColorMask(i[0] ? GL_TRUE : GL_FALSE, i[1] ? GL_TRUE : GL_FALSE, i[2] ? GL_TRUE : GL_FALSE,
+                    i[3] ? GL_TRUE : GL_FALSE);
+        break;
+    case Item::Normal:
+        glNormal3fv(f);
+        break;
+    case Item::TextureCoordinate:
+        glTexCoord4fv(f);
         break;
     case Item::Colour:
         glColor4fv(f);

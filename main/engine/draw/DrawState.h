@@ -45,7 +45,11 @@ public:
         Texture,
         TextureEnvMode,
         Colour,
-        Material
+        Material,
+        LightModelTwoSide,
+        ColorMask,
+        Normal,
+        TextureCoordinate
     };
     /// A value as it was before a scope changed it: the item, what it is of
     /// (the mode, the texture target; 0 for the others) and the value.
@@ -55,6 +59,9 @@ public:
         GLint ints[4];
         GLfloat floats[4];
     };
+    /// The value in force now (of the mode, the texture target, or the face
+    /// and parameter of a material as face << 16 | parameter).
+    static Saved read(Item item, GLenum key = 0);
     /// Puts the value back.
     static void apply(const Saved& value);
 

@@ -7,42 +7,6 @@
 using Item = DrawState::Item;
 using Saved = DrawState::Saved;
 
-namespace {
-
-Saved saved(Item item, GLenum key = 0)
-{
-    Saved s{item, key, {0, 0, 0, 0}, {0, 0, 0, 0}};
-    return s;
-}
-
-GLint integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-GLfloat number(GLenum name)
-{
-    GLfloat value = 0;
-    glGetFloatv(name, &value);
-    return value;
-}
-
-GLenum bindingOf(GLenum target)
-{
-    switch (target) {
-    case GL_TEXTURE_1D:
-        return GL_TEXTURE_BINDING_1D;
-    case GL_TEXTURE_3D:
-        return GL_TEXTURE_BINDING_3D;
-    default:
-        return GL_TEXTURE_BINDING_2D;
-    }
-}
-
-} // namespace
-
 DrawStateScope::DrawStateScope(DrawState& state) : state_(state), mark_(state.saved.size()) {}
 
 DrawStateScope::DrawStateScope(const DrawContext& context) : DrawStateScope(context.state()) {}
@@ -73,11 +37,9 @@ void DrawStateScope::save(const Saved& before)
 
 void DrawStateScope::set(GLenum mode, bool on)
 {
-    const bool was = glIsEnabled(mode) == GL_TRUE;
-    if (was == on)
+    const Saved s = DrawState::read(Item::Mode, mode);
+    if ((s.ints[0] != 0) == on)
         return;
-    Saved s = saved(Item::Mode, mode);
-    s.ints[0] = was;
     save(s);
     if (on)
         glEnable(mode);
@@ -85,20 +47,17 @@ void DrawStateScope::set(GLenum mode, bool on)
         glDisable(mode);
 }
 
-void DrawStateScope::keep(GLenum mode)
+void DrawStateScope::keep(GLenum mode) { save(DrawState::read(Item::Mode, mode)); }
+
+void DrawStateScope::keep(Item item, GLenum key)
 {
-    Saved s = saved(Item::Mode, mode);
-    s.ints[0] = glIsEnabled(mode) == GL_TRUE;
-    save(s);
+    if (!holds(item, key))
+        state_.saved.push_back(DrawState::read(item, key));
 }
 
 void DrawStateScope::blendFunc(GLenum source, GLenum destination)
 {
-    Saved s = saved(Item::BlendFunc);
-    s.ints[0] = integer(GL_BLEND_SRC_RGB);
-    s.ints[1] = integer(GL_BLEND_DST_RGB);
-    s.ints[2] = integer(GL_BLEND_SRC_ALPHA);
-    s.ints[3] = integer(GL_BLEND_DST_ALPHA);
+    const Saved s = DrawState::read(Item::BlendFunc);
     const GLint src = static_cast<GLint>(source), dst = static_cast<GLint>(destination);
     if (s.ints[0] == src && s.ints[1] == dst && s.ints[2] == src && s.ints[3] == dst)
         return;
@@ -108,8 +67,7 @@ void DrawStateScope::blendFunc(GLenum source, GLenum destination)
 
 void DrawStateScope::lineWidth(GLfloat width)
 {
-    Saved s = saved(Item::LineWidth);
-    s.floats[0] = number(GL_LINE_WIDTH);
+    const Saved s = DrawState::read(Item::LineWidth);
     if (s.floats[0] == width)
         return;
     save(s);
@@ -118,8 +76,7 @@ void DrawStateScope::lineWidth(GLfloat width)
 
 void DrawStateScope::pointSize(GLfloat size)
 {
-    Saved s = saved(Item::PointSize);
-    s.floats[0] = number(GL_POINT_SIZE);
+    const Saved s = DrawState::read(Item::PointSize);
     if (s.floats[0] == size)
         return;
     save(s);
@@ -128,8 +85,7 @@ void DrawStateScope::pointSize(GLfloat size)
 
 void DrawStateScope::polygonMode(GLenum face, GLenum mode)
 {
-    Saved s = saved(Item::PolygonMode);
-    glGetIntegerv(GL_POLYGON_MODE, s.ints);
+    const Saved s = DrawState::read(Item::PolygonMode);
     const GLint m = static_cast<GLint>(mode);
     const GLint front = face == GL_BACK ? s.ints[0] : m;
     const GLint back = face == GL_FRONT ? s.ints[1] : m;
@@ -141,9 +97,7 @@ void DrawStateScope::polygonMode(GLenum face, GLenum mode)
 
 void DrawStateScope::colorMaterial(GLenum face, GLenum parameter)
 {
-    Saved s = saved(Item::ColorMaterial);
-    s.ints[0] = integer(GL_COLOR_MATERIAL_FACE);
-    s.ints[1] = integer(GL_COLOR_MATERIAL_PARAMETER);
+    const Saved s = DrawState::read(Item::ColorMaterial);
     if (s.ints[0] == static_cast<GLint>(face) && s.ints[1] == static_cast<GLint>(parameter))
         return;
     save(s);
@@ -152,20 +106,16 @@ void DrawStateScope::colorMaterial(GLenum face, GLenum parameter)
 
 void DrawStateScope::depthMask(bool write)
 {
-    GLboolean now = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &now);
-    if ((now == GL_TRUE) == write)
+    const Saved s = DrawState::read(Item::DepthMask);
+    if ((s.ints[0] != 0) == write)
         return;
-    Saved s = saved(Item::DepthMask);
-    s.ints[0] = now == GL_TRUE;
     save(s);
     glDepthMask(write ? GL_TRUE : GL_FALSE);
 }
 
 void DrawStateScope::depthFunc(GLenum function)
 {
-    Saved s = saved(Item::DepthFunc);
-    s.ints[0] = integer(GL_DEPTH_FUNC);
+    const Saved s = DrawState::read(Item::DepthFunc);
     if (s.ints[0] == static_cast<GLint>(function))
         return;
     save(s);
@@ -174,9 +124,7 @@ void DrawStateScope::depthFunc(GLenum function)
 
 void DrawStateScope::alphaFunc(GLenum function, GLfloat reference)
 {
-    Saved s = saved(Item::AlphaFunc);
-    s.ints[0] = integer(GL_ALPHA_TEST_FUNC);
-    s.floats[0] = number(GL_ALPHA_TEST_REF);
+    const Saved s = DrawState::read(Item::AlphaFunc);
     if (s.ints[0] == static_cast<GLint>(function) && s.floats[0] == reference)
         return;
     save(s);
@@ -185,8 +133,7 @@ void DrawStateScope::alphaFunc(GLenum function, GLfloat reference)
 
 void DrawStateScope::shadeModel(GLenum model)
 {
-    Saved s = saved(Item::ShadeModel);
-    s.ints[0] = integer(GL_SHADE_MODEL);
+    const Saved s = DrawState::read(Item::ShadeModel);
     if (s.ints[0] == static_cast<GLint>(model))
         return;
     save(s);
@@ -195,9 +142,7 @@ void DrawStateScope::shadeModel(GLenum model)
 
 void DrawStateScope::lineStipple(GLint factor, GLushort pattern)
 {
-    Saved s = saved(Item::LineStipple);
-    s.ints[0] = integer(GL_LINE_STIPPLE_REPEAT);
-    s.ints[1] = integer(GL_LINE_STIPPLE_PATTERN);
+    const Saved s = DrawState::read(Item::LineStipple);
     if (s.ints[0] == factor && static_cast<GLushort>(s.ints[1]) == pattern)
         return;
     save(s);
@@ -206,9 +151,7 @@ void DrawStateScope::lineStipple(GLint factor, GLushort pattern)
 
 void DrawStateScope::polygonOffset(GLfloat factor, GLfloat units)
 {
-    Saved s = saved(Item::PolygonOffset);
-    s.floats[0] = number(GL_POLYGON_OFFSET_FACTOR);
-    s.floats[1] = number(GL_POLYGON_OFFSET_UNITS);
+    const Saved s = DrawState::read(Item::PolygonOffset);
     if (s.floats[0] == factor && s.floats[1] == units)
         return;
     save(s);
@@ -217,8 +160,7 @@ void DrawStateScope::polygonOffset(GLfloat factor, GLfloat units)
 
 void DrawStateScope::cullFace(GLenum face)
 {
-    Saved s = saved(Item::CullFace);
-    s.ints[0] = integer(GL_CULL_FACE_MODE);
+    const Saved s = DrawState::read(Item::CullFace);
     if (s.ints[0] == static_cast<GLint>(face))
         return;
     save(s);
@@ -227,18 +169,18 @@ void DrawStateScope::cullFace(GLenum face)
 
 void DrawStateScope::bindTexture(GLenum target, GLuint texture)
 {
-    Saved s = saved(Item::Texture, target);
-    s.ints[0] = integer(bindingOf(target));
+    const Saved s = DrawState::read(Item::Texture, target);
     if (static_cast<GLuint>(s.ints[0]) == texture)
         return;
     save(s);
     glBindTexture(target, texture);
 }
 
+void DrawStateScope::keepTexture(GLenum target) { save(DrawState::read(Item::Texture, target)); }
+
 void DrawStateScope::textureEnvMode(GLint mode)
 {
-    Saved s = saved(Item::TextureEnvMode);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, s.ints);
+    const Saved s = DrawState::read(Item::TextureEnvMode);
     if (s.ints[0] == mode)
         return;
     save(s);
@@ -247,27 +189,51 @@ void DrawStateScope::textureEnvMode(GLint mode)
 
 void DrawStateScope::material(GLenum face, GLenum parameter, const GLfloat* values)
 {
-    Saved s = saved(Item::Material, face << 16 | parameter);
-    s.ints[0] = static_cast<GLint>(face);
-    s.ints[1] = static_cast<GLint>(parameter);
-    glGetMaterialfv(face, parameter, s.floats);
+    const Saved s = DrawState::read(Item::Material, face << 16 | parameter);
     if (std::equal(s.floats, s.floats + 4, values))
         return;
     save(s);
     glMaterialfv(face, parameter, values);
 }
 
-void DrawStateScope::keepColour()
+void DrawStateScope::lightModelTwoSide(bool twoSided)
 {
-    if (holds(Item::Colour, 0))
+    const Saved s = DrawState::read(Item::LightModelTwoSide);
+    if ((s.ints[0] != 0) == twoSided)
         return;
-    Saved s = saved(Item::Colour);
-    glGetFloatv(GL_CURRENT_COLOR, s.floats);
-    state_.saved.push_back(s);
+    save(s);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, twoSided ? GL_TRUE : GL_FALSE);
 }
+
+void DrawStateScope::colorMask(bool red, bool green, bool blue, bool alpha)
+{
+    const Saved s = DrawState::read(Item::ColorMask);
+    if ((s.ints[0] != 0) == red && (s.ints[1] != 0) == green && (s.ints[2] != 0) == blue && (s.ints[3] != 0) == alpha)
+        return;
+    save(s);
+    glColorMask(red ? GL_TRUE : GL_FALSE, green ? GL_TRUE : GL_FALSE, blue ? GL_TRUE : GL_FALSE,
+                alpha ? GL_TRUE : GL_FALSE);
+}
+
+void DrawStateScope::keepColour() { keep(Item::Colour); }
 
 void DrawStateScope::colour(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
     keepColour();
     glColor4f(red, green, blue, alpha);
+}
+
+void DrawStateScope::keepNormal() { keep(Item::Normal); }
+
+void DrawStateScope::normal(GLfloat x, GLfloat y, GLfloat z)
+{
+    keepNormal();
+    glNormal3f(x, y, z);
+}
+
+void DrawStateScope::keepCurrent()
+{
+    keep(Item::Colour);
+    keep(Item::Normal);
+    keep(Item::TextureCoordinate);
 }

@@ -42,6 +42,10 @@ public:
     /// Puts the mode back at the end, whatever the drawing, or a helper it
     /// calls that switches modes itself, does with it.
     void keep(GLenum mode);
+    /// The same for any other item (a line width the drawing sets from
+    /// record to record, the current normal it sends vertex by vertex, ...);
+    /// the key as DrawState::read takes it.
+    void keep(DrawState::Item item, GLenum key = 0);
 
     void blendFunc(GLenum source, GLenum destination);
     void lineWidth(GLfloat width);
@@ -60,15 +64,31 @@ public:
     void cullFace(GLenum face);
     /// The texture bound to GL_TEXTURE_1D or GL_TEXTURE_2D.
     void bindTexture(GLenum target, GLuint texture);
+    /// Puts the texture bound to the target back at the end, whatever the
+    /// drawing binds (a texture that makes and binds itself at its first
+    /// use).
+    void keepTexture(GLenum target);
     /// GL_TEXTURE_ENV_MODE of the texture environment.
     void textureEnvMode(GLint mode);
     /// A material parameter of one face (GL_FRONT or GL_BACK; glMaterialfv
     /// with GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR or GL_EMISSION).
     void material(GLenum face, GLenum parameter, const GLfloat* values);
+    /// Whether both faces of polygons are lit (GL_LIGHT_MODEL_TWO_SIDE).
+    void lightModelTwoSide(bool twoSided);
+    /// Which channels of the colour buffer are written (glColorMask).
+    void colorMask(bool red, bool green, bool blue, bool alpha);
+    /// Sets the current normal, and puts it back at the end.
+    void normal(GLfloat x, GLfloat y, GLfloat z);
+    /// Puts the current normal back at the end, whatever the drawing sets
+    /// (normals given vertex by vertex).
+    void keepNormal();
     /// Sets the current colour, and puts it back at the end.
     void colour(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha = 1);
     /// Puts the current colour back at the end, whatever the drawing sets.
     void keepColour();
+    /// Puts the current colour, normal and texture coordinate back at the
+    /// end: for drawings that send their own vertex by vertex.
+    void keepCurrent();
 
     /// Puts back now what the guard (and any guard inside it) changed.
     void restore();

@@ -1,6 +1,7 @@
 #include "engine/input/PlanarPointHandle.h"
 
 #include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -13,8 +14,6 @@
 #include "utilities/Report.h"
 #include "utilities/CommandTable.h"
 
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/gl.h>
 #include <tcl.h>
@@ -136,11 +135,12 @@ void PlanarPointHandle::drawPickableTools(const DrawContext& context, const kyrx
 {
     if (!showTools)
         return;
-    // The colour is kept apart from the lighting attributes: popped
-    // together, the material may stay at the last colour drawn.
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT | GL_LINE_BIT | GL_POINT_BIT);
-    glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    // The tools set their colours and line widths part by part.
+    state.keepCurrent();
+    state.keep(DrawState::Item::LineWidth);
+    state.keep(DrawState::Item::PointSize);
+    state.disable(GL_LIGHTING);
     const float u = toolUnit;
     const float px = static_cast<float>(P[0]), py = static_cast<float>(P[1]), pz = static_cast<float>(P[2]);
     const float s = static_cast<float>(viewScaleOf(context));

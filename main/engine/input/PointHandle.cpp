@@ -1,6 +1,7 @@
 #include "engine/input/PointHandle.h"
 
 #include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -16,8 +17,6 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
 
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/gl.h>
 
@@ -447,11 +446,9 @@ void PointHandle::drawIn(const DrawContext& context, const kyrx::Point<double>& 
         const kyrx::Point<double>& reference = context.referencePoint();
         local = kyrx::Point<double>(point[0] - reference[0], point[1] - reference[1], point[2] - reference[2]);
     }
-    // The colour is kept apart from the lighting attributes: popped
-    // together, the material may stay at the last colour drawn.
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    state.keepCurrent();
+    state.disable(GL_LIGHTING);
     if (active && mode == 1)
         mode = 0;
     // The tools first, so that the dot shows over them.
@@ -471,17 +468,16 @@ void PointHandle::drawIn(const DrawContext& context, const kyrx::Point<double>& 
         }
     }
     // The grey rim, then the dot inside it, both over what lies at their depth.
-    glDepthFunc(GL_LEQUAL);
+    state.depthFunc(GL_LEQUAL);
     glColor3f(0.7f, 0.7f, 0.7f);
-    glPointSize(size + 2.0f);
+    state.pointSize(size + 2.0f);
     glBegin(GL_POINTS);
     glNormal3f(0, 0, 1);
     glVertex3d(local[0], local[1], local[2]);
     glEnd();
     glColor3f((mode & 2) ? 0.4f : 1.0f, mode > 0 ? 0.4f : 1.0f, mode == 2 ? 0.8f : 0.4f);
-    glPointSize(size);
+    state.pointSize(size);
     glBegin(GL_POINTS);
     glVertex3d(local[0], local[1], local[2]);
     glEnd();
-    glPointSize(1);
 }

@@ -879,6 +879,8 @@ void drawChild(ObjectCollection* collection, Object* child, const DrawContext& c
     collection->loadChildTransform(child->getPosable(), drawn);
     {
         DrawStateScope state(drawn);
+        // Most children send normals of their own, vertex by vertex.
+        state.keepNormal();
         if (child->asWireframe()) state.polygonMode(GL_FRONT_AND_BACK, GL_LINE);
         draw(drawn);
     }

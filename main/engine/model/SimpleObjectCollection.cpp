@@ -1,9 +1,8 @@
 #include "engine/model/SimpleObjectCollection.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/SimpleObject.h"
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 
 #include <vector>
 
@@ -75,8 +74,9 @@ void SimpleObjectCollection::DrawLowRes(float detail, const DrawContext& context
 // attribute stack.)
 int SimpleObjectCollection::DrawHighRes(int, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    DrawStateScope state(context);
+    state.keepCurrent();
+    state.keep(GL_LIGHTING);
     for (int n = 0; resume && n < piecesPerPass; ++n) {
         SimpleObject* piece = resume;
         resume = piece->nextPiece;

@@ -188,7 +188,7 @@ void Chart::DrawLowRes(float, const DrawContext& context)
     state.disable(GL_LIGHTING);
     state.enable(GL_TEXTURE_2D);
     // The chart's texture binds itself; the guard puts back what was bound.
-    state.bindTexture(GL_TEXTURE_2D, 0);
+    state.keepTexture(GL_TEXTURE_2D);
     const bool fresh = !texture;
     texture.Bind();
     if (fresh) {

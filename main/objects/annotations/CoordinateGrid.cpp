@@ -463,12 +463,11 @@ void CoordinateGrid::DrawPlanes()
     glEnd();
 }
 
-void CoordinateGrid::DrawPlaneDepths()
+void CoordinateGrid::DrawPlaneDepths(const DrawContext& context)
 {
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DrawStateScope state(context);
+    state.colorMask(false, false, false, false);
     DrawPlanes();
-    glPopAttrib();
 }
 
 void CoordinateGrid::DrawDynamicOrNot(DrawStateScope& state, CompiledSpec& spec, const ViewSpec& view,
@@ -574,6 +573,7 @@ void CoordinateGrid::DrawLowRes(float, const DrawContext& context)
     state.disable(GL_LIGHTING);
     state.disable(GL_TEXTURE_2D);
     state.keepColour();
+    state.keepNormal();
     DrawPlanes();
     for (CompiledSpec& spec : compiled)
         if (spec.robustness != Fragile) DrawDynamicOrNot(state, spec, view, context.textPainter());
@@ -588,7 +588,8 @@ int CoordinateGrid::DrawHighRes(int pass, const DrawContext& context)
     state.disable(GL_LIGHTING);
     state.disable(GL_TEXTURE_2D);
     state.keepColour();
-    DrawPlaneDepths();
+    state.keepNormal();
+    DrawPlaneDepths(context);
     if (currentSpec < 0 || currentSpec >= static_cast<int>(compiled.size())) {
         highResDone = 1;
         return highResDone;

@@ -138,7 +138,7 @@ private:
     /// The planes' depths alone, for the refining passes: these start on
     /// a cleared depth buffer over the finished picture, in which the
     /// planes already show where nothing nearer covers them.
-    void DrawPlaneDepths();
+    void DrawPlaneDepths(const DrawContext& context);
     void DrawDynamicOrNot(DrawStateScope& state, CompiledSpec& spec, const ViewSpec& view, const TextPainter* painter);
     void DrawSpec(const CompiledSpec& spec, const TextPainter* painter);
     ViewSpec viewSpecOf(const DrawContext& context);

@@ -296,6 +296,7 @@ void Line::DrawLowResSection(float detail, const DrawContext& context, LineNodeT
     state.keep(GL_LIGHTING);
     if (detail >= 0.5f || !tubes) {
         drawThroughList(stripList, stripStale, [&] {
+            // Saved within the list: a guard would read the state at compile time.
             glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
             glDisable(GL_LIGHTING);
             if ((*startColor)[3] < 1) {

@@ -478,6 +478,7 @@ void Text::shiftLine(int line) const
 void Text::DrawLowRes(float detail, const DrawContext& context)
 {
     if (text.empty()) return;
+    // The current attributes are pushed: a text may be drawn into a caller's list.
     kyrx::glo::KeepColour colour;
     glColor3dv(color);
     // The segments of a letter go out in one call, unlit as each segment
@@ -500,6 +501,7 @@ void Text::DrawLowRes(float detail, const DrawContext& context)
             drawLetter(letter, detail, context);
         } else if (!s.ends.empty()) {
             if (!unlit) {
+                // Saved with the run: letters may be compiled into a caller's list.
                 glPushAttrib(GL_LIGHTING_BIT);
                 glDisable(GL_LIGHTING);
                 glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);

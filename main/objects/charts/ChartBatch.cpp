@@ -1,6 +1,7 @@
 #include "objects/charts/ChartBatch.h"
 
 #include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/draw/DrawingPace.h"
@@ -11,7 +12,7 @@
 #include <GL/freeglut.h>
 
 ChartBatch::ChartBatch()
-    : window_(nullptr), hasView_(false), printer_(nullptr), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
+    : window_(nullptr), hasView_(false), printer_(nullptr), state_(&DrawState::unattached()), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
       lift_(0.0), colour_{1.0f, 1.0f, 1.0f, 1.0f}, colourKnown_(false), lineWidth_(1.0f), lineWidthKnown_(false),
       pointSize_(1.0f), pointSizeSet_(false), shielded_(false), touched_(false)
 {
@@ -26,6 +27,7 @@ void ChartBatch::start(const DrawContext& context)
     hasView_ = window_ && context.hasView();
     // The labels are written by the window drawn in.
     printer_ = context.textPainter();
+    state_ = &context.state();
     scale_ = hasView_ ? context.viewScale() : 0.0;
     const double pitch = hasView_ ? context.pitch() : 0.0;
     fromAbove_ = pitch >= 89.0 && pitch <= 91.0;
@@ -286,9 +288,11 @@ void ChartBatch::draw()
     bool arrays = false;
     for (const Group& g : groups_) arrays = arrays || !g.empty();
     if (arrays) {
-        GLfloat sizeBefore = 1.0f;
-        glGetFloatv(GL_POINT_SIZE, &sizeBefore);
-        const bool lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+        // Each group sets its size; the shielded ones are drawn unlit.
+        DrawStateScope state(*state_);
+        state.keep(DrawState::Item::PointSize);
+        state.keep(GL_LIGHTING);
+        const bool lit = DrawState::isEnabled(GL_LIGHTING);
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         for (GLenum other : {GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
                              GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
@@ -330,7 +334,6 @@ void ChartBatch::draw()
                         glDrawArrays(g.mode, 0, static_cast<GLsizei>(drawn));
                 }
             }
-            glPointSize(sizeBefore);
         }
         glPopClientAttrib();
     }

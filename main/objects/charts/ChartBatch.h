@@ -8,6 +8,7 @@
 
 class PosableStateBase;
 class DrawContext;
+class DrawState;
 class TextPainter;
 
 /// The drawing of chart features gathered into a few vertex arrays and
@@ -183,6 +184,8 @@ private:
     const void* window_;
     bool hasView_;
     const TextPainter* printer_;
+    // The state of the frame drawn in, for the guard of the drawing.
+    DrawState* state_;
     double scale_;
     bool fromAbove_;
 

@@ -1,5 +1,6 @@
 #include "objects/charts/S57.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
@@ -16,8 +17,6 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
-#include "kyrx/glo/KeepColour.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "kyrx/ogr/DataSource.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -240,16 +239,24 @@ const std::string* S57::classNotShown(const std::string& lnam) const
     return found == notShown.end() ? nullptr : &found->second;
 }
 
+void S57::keepFeatureState(DrawStateScope& state)
+{
+    // The features set their colours, lighting and line widths of their own.
+    state.keepCurrent();
+    state.keep(GL_LIGHTING);
+    state.keep(DrawState::Item::LineWidth);
+}
+
 void S57::DrawLowRes(float detail, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
+    DrawStateScope state(context);
+    keepFeatureState(state);
     ObjectCollection::DrawLowRes(detail, context);
 }
 
 int S57::DrawHighRes(int pass, const DrawContext& context)
 {
-    kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
+    DrawStateScope state(context);
+    keepFeatureState(state);
     return ObjectCollection::DrawHighRes(pass, context);
 }

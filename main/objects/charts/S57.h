@@ -22,6 +22,7 @@ class DataSource;
 } // namespace kyrx
 class ChartProjector;
 class ChartReader;
+class DrawStateScope;
 
 /// One S-57 electronic chart cell (a ".000" file): a collection of one
 /// chart layer per object class of the cell that the catalogue gives a
@@ -76,6 +77,7 @@ public:
     static float& dim;
 
 private:
+    static void keepFeatureState(DrawStateScope& state);
     /// Finds, in the layers that are not shown, the features that shown
     /// features refer to and do not find.
     void noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers,

@@ -1,6 +1,7 @@
 #include "objects/charts/S57_buoy.h"
 
 #include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/draw/PointerLocator.h"
 #include "engine/draw/TextPainter.h"
 #include "engine/model/ObjectType.h"
@@ -16,7 +17,6 @@
 #include "objects/terrain/DynamicTides.h"
 #include "utilities/CLocale.h"
 
-#include "kyrx/glo/PushAttrib.h"
 #include "utilities/EngineContext.h"
 
 #include "kyrx/ogr/FieldName.h"
@@ -161,10 +161,13 @@ void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
         // The solid glyph's material is its colour, set as such: where the
         // material follows the current colour only the colour would be
         // needed, but not every context keeps that up.
-        kyrx::glo::PushAttrib lit(GL_LIGHTING_BIT);
+        DrawStateScope lit(context);
         const GLfloat material[4] = {colour[0] * d, colour[1] * d, colour[2] * d, 1.0f};
-        glDisable(GL_COLOR_MATERIAL);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
+        lit.disable(GL_COLOR_MATERIAL);
+        for (GLenum face : {GL_FRONT, GL_BACK})
+            for (GLenum part : {GL_AMBIENT, GL_DIFFUSE}) lit.material(face, part, material);
+        // The glyph sets its shading.
+        lit.keep(DrawState::Item::ShadeModel);
         glyph->draw(detail, 0);
     }
     drawnMode = mode;

@@ -1,9 +1,9 @@
 #include "objects/charts/S57_sounding.h"
 
 #include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/draw/TextPainter.h"
 #include "engine/model/ObjectType.h"
-#include "objects/charts/ChartDrawState.h"
 #include "objects/charts/S57.h"
 
 #include "kyrx/ogr/MultiPoint.h"
@@ -120,8 +120,8 @@ bool S57_sounding::drawsItself(const ChartBatch&)
 
 void S57_sounding::DrawLowRes(float, const DrawContext& context)
 {
-    ChartDrawState state;
-    glDisable(GL_LIGHTING);
+    DrawStateScope state(context);
+    state.disable(GL_LIGHTING);
     applyDimmed(colour);
     const TextPainter* printer = context.textPainter();
     const std::size_t n = std::min<std::size_t>(vertices.size(), depthCount);
@@ -134,7 +134,7 @@ void S57_sounding::DrawLowRes(float, const DrawContext& context)
             printer->printOver(v[0], v[1], v[2], tenths, 1, GLUT_BITMAP_HELVETICA_10,
                                TextPainter::width(whole, GLUT_BITMAP_HELVETICA_12) - 8, -8);
         }
-    glPointSize(static_cast<GLfloat>(pointSize));
+    state.pointSize(static_cast<GLfloat>(pointSize));
     glBegin(GL_POINTS);
     for (const kyrx::Point<float>& v : vertices) glVertex3f(v[0], v[1], v[2]);
     glEnd();

@@ -49,6 +49,8 @@ bool CurrentArrowImage::redraw(int columns, int rows, const std::function<void()
         failed = true;
         return false;
     }
+    // The offscreen picture saves the whole of what it changes, the viewport,
+    // clear colour and read buffer with it, which no drawing's guard holds.
     glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT |
                  GL_DEPTH_BUFFER_BIT | GL_PIXEL_MODE_BIT | GL_TEXTURE_BIT);
     glDisable(GL_LIGHTING);

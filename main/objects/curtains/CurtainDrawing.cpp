@@ -9,7 +9,6 @@
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
 
-#include "kyrx/glo/PushAttrib.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
@@ -187,14 +186,14 @@ void Curtain::DrawLowRes(float detail, const DrawContext& context)
 {
     if (panels.empty()) return;
     DrawStateScope state(context);
-    // The state guard holds neither the light model, nor the texture a panel
-    // binds (named at its first bind), nor the current normal: these come
-    // back with their groups.
-    kyrx::glo::PushAttrib kept(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT);
+    // The columns' normals and the panels' texture coordinates, and the
+    // texture a panel binds (named at its first bind).
+    state.keepCurrent();
+    state.keepTexture(GL_TEXTURE_2D);
     state.enable(GL_LIGHTING);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    state.lightModelTwoSide(true);
     state.shadeModel(GL_FLAT);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    state.colour(1.0f, 1.0f, 1.0f, 1.0f);
     state.enable(GL_ALPHA_TEST);
     state.alphaFunc(GL_ALWAYS, 0.0f);
     state.enable(GL_BLEND);

@@ -15,7 +15,6 @@
 #include "kyrx/Exception.h"
 #include "kyrx/FromText.h"
 #include "kyrx/PhysicalMemory.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "kyrx/netcdf/File.h"
 #include "kyrx/netcdf/TimeUnits.h"
 
@@ -413,6 +412,9 @@ void Flow::DrawLowRes(float, const DrawContext& context)
         glEnableClientState(GL_VERTEX_ARRAY);
     }
     DrawStateScope state(context);
+    // The ramps' textures are made and bound here; the lists set the colour.
+    state.keepTexture(GL_TEXTURE_1D);
+    state.keepColour();
     state.depthMask(false);
     for (ColorGroup& group : colorGroups) {
         bool fresh = false;
@@ -431,6 +433,7 @@ void Flow::DrawLowRes(float, const DrawContext& context)
         if (moved || fresh) {
             const unsigned g = static_cast<unsigned>(&group - colorGroups.data());
             glNewList(group.displayList, GL_COMPILE);
+            // Saved within the list: a guard would read the state at compile time.
             glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_LINE_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
             // Trails show their ramp's colours exactly, unlit.
             glDisable(GL_LIGHTING);
@@ -458,14 +461,13 @@ void Flow::DrawLowRes(float, const DrawContext& context)
     }
     // A second pass writes the trails' depth only.
     state.depthMask(true);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    state.colorMask(false, false, false, false);
     for (ColorGroup& group : colorGroups) {
         group.texture.Bind();
         DrawStateScope texturing(context);
         texturing.enable(GL_TEXTURE_1D);
         glCallList(group.displayList);
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     drawnWindow = window;
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

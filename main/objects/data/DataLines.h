@@ -63,8 +63,10 @@ public:
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int eye, const DrawContext& context) override;
     void ResetHighRes() override;
-    void DrawShadedRing(int line, int point, bool lowRes, int step, int facetStep);
-    void DrawHandle(int line, int point);
+    void DrawShadedRing(const DrawContext& context, int line, int point, bool lowRes, int step, int facetStep);
+    void DrawHandle(const DrawContext& context, int line, int point);
+    /// Sets up the state of a pass, which the guard puts back.
+    void beginLinesPass(DrawStateScope& state) const;
     void updateTrailingIndexes(int line);
     void UpdateTexture(boost::shared_ptr<TextureMap>& texture) override;
     using Object::UpdateTexture;

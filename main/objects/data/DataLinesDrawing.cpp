@@ -4,10 +4,9 @@
 // segments per call, handles and the trailing time window.
 #include "objects/data/DataLines.h"
 
-#include "engine/texture/TextureMap.h"
 #include "engine/draw/DrawContext.h"
-
-#include "kyrx/glo/KeepColour.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/texture/TextureMap.h"
 
 #include <GL/glew.h>
 
@@ -22,9 +21,6 @@ Vec3 difference(const kyrx::Point<double>& a, const kyrx::Point<double>& b)
 {
     return Vec3(static_cast<float>(a[0] - b[0]), static_cast<float>(a[1] - b[1]), static_cast<float>(a[2] - b[2]));
 }
-
-// The OpenGL state a pass changes and gives back.
-const GLbitfield passState = GL_LIGHTING_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_ENABLE_BIT | GL_POINT_BIT;
 
 } // namespace
 
@@ -156,23 +152,23 @@ void DataLines::setSegmentColour(LineRecord& line, int entry)
     }
 }
 
-void DataLines::DrawHandle(int line, int point)
+void DataLines::DrawHandle(const DrawContext& context, int line, int point)
 {
     if (!editable || line < 0 || line >= numRecords || point < 0 || point >= static_cast<int>(lines[line]->numPoints))
         return;
     if (picking) glPushName(static_cast<GLuint>(point));
     int style = 3;
     if (line == selectedLine) style = point == selectedPoint ? 1 : 2;
-    drawPointHandle(lines[line]->points[point], style, point == 0 ? 13.0f : 9.0f);
+    drawPointHandle(context, lines[line]->points[point], style, point == 0 ? 13.0f : 9.0f);
     if (picking) glPopName();
 }
 
-void DataLines::DrawShadedRing(int line, int i, bool lowRes, int step, int facetStep)
+void DataLines::DrawShadedRing(const DrawContext& context, int line, int i, bool lowRes, int step, int facetStep)
 {
     LineRecord& record = *lines[line];
     const int j = i + step;
     if (i < 0 || j >= static_cast<int>(record.numPoints)) return;
-    if (selected && selectedLine >= 0) DrawHandle(line, i);
+    if (selected && selectedLine >= 0) DrawHandle(context, line, i);
     if (picking && selected) return;
     const bool perPoint = LineRecord::perPoint(colorMode);
     const int a = perPoint ? i : 0, b = perPoint ? j : 0;
@@ -228,16 +224,21 @@ void DataLines::lowResSteps(float detail, int& pointStep, int& facetStep) const
     if (facetStep < 1) facetStep = 1;
 }
 
+void DataLines::beginLinesPass(DrawStateScope& state) const
+{
+    // Each segment sets its shading, a record's line width and the outline
+    // of a selected tube.
+    beginPass(state, {DrawState::Item::ShadeModel, DrawState::Item::LineWidth, DrawState::Item::PolygonMode});
+    if (sizeMode == SizeConstant) state.lineWidth(sizeScale);
+}
+
 void DataLines::DrawLowRes(float detail, const DrawContext& context)
 {
     if (picking) detail = 0.0f;
     int pointStep, facetStep;
     lowResSteps(detail, pointStep, facetStep);
-    // The colour, and the material that follows it, come back too.
-    kyrx::glo::KeepColour colour;
-    glPushAttrib(passState);
-    glEnable(GL_NORMALIZE);
-    if (sizeMode == SizeConstant) glLineWidth(sizeScale);
+    DrawStateScope state(context);
+    beginLinesPass(state);
     for (int r = 0; r < numRecords; ++r) {
         if (picking) glLoadName(static_cast<GLuint>(r));
         int n = static_cast<int>(lines[r]->numPoints), start = 0;
@@ -247,10 +248,9 @@ void DataLines::DrawLowRes(float detail, const DrawContext& context)
             n = std::min(trailingLast + 1, n);
         }
         for (int i = start; i + 1 < n; i += pointStep)
-            DrawShadedRing(r, i, !picking, i + pointStep < n ? pointStep : n - 1 - i, facetStep);
-        if (n > start && selected && selectedLine >= 0) DrawHandle(r, n - 1);
+            DrawShadedRing(context, r, i, !picking, i + pointStep < n ? pointStep : n - 1 - i, facetStep);
+        if (n > start && selected && selectedLine >= 0) DrawHandle(context, r, n - 1);
     }
-    glPopAttrib();
     ResetHighRes();
 }
 
@@ -261,17 +261,14 @@ int DataLines::DrawHighRes(int eye, const DrawContext& context)
         highResDone = 1;
         return 1;
     }
-    // The colour, and the material that follows it, come back too.
-    kyrx::glo::KeepColour colour;
-    glPushAttrib(passState);
-    glEnable(GL_NORMALIZE);
-    if (sizeMode == SizeConstant) glLineWidth(sizeScale);
+    DrawStateScope state(context);
+    beginLinesPass(state);
     int line = highResNext;
     int point = static_cast<int>(highResPoint);
     int last = trailingActive() ? trailingLast : static_cast<int>(lines[line]->numPoints) - 1;
     for (int count = 0; count < 10 && line < numRecords;) {
         if (point >= last) {
-            if (selected && selectedLine >= 0 && last >= 0) DrawHandle(line, last);
+            if (selected && selectedLine >= 0 && last >= 0) DrawHandle(context, line, last);
             if (++line >= numRecords) break;
             if (trailingActive()) {
                 updateTrailingIndexes(line);
@@ -283,7 +280,7 @@ int DataLines::DrawHighRes(int eye, const DrawContext& context)
             }
             continue;
         }
-        DrawShadedRing(line, point, false, 1, 1);
+        DrawShadedRing(context, line, point, false, 1, 1);
         ++point;
         ++count;
     }
@@ -291,7 +288,6 @@ int DataLines::DrawHighRes(int eye, const DrawContext& context)
         highResNext = line;
         highResPoint = static_cast<unsigned>(point);
     }
-    glPopAttrib();
     return 0;
 }
 

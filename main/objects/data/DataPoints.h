@@ -62,7 +62,9 @@ public:
     int DrawHighRes(int eye, const DrawContext& context) override;
     void ResetHighRes() override;
     void DrawSpecialCasePoints(int step, unsigned char lowRes);
-    void DrawHandle(int index);
+    void DrawHandle(const DrawContext& context, int index);
+    /// Sets up the state of a pass, which the guard puts back.
+    void beginPointsPass(DrawStateScope& state) const;
     void updateTrailingIndexes();
     void UpdateTexture(boost::shared_ptr<TextureMap>& texture) override;
     using Object::UpdateTexture;

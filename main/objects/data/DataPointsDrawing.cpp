@@ -4,23 +4,15 @@
 // the trailing time window.
 #include "objects/data/DataPoints.h"
 
-#include "engine/texture/TextureMap.h"
 #include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/texture/TextureMap.h"
 #include "objects/glyphs/Glyph.h"
 #include "objects/glyphs/GlyphBatch.h"
-
-#include "kyrx/glo/KeepColour.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
-
-namespace {
-
-// The OpenGL state a pass changes and gives back.
-const GLbitfield passState = GL_LIGHTING_BIT | GL_POINT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_LINE_BIT;
-
-} // namespace
 
 bool DataPoints::modeShows(int mode, bool lowRes) const
 {
@@ -212,10 +204,17 @@ void DataPoints::drawPoint(int i, bool lowRes, float detail, int step)
     if (textureOffset) GetCurrentTexture()->endTextureOffset();
 }
 
-void DataPoints::DrawHandle(int index)
+void DataPoints::DrawHandle(const DrawContext& context, int index)
 {
     if (!editable || index < 0 || index >= numRecords) return;
-    drawPointHandle(points[index], index == selectedLine ? 1 : 2, 5.0f);
+    drawPointHandle(context, points[index], index == selectedLine ? 1 : 2, 5.0f);
+}
+
+void DataPoints::beginPointsPass(DrawStateScope& state) const
+{
+    // Each point sets its size, and its glyph and drop line their shading.
+    beginPass(state, {DrawState::Item::PointSize, DrawState::Item::ShadeModel});
+    state.shadeModel(GL_FLAT);
 }
 
 void DataPoints::DrawLowRes(float detail, const DrawContext& context)
@@ -228,11 +227,8 @@ void DataPoints::DrawLowRes(float detail, const DrawContext& context)
     if (step < 1) step = 1;
     lowResStep = step;
 
-    // The colour, and the material that follows it, come back too.
-    kyrx::glo::KeepColour colour;
-    glPushAttrib(passState);
-    glEnable(GL_NORMALIZE);
-    glShadeModel(GL_FLAT);
+    DrawStateScope state(context);
+    beginPointsPass(state);
     const bool texture = setUpColour();
     if (specialCase(true)) {
         DrawSpecialCasePoints(step, 1);
@@ -248,13 +244,12 @@ void DataPoints::DrawLowRes(float detail, const DrawContext& context)
     if (texture) DisableTexture();
     if (selected && selectedLine >= 0) {
         for (int i = first; i < end;) {
-            DrawHandle(i);
+            DrawHandle(context, i);
             i += (i >= selectedLine - lowResStep && i <= selectedLine + lowResStep) ? 1 : lowResStep;
         }
     }
     highResNext = 0;
     highResDone = 0;
-    glPopAttrib();
 }
 
 int DataPoints::DrawHighRes(int eye, const DrawContext& context)
@@ -265,11 +260,8 @@ int DataPoints::DrawHighRes(int eye, const DrawContext& context)
         highResDone = 1;
         return 1;
     }
-    // The colour, and the material that follows it, come back too.
-    kyrx::glo::KeepColour colour;
-    glPushAttrib(passState);
-    glEnable(GL_NORMALIZE);
-    glShadeModel(GL_FLAT);
+    DrawStateScope state(context);
+    beginPointsPass(state);
     const bool texture = setUpColour();
     const bool advance = eye == 2 || eye == context.dominantEye();
     const int start = highResNext;
@@ -285,8 +277,7 @@ int DataPoints::DrawHighRes(int eye, const DrawContext& context)
     }
     if (texture) DisableTexture();
     if (selected && selectedLine >= 0)
-        for (int i = start; i < stop; ++i) DrawHandle(i);
-    glPopAttrib();
+        for (int i = start; i < stop; ++i) DrawHandle(context, i);
     return highResDone;
 }
 

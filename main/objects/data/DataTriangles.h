@@ -45,6 +45,9 @@ public:
     int DrawHighRes(int pass, const DrawContext& context) override;
     void ResetHighRes() override;
     void DrawStrip(int record, unsigned char filled, int step);
+    /// Sets up the state of a pass, which the guard puts back; outlined
+    /// draws every record as outlines.
+    void beginTrianglesPass(DrawStateScope& state, bool outlined) const;
     void useNewHeightExaggeration(float exaggeration) override;
     void UpdateTexture(boost::shared_ptr<TextureMap>& texture) override;
     using Object::UpdateTexture;

@@ -3,20 +3,13 @@
 // outlines by the fill setting.
 #include "objects/data/DataTriangles.h"
 
-#include "engine/texture/TextureMap.h"
 #include "engine/draw/DrawContext.h"
-
-#include "kyrx/glo/KeepColour.h"
+#include "engine/draw/DrawStateScope.h"
+#include "engine/texture/TextureMap.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
-
-namespace {
-
-const GLbitfield passState = GL_LIGHTING_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_ENABLE_BIT;
-
-} // namespace
 
 void DataTriangles::setBaseColour(TriangleRecord& record)
 {
@@ -75,19 +68,22 @@ void DataTriangles::DrawStrip(int index, unsigned char filled, int step)
     if (texture) DisableTexture();
 }
 
-void DataTriangles::DrawLowRes(float, const DrawContext&)
+void DataTriangles::beginTrianglesPass(DrawStateScope& state, bool outlined) const
 {
-    // The colour, and the material that follows it, come back too.
-    kyrx::glo::KeepColour colour;
-    glPushAttrib(passState);
-    glEnable(GL_NORMALIZE);
-    if (sizeMode == SizeConstant) glLineWidth(sizeScale);
-    if (fill == Kw::Off || (fill == Kw::Fragile && !picking)) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    // Each strip sets its shading, and its record's fill.
+    beginPass(state, {DrawState::Item::ShadeModel, DrawState::Item::PolygonMode});
+    if (sizeMode == SizeConstant) state.lineWidth(sizeScale);
+    if (outlined) state.polygonMode(GL_FRONT_AND_BACK, GL_LINE);
+}
+
+void DataTriangles::DrawLowRes(float, const DrawContext& context)
+{
+    DrawStateScope state(context);
+    beginTrianglesPass(state, fill == Kw::Off || (fill == Kw::Fragile && !picking));
     for (int i = 0; i < numRecords; ++i) {
         if (picking) glLoadName(static_cast<GLuint>(i));
         DrawStrip(i, picking ? 0 : 1, 1);
     }
-    glPopAttrib();
     ResetHighRes();
 }
 
@@ -97,16 +93,11 @@ int DataTriangles::DrawHighRes(int pass, const DrawContext& context)
         highResDone = 1;
         return 1;
     }
-    // The colour, and the material that follows it, come back too.
-    kyrx::glo::KeepColour colour;
-    glPushAttrib(passState);
-    glEnable(GL_NORMALIZE);
-    if (sizeMode == SizeConstant) glLineWidth(sizeScale);
-    if (fill == Kw::Off || fill == Kw::Transient) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    DrawStateScope state(context);
+    beginTrianglesPass(state, fill == Kw::Off || fill == Kw::Transient);
     const int stop = std::min(highResNext + 5, numRecords);
     for (int j = highResNext; j < stop; ++j) DrawStrip(j, 0, 1);
     if (pass == 2 || pass == context.dominantEye()) highResNext = stop;
-    glPopAttrib();
     return 0;
 }
 

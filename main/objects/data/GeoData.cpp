@@ -1,6 +1,7 @@
 #include "objects/data/GeoData.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
@@ -1011,20 +1012,29 @@ void GeoData::fireObjectChanged()
     if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
 }
 
-void GeoData::drawPointHandle(const kyrx::Point<double>& point, int style, float size)
+void GeoData::drawPointHandle(const DrawContext& context, const kyrx::Point<double>& point, int style, float size)
 {
     static const float colours[4][3] = {{1.0f, 1.0f, 0.4f}, {1.0f, 0.4f, 0.4f}, {0.4f, 0.4f, 0.8f}, {0.4f, 0.4f, 0.4f}};
     if (style < 0 || style > 3) style = 3;
-    glPushAttrib(GL_POINT_BIT | GL_CURRENT_BIT);
-    glPointSize(size);
-    glColor3fv(colours[style]);
+    DrawStateScope state(context);
+    state.pointSize(size);
+    state.colour(colours[style][0], colours[style][1], colours[style][2]);
     glBegin(GL_POINTS);
     glVertex3dv(point.front());
     glEnd();
-    glPointSize(size + 2.0f);
-    glColor3f(0.7f, 0.7f, 0.7f);
+    state.pointSize(size + 2.0f);
+    state.colour(0.7f, 0.7f, 0.7f);
     glBegin(GL_POINTS);
     glVertex3dv(point.front());
     glEnd();
-    glPopAttrib();
+}
+
+void GeoData::beginPass(DrawStateScope& state, std::initializer_list<DrawState::Item> own) const
+{
+    state.keepCurrent();
+    for (DrawState::Item item : own) state.keep(item);
+    if (colorMode & TextureColor)
+        for (GLenum mode : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_ALPHA_TEST, GL_BLEND})
+            state.keep(mode);
+    state.enable(GL_NORMALIZE);
 }

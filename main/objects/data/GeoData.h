@@ -1,6 +1,7 @@
 #ifndef KYRX_OBJECTS_DATA_GEODATA_H
 #define KYRX_OBJECTS_DATA_GEODATA_H
 
+#include "engine/draw/DrawState.h"
 #include "engine/model/Object.h"
 #include "objects/data/DataColumn.h"
 #include "utilities/CommandTable.h"
@@ -10,6 +11,8 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+class DrawStateScope;
 
 /// The column data object behind point, line and triangle data files: the
 /// header they share (how many records, which column of a point line holds
@@ -293,7 +296,12 @@ protected:
     /// Draws the point handle of a data point: a GL point of the size in
     /// the style's colour (0 yellow, 1 red for the selected point, 2 blue,
     /// 3 grey), then a grey point two pixels larger.
-    static void drawPointHandle(const kyrx::Point<double>& point, int style, float size);
+    static void drawPointHandle(const DrawContext& context, const kyrx::Point<double>& point, int style, float size);
+    /// Sets up the state of a drawing pass, which the guard puts back: the
+    /// colours, normals and texture coordinates the pass sends, the items
+    /// it sets of its own from record to record, and the modes the texture
+    /// of the colours switches as it is enabled and disabled.
+    void beginPass(DrawStateScope& state, std::initializer_list<DrawState::Item> own) const;
     /// Each colour-table colour becomes the table's colour of its value
     /// plus the base.
     void refreshTableColours(std::vector<std::array<unsigned char, 4>>& colours, const std::vector<float>& values,

@@ -1,5 +1,6 @@
 #include "objects/dxf/DXF.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "objects/dxf/DXFExpansion.h"
@@ -9,7 +10,7 @@
 #include "objects/dxf/DXF_layer.h"
 #include "utilities/Report.h"
 
-#include "kyrx/glo/KeepColour.h"
+#include "engine/draw/DrawStateScope.h"
 
 #include <GL/gl.h>
 
@@ -397,14 +398,16 @@ void DXF::processEntities()
 
 void DXF::DrawLowRes(float detail, const DrawContext& context)
 {
-    kyrx::glo::KeepColour current;
+    DrawStateScope state(context);
+    state.keepCurrent();
     if (useColor) glColor3fv(color);
     ObjectCollection::DrawLowRes(detail, context);
 }
 
 int DXF::DrawHighRes(int pass, const DrawContext& context)
 {
-    kyrx::glo::KeepColour current;
+    DrawStateScope state(context);
+    state.keepCurrent();
     if (useColor) glColor3fv(color);
     return ObjectCollection::DrawHighRes(pass, context);
 }

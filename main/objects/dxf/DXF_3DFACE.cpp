@@ -1,5 +1,7 @@
 #include "objects/dxf/DXF_3DFACE.h"
 
+#include "engine/draw/DrawStateScope.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -21,13 +23,12 @@ int DXF_3DFACE::readFrom(std::FILE*)
     return 0;
 }
 
-void DXF_3DFACE::Draw(float, const DrawContext&)
+void DXF_3DFACE::Draw(float, const DrawContext& context)
 {
-    glPushAttrib(GL_LIGHTING_BIT);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glNormal3f(normal[0], normal[1], normal[2]);
+    DrawStateScope state(context);
+    state.lightModelTwoSide(true);
+    state.normal(normal[0], normal[1], normal[2]);
     glBegin(hasFourthCorner ? GL_QUADS : GL_TRIANGLES);
     for (int i = 0; i < (hasFourthCorner ? 4 : 3); ++i) glVertex3f(corners[i][0], corners[i][1], corners[i][2]);
     glEnd();
-    glPopAttrib();
 }

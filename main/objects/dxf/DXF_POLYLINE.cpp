@@ -1,5 +1,6 @@
 #include "objects/dxf/DXF_POLYLINE.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
@@ -112,7 +113,6 @@ void DXF_POLYLINE::computeFaceNormals()
 
 void DXF_POLYLINE::emitMesh()
 {
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     if (flags & 16) {
         computeMeshNormals();
         const int M = meshM, N = meshN;
@@ -164,10 +164,9 @@ void DXF_POLYLINE::emitMesh()
             glEnd();
         }
     }
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
 }
 
-void DXF_POLYLINE::Draw(float, const DrawContext&)
+void DXF_POLYLINE::Draw(float, const DrawContext& context)
 {
     if (!(flags & 16) && !(flags & 64)) {
         if (!warn) {
@@ -194,5 +193,9 @@ void DXF_POLYLINE::Draw(float, const DrawContext&)
         glEndList();
         return;
     }
+    // The list holds the normals; the guard the lighting of both faces.
+    DrawStateScope state(context);
+    state.lightModelTwoSide(true);
+    state.keepNormal();
     glCallList(displayList);
 }

@@ -1,6 +1,7 @@
 #include "objects/glyphs/Glyph.h"
 
 #include "engine/draw/DeviceCoordinates.h"
+#include "engine/draw/DrawStateScope.h"
 
 #include <GL/glew.h>
 
@@ -70,11 +71,13 @@ void Glyph::drawMarker(int mode, const Bitmap& filling, const Bitmap& outline)
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBitmap(bitmapSize, bitmapSize, 8.0f, 8.0f, 0.0f, 0.0f, filling.bytes);
-    glPushAttrib(GL_CURRENT_BIT);
-    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    glRasterPos3d(x, y, z);
-    glBitmap(bitmapSize, bitmapSize, 8.0f, 8.0f, 0.0f, 0.0f, outline.bytes);
-    glPopAttrib();
+    {
+        // A glyph is drawn without a frame's context: its own state.
+        DrawStateScope state(DrawState::unattached());
+        state.colour(0.0f, 0.0f, 0.0f, 1.0f);
+        glRasterPos3d(x, y, z);
+        glBitmap(bitmapSize, bitmapSize, 8.0f, 8.0f, 0.0f, 0.0f, outline.bytes);
+    }
     glPopClientAttrib();
     if (mode == 2) DeviceCoordinates::pop();
 }

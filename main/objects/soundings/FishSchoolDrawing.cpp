@@ -3,7 +3,6 @@
 
 #include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
-#include "kyrx/glo/PushAttrib.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/CLocale.h"
@@ -231,17 +230,18 @@ void FishSchool::drawTarget(const Fish& f, float size, bool ownPoint, DrawStateS
 void FishSchool::DrawLowRes(float detail, const DrawContext& context)
 {
     DrawStateScope state(context);
-    // The state guard holds neither the materials nor the light model: these
-    // come back with the lighting attributes.
-    kyrx::glo::PushAttrib materials(GL_LIGHTING_BIT);
+    // The targets' colours, normals and heights in the colour table.
+    state.keepCurrent();
     if (!lighting) state.disable(GL_LIGHTING);
     solidCube();
     state.pointSize(1);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    state.lightModelTwoSide(true);
     state.disable(GL_COLOR_MATERIAL);
     const GLfloat black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
-    glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, black);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+    for (GLenum part : {GL_AMBIENT, GL_DIFFUSE}) {
+        state.material(GL_BACK, part, black);
+        state.material(GL_FRONT, part, white);
+    }
     if (colorFromClut) {
         glColor3f(1, 1, 1);
         EnableTexture(3);

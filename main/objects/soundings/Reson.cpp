@@ -1,10 +1,10 @@
 #include "objects/soundings/Reson.h"
 
 #include "engine/draw/DrawContext.h"
+#include "engine/draw/DrawStateScope.h"
 
 #include "engine/model/ObjectType.h"
 #include "kyrx/StreamFile.h"
-#include "kyrx/glo/KeepColour.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/terrain/XYZPoint.h"
@@ -182,9 +182,10 @@ void Reson::Idle(double t)
     if (readRun() || read) PoseChanged(nullptr, 0);
 }
 
-void Reson::DrawLowRes(float, const DrawContext&)
+void Reson::DrawLowRes(float, const DrawContext& context)
 {
-    kyrx::glo::KeepColour current;
+    DrawStateScope state(context);
+    state.keepCurrent();
     glColor3f(1, 1, 1);
     EnableTexture(0);
     quadtree->Draw(1, 1.0f);
@@ -193,7 +194,8 @@ void Reson::DrawLowRes(float, const DrawContext&)
 
 int Reson::DrawHighRes(int pass, const DrawContext& context)
 {
-    kyrx::glo::KeepColour current;
+    DrawStateScope state(context);
+    state.keepCurrent();
     glColor3f(1, 1, 1);
     EnableTexture(0);
     const int result = quadtree->DrawLine(pass, context.dominantEye());

@@ -18,7 +18,6 @@
 #include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
-#include "kyrx/glo/KeepColour.h"
 #include "utilities/TextLineReader.h"
 
 #include "kyrx/StreamFile.h"
@@ -267,8 +266,8 @@ void SwathStream::drawQuadtree(bool lowRes, int pass, int& result, const DrawCon
 
 void SwathStream::DrawLowRes(float detail, const DrawContext& context)
 {
-    kyrx::glo::KeepColour current;
     DrawStateScope state(context);
+    state.keepCurrent();
     DrawShip(context);
     // The soundings are shaded, whatever lighting the ship was drawn in.
     state.enable(GL_LIGHTING);
@@ -279,8 +278,8 @@ void SwathStream::DrawLowRes(float detail, const DrawContext& context)
 
 int SwathStream::DrawHighRes(int pass, const DrawContext& context)
 {
-    kyrx::glo::KeepColour current;
     DrawStateScope state(context);
+    state.keepCurrent();
     int result = 1;
     drawQuadtree(false, pass, result, context);
     if (result == 1) {

@@ -3,7 +3,6 @@
 #include "kyrx/XmlBase.h"
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawStateScope.h"
-#include "kyrx/glo/KeepColour.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
@@ -572,11 +571,9 @@ void Tarn::renderWithinBounds(int f, int step, int rowFrom, int rowTo)
 void Tarn::DrawLowRes(float detail, const DrawContext& context)
 {
     if (!hasGrid()) return;
-    // The current attributes (the colour, and the normal and texture
-    // coordinate the grid sends last) come back as they were: the guard
-    // holds only the colour of them.
-    kyrx::glo::KeepColour current;
     DrawStateScope state(context);
+    // The colour, and the normal and texture coordinate the grid sends last.
+    state.keepCurrent();
     if (rubberband && !picking) rubberband->DrawLowRes(detail, context);
     stripsDrawn = verticesSent = 0;
     glColor3f(1, 1, 1);
@@ -615,8 +612,8 @@ int Tarn::DrawHighRes(int pass, const DrawContext& context)
         highResDone = 1;
         return highResDone;
     }
-    kyrx::glo::KeepColour current;
     DrawStateScope state(context);
+    state.keepCurrent();
     state.shadeModel(GL_SMOOTH);
     drawing = &context;
     bool counts = pass == context.dominantEye() || pass == 2;

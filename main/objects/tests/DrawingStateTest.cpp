@@ -21,8 +21,10 @@
 #include "engine/widgets/LightDirector.h"
 #include "objects/ObjectTypes.h"
 #include "objects/annotations/Text.h"
+#include "objects/curtains/Flow.h"
 #include "objects/currents/tests/CurrentFixtures.h"
 #include "objects/data/DataLines.h"
+#include "objects/soundings/FishSchool.h"
 #include "objects/tools/CursorObject.h"
 #include "objects/tools/RulerPost.h"
 #include "objects/vessels/Vessel.h"
@@ -68,6 +70,14 @@ std::map<std::string, std::string> stateNow(std::string (*errorName)(GLenum))
     state["line width"] = floats(v, 1);
     glGetFloatv(GL_POINT_SIZE, v);
     state["point size"] = floats(v, 1);
+    glGetFloatv(GL_CURRENT_NORMAL, v);
+    state["normal"] = floats(v, 3);
+    GLint twoSided = 0;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
+    state["two-sided lighting"] = twoSided ? "on" : "off";
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    state["colour mask"] = std::string(mask[0] ? "r" : "-") + (mask[1] ? "g" : "-") + (mask[2] ? "b" : "-") + (mask[3] ? "a" : "-");
     state["error"] = errorName(glGetError());
     // While colours are tracked, the tracked material is the colour: a
     // material left at another colour tints what is drawn next.
@@ -200,6 +210,8 @@ protected:
         // A line width and point size the program never draws with of its own.
         glLineWidth(3);
         glPointSize(7);
+        // And a normal that no object sends last.
+        glNormal3f(0, 0.6f, 0.8f);
     }
 
 public:
@@ -354,9 +366,72 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
          2},
         {"DXF",
          [](DrawingState& t, Scene3D&) {
+             // A line, a face lit on both sides and a mesh of one face.
              t.file("walls.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n5\n21\n"
-                                 "5\n31\n0\n0\nENDSEC\n0\nEOF\n");
+                                 "5\n31\n0\n"
+                                 "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n12\n10\n22\n10\n32\n0\n"
+                                 "13\n0\n23\n10\n33\n0\n"
+                                 "0\nPOLYLINE\n8\n0\n70\n64\n71\n3\n72\n1\n0\nVERTEX\n10\n20\n20\n0\n30\n0\n"
+                                 "0\nVERTEX\n10\n30\n20\n0\n30\n0\n0\nVERTEX\n10\n20\n20\n10\n30\n0\n"
+                                 "0\nVERTEX\n71\n1\n72\n2\n73\n3\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n");
              return "<Object filename='walls.dxf'/>";
+         }},
+        {"CoordinateGrid",
+         [](DrawingState& t, Scene3D&) {
+             // Its background plane, written as depths alone in the refining
+             // passes, lines and labelled ticks.
+             t.file("box.cga", "BEGIN COORD 1.0\nDIMENSIONS XYZ 50 50 10\nREFERENCE LOCAL\nBGCOLOR 0 0 0.6\n"
+                               "LINECOLOR 1 1 0\nBACKGROUND_OFFSET 1\nBACKGROUND 1 XYMIN\nLOCAL_ORIGIN 0 0 0\n"
+                               "LINES X MIN_MAX MIN_MAX\nTICKS_LABELS X MIN MIN 20 SPACING_EVEN 25\n");
+             return "<Object filename='box.cga'/>";
+         }},
+        {"Curtain",
+         [](DrawingState& t, Scene3D&) {
+             std::string text = "BEGIN CURTAIN 1.0\nRGB\nNCOLS 5\nZ_STEP 1\nLOCAL_ORIGIN 0 0 0\n";
+             for (int i = 0; i < 5; ++i) text += std::to_string(10 * i) + " 0 0 2 FF0000FF0000\n";
+             t.file("wall.ctn", text);
+             return "<Object filename='wall.ctn'/>";
+         }},
+        {"FishSchool",
+         [](DrawingState& t, Scene3D& scene) {
+             // Two targets, coloured by their bytes.
+             const std::string cdl = t.file("fish.cdl",
+                 "netcdf f {\ndimensions: count = 2 ; target = 20 ;\nvariables: byte targets(count, target) ;"
+                 " double baseTime ; int baseUtmZone ; double baseUtmEasting ; double baseUtmNorthing ;\n"
+                 "data: targets = 0, 0, -128, 63, 0, 0, 0, 64, 0, 0, -96, -64, 0, 0, 0, 0, 10, 20, 30, 40,"
+                 " 0, 0, 32, 65, 0, 0, 32, 65, 0, 0, -96, -64, 0, 0, 32, 65, 40, 30, 20, 10 ;"
+                 " baseTime = 1000 ; baseUtmZone = 20 ; baseUtmEasting = 0 ; baseUtmNorthing = 0 ;\n}\n");
+             const std::string nc = t.folder.file("fish.nc");
+             EXPECT_EQ(std::system(("ncgen -o '" + nc + "' '" + cdl + "'").c_str()), 0);
+             auto* school = new FishSchool(nc);
+             school->timeWindow = 100;
+             school->Idle(1050);
+             scene.getRootCollection()->AddObject(school, 0);
+             return "";
+         }},
+        {"Flow",
+         [](DrawingState& t, Scene3D& scene) {
+             // Three drogues over four steps, their trails drawn at the third.
+             std::string cdl = "netcdf f {\ndimensions: Time = 4 ; Count = 3 ; Coordinate = 3 ;\nvariables:\n"
+                               "  double Drogues(Time, Count, Coordinate) ;\n  double Time(Time) ;\ndata:\n"
+                               "  Time = 0, 10, 20, 30 ;\n  Drogues = ";
+             for (int step = 0; step < 4; ++step)
+                 for (int d = 0; d < 3; ++d)
+                     cdl += std::string(step || d ? ", " : "") + std::to_string(10 * (d + step)) + ", " +
+                         std::to_string(20 * d) + ", " + std::to_string(-step);
+             const std::string source = t.file("drogues.cdl", cdl + " ;\n}\n");
+             const std::string nc = t.folder.file("drogues.nc");
+             EXPECT_EQ(std::system(("ncgen -o '" + nc + "' '" + source + "'").c_str()), 0);
+             kyrx::netcdf::File file;
+             file.OpenReadOnly(nc);
+             kyrx::xml::Doc doc;
+             doc.Parse("<Object type='Flow' displayTime='20'/>");
+             Object* flow = Object::createFromClassname("Flow")->LoadXML(doc.GetFirstNode(), t.folder.path(), file);
+             EXPECT_TRUE(flow);
+             if (!flow) return "";
+             flow->Idle(25);
+             scene.getRootCollection()->AddObject(flow, 0);
+             return "";
          }},
         {"TextureScreen",
          [](DrawingState& t, Scene3D&) {

@@ -102,6 +102,12 @@ const Item items[] = {
      }},
     {"colour", [] { return floats(GL_CURRENT_COLOR, 4); }, [] { glColor4f(0.75f, 0.5f, 0.25f, 1); },
      [](DrawStateScope& s) { s.colour(0, 1, 0); }},
+    {"two-sided lighting", [] { return ints(GL_LIGHT_MODEL_TWO_SIDE); },
+     [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE); }, [](DrawStateScope& s) { s.lightModelTwoSide(true); }},
+    {"colour mask", [] { return ints(GL_COLOR_WRITEMASK, 4); }, [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); },
+     [](DrawStateScope& s) { s.colorMask(false, false, false, true); }},
+    {"normal", [] { return floats(GL_CURRENT_NORMAL, 3); }, [] { glNormal3f(0, 0, 1); },
+     [](DrawStateScope& s) { s.normal(0.6f, 0.8f, 0); }},
 };
 
 class DrawStateScopeTest : public kyrx::test::GLTest {
@@ -177,6 +183,73 @@ TEST_F(DrawStateScopeTest, AKeptModeComesBackWhateverTheDrawingDidWithIt)
     EXPECT_EQ(enabled(GL_BLEND), "off");
     EXPECT_EQ(enabled(GL_ALPHA_TEST), "on");
     glDisable(GL_ALPHA_TEST);
+}
+
+// What a drawing sets straight through OpenGL, vertex by vertex or in a
+// helper of its own, comes back when the guard keeps it.
+TEST_F(DrawStateScopeTest, AKeptValueComesBackWhateverTheDrawingSets)
+{
+    static GLuint textures[2] = {0, 0};
+    if (!textures[0]) glGenTextures(2, textures);
+    const struct {
+        const char* name;
+        std::function<std::string()> read;
+        std::function<void(DrawStateScope&)> keep;
+        std::function<void()> draw;
+    } kept[] = {
+        {"normal", [] { return floats(GL_CURRENT_NORMAL, 3); }, [](DrawStateScope& s) { s.keepNormal(); },
+         [] {
+             glBegin(GL_TRIANGLES);
+             glNormal3f(1, 0, 0);
+             glVertex3f(0, 0, 0);
+             glNormal3f(0, 1, 0);
+             glVertex3f(1, 0, 0);
+             glVertex3f(0, 1, 0);
+             glEnd();
+         }},
+        {"normal set, then given per vertex", [] { return floats(GL_CURRENT_NORMAL, 3); },
+         [](DrawStateScope& s) { s.normal(0, 1, 0); }, [] { glNormal3f(1, 0, 0); }},
+        {"texture coordinate", [] { return floats(GL_CURRENT_TEXTURE_COORDS, 4); },
+         [](DrawStateScope& s) { s.keep(DrawState::Item::TextureCoordinate); }, [] { glTexCoord2f(0.5f, 0.25f); }},
+        {"colour, normal and texture coordinate",
+         [] { return floats(GL_CURRENT_COLOR, 4) + " " + floats(GL_CURRENT_NORMAL, 3) + " " + floats(GL_CURRENT_TEXTURE_COORDS, 4); },
+         [](DrawStateScope& s) { s.keepCurrent(); },
+         [] {
+             glBegin(GL_POINTS);
+             glColor3f(0, 0, 1);
+             glNormal3f(1, 0, 0);
+             glTexCoord1f(0.5f);
+             glVertex3f(0, 0, 0);
+             glEnd();
+         }},
+        {"point size", [] { return floats(GL_POINT_SIZE); }, [](DrawStateScope& s) { s.keep(DrawState::Item::PointSize); },
+         [] { glPointSize(9); }},
+        {"polygon mode", [] { return ints(GL_POLYGON_MODE, 2); },
+         [](DrawStateScope& s) { s.keep(DrawState::Item::PolygonMode); }, [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
+        {"shade model", [] { return ints(GL_SHADE_MODEL); }, [](DrawStateScope& s) { s.keep(DrawState::Item::ShadeModel); },
+         [] { glShadeModel(GL_FLAT); }},
+        {"1-D texture bound", [] { return ints(GL_TEXTURE_BINDING_1D); },
+         [](DrawStateScope& s) { s.keepTexture(GL_TEXTURE_1D); }, [] { glBindTexture(GL_TEXTURE_1D, textures[0]); }},
+        {"2-D texture bound", [] { return ints(GL_TEXTURE_BINDING_2D); },
+         [](DrawStateScope& s) { s.keepTexture(GL_TEXTURE_2D); }, [] { glBindTexture(GL_TEXTURE_2D, textures[1]); }},
+    };
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.name);
+        const std::string before = all();
+        const std::string value = k.read();
+        {
+            DrawStateScope scope(state);
+            k.keep(scope);
+            const std::size_t changes = state.changes();
+            EXPECT_GT(changes, 0u);
+            k.keep(scope);
+            EXPECT_EQ(state.changes(), changes) << "kept once";
+            k.draw();
+            EXPECT_NE(k.read(), value) << "the drawing changes it";
+        }
+        EXPECT_EQ(k.read(), value);
+        EXPECT_EQ(all(), before) << "and nothing else changed";
+    }
 }
 
 TEST_F(DrawStateScopeTest, AnItemChangedTwiceComesBackToItsFirstValue)
