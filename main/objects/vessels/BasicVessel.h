@@ -2,6 +2,7 @@
 #define KYRX_OBJECTS_VESSELS_BASICVESSEL_H
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/pose/OrientationInfo.h"
 #include "engine/pose/PosableStateLock.h"
 #include "objects/vessels/Tail.h"
 #include "utilities/Report.h"
@@ -146,6 +147,12 @@ protected:
     void makeOwnFollowers() override;
     PosableStateBase* courseMadeGood();
     static bool cmgChangesSeen();
+    /// Whether the course-made-good pose may stay unmade through the
+    /// vessel's moves, courses, speeds and reports while nothing could
+    /// tell its changes from none: the vessel then hears of each change
+    /// as it would, and the pose is made, as it would stand, when first
+    /// looked at. A vessel that keeps it otherwise answers false.
+    virtual bool cmgWaitsUnlooked() const { return false; }
 
     /// The hull sections, each in section coordinates under the common
     /// transform.
@@ -252,6 +259,25 @@ protected:
     PosableStateLock::OwnerPose cmgOwnerPose;
     /// beginCourseMadeGoodChange holds the pose's announcements.
     bool holdingCmg = false;
+    /// While the pose waits through changes (cmgWaitsUnlooked): its
+    /// orientation and scale as they would stand (when taken), whether
+    /// its coupling would have moved it since calculateOffsets, and the
+    /// changes of a report that would have reached the vessel as one.
+    OrientationInfo cmgTurn;
+    bool cmgTurnTaken = false;
+    bool cmgFollowed = false;
+    bool cmgChangesWaited = false;
+    bool cmgReportHeld = false;
+    long cmgReportMask = 0;
+    /// Whether the waiting pose may stay so through the change now.
+    bool cmgStaysUnmade() const;
+    /// A change of the waiting pose, told to the vessel as the pose would
+    /// have told it (once per held report).
+    void cmgChangedUnmade(long mask);
+    /// The vessel's pose changed while the course-made-good pose waits:
+    /// the wake turns and scales it, the vessel hears of its own change,
+    /// and then the coupling's move of the pose.
+    void vesselChangedCmgUnmade(long mask);
     bool cmgFromWake;
     bool speedFromWake;
     /// The last speed and course given were numbers.
