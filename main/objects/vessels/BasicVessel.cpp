@@ -204,20 +204,27 @@ void BasicVessel::cmgChangedUnmade(long mask)
         Object::PoseChanged(nullptr, mask);
 }
 
-void BasicVessel::vesselChangedCmgUnmade(long mask)
+PosableStateBase* BasicVessel::cmgTurnWorked()
 {
     PosableStateBase* work = workPose().pose;
-    auto loadTurn = [&] { work->setOrientation(cmgTurnTaken ? cmgTurn : workPose().fresh, PoseMask::CurrentOrientation); };
-    auto keepTurn = [&] {
-        cmgTurn = *work->getOrientation(PoseMask::CurrentOrientation);
-        cmgTurnTaken = true;
-    };
+    work->setOrientation(cmgTurnTaken ? cmgTurn : workPose().fresh, PoseMask::CurrentOrientation);
+    return work;
+}
+
+void BasicVessel::keepCmgTurn(PosableStateBase* work)
+{
+    cmgTurn = *work->getOrientation(PoseMask::CurrentOrientation);
+    cmgTurnTaken = true;
+}
+
+void BasicVessel::vesselChangedCmgUnmade(long mask)
+{
     if (mask & PoseMask::Position) {
         if (cmgFromWake) {
             const double s = posable->getScale(PoseMask::CurrentScale);
-            loadTurn();
+            PosableStateBase* work = cmgTurnWorked();
             const float v = tail.getAverageCourse(3, work);
-            keepTurn();
+            keepCmgTurn(work);
             cmgScale = v * s * s;
             cmgScaleTaken = true;
             cmgChangedUnmade(PoseMask::CurrentScale | PoseMask::CurrentOrientation);
@@ -234,9 +241,9 @@ void BasicVessel::vesselChangedCmgUnmade(long mask)
     if (carried & PoseMask::Orientation)
         if (OrientationInfo* o = posable->getOrientation(PoseMask::CurrentOrientation)) {
             const OrientationInfo copy = *o;
-            loadTurn();
+            PosableStateBase* work = cmgTurnWorked();
             work->setOrientation(copy, carried | PoseMask::Current);
-            keepTurn();
+            keepCmgTurn(work);
         }
     cmgFollowed = true;
     cmgChangedUnmade(PoseMask::CurrentPosition | (carried & PoseMask::Orientation));
@@ -394,11 +401,9 @@ void BasicVessel::setCourse(float course, bool alsoVessel)
     if (!courseAvailable) return;
     if (alsoVessel) posable->setOrientation(0.0, course, PoseMask::CurrentOrientation);
     if (cmgStaysUnmade()) {
-        PosableStateBase* work = workPose().pose;
-        work->setOrientation(cmgTurnTaken ? cmgTurn : workPose().fresh, PoseMask::CurrentOrientation);
+        PosableStateBase* work = cmgTurnWorked();
         work->setOrientation(0.0, course, PoseMask::CurrentOrientation);
-        cmgTurn = *work->getOrientation(PoseMask::CurrentOrientation);
-        cmgTurnTaken = true;
+        keepCmgTurn(work);
         cmgChangedUnmade(PoseMask::CurrentOrientation);
         return;
     }
@@ -498,6 +503,12 @@ void BasicVessel::initializingLabel()
     }
 }
 
+void BasicVessel::extendTail()
+{
+    const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
+    tail.newPosition(cogPitch ? p : kyrx::Point<double>(p[0], p[1], 0));
+}
+
 void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
 {
     if (pose && pose == posable && !cmgPose && cmgOffsetsTaken && cmgWaitsUnlooked()) {
@@ -505,18 +516,14 @@ void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
         // whose move would wait for a context is made now, as the pose
         // stands, and takes the change as it would have.
         if (cmgStaysUnmade() && RelationshipManager::instance()->couplingsMoveAtOnce()) {
-            if (mask & PoseMask::Position) {
-                const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
-                tail.newPosition(cogPitch ? p : kyrx::Point<double>(p[0], p[1], 0));
-            }
+            if (mask & PoseMask::Position) extendTail();
             vesselChangedCmgUnmade(mask);
             return;
         }
         courseMadeGood();
     }
     if (pose && pose == posable && (mask & PoseMask::Position)) {
-        const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
-        tail.newPosition(cogPitch ? p : kyrx::Point<double>(p[0], p[1], 0));
+        extendTail();
         // The wake's speed is asked for here only while the pose waits; a
         // pose that exists is turned and scaled by the branches below.
         if (!cmgPose && (cmgFromWake || speedFromWake) && !cmgChangesSeen() &&

@@ -122,8 +122,9 @@ public:
     PosableStateBase* getCmgPose() { return courseMadeGood(); }
     /// Whether the course-made-good pose has been made: it is made when
     /// first needed (a move, a course or speed, a look-up of its address,
-    /// a query of relationships, drawing or showing it), its address held
-    /// by a stand-in until then.
+    /// a query of relationships, drawing or showing it; for a vessel whose
+    /// pose waits unlooked, only the looks), its address held by a
+    /// stand-in until then.
     bool hasCmgPose() const { return cmgPose != nullptr; }
     /// Whether the course-made-good pose's address node has been made: it
     /// is made when the vessel's node is first looked at (its children
@@ -278,6 +279,12 @@ protected:
     /// the wake turns and scales it, the vessel hears of its own change,
     /// and then the coupling's move of the pose.
     void vesselChangedCmgUnmade(long mask);
+    /// The shared work pose, turned as the waiting pose stands.
+    PosableStateBase* cmgTurnWorked();
+    /// Keeps the work pose's orientation as the waiting pose's.
+    void keepCmgTurn(PosableStateBase* work);
+    /// The wake takes the vessel's position (flattened unless cogPitch).
+    void extendTail();
     bool cmgFromWake;
     bool speedFromWake;
     /// The last speed and course given were numbers.
