@@ -382,9 +382,7 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
 
 void BasicVessel::setSpeed(float speed, double knotsPerUnit)
 {
-    speedAvailable = std::isfinite(speed);
-    speedInKnots = static_cast<float>(speed * knotsPerUnit);
-    const double scale = speedAvailable ? 10.0 * speed : 0.0;
+    const double scale = takeSpeed(speed, knotsPerUnit);
     if (cmgStaysUnmade()) {
         cmgScale = scale;
         cmgScaleTaken = true;
@@ -401,29 +399,37 @@ void BasicVessel::setCourse(float course, bool alsoVessel)
     if (!courseAvailable) return;
     if (alsoVessel) posable->setOrientation(0.0, course, PoseMask::CurrentOrientation);
     if (cmgStaysUnmade()) {
-        PosableStateBase* work = cmgTurnWorked();
-        work->setOrientation(0.0, course, PoseMask::CurrentOrientation);
-        keepCmgTurn(work);
+        turnUnmade(course);
         cmgChangedUnmade(PoseMask::CurrentOrientation);
         return;
     }
     courseMadeGood()->setOrientation(0.0, course, PoseMask::CurrentOrientation);
 }
 
+double BasicVessel::takeSpeed(float speed, double knotsPerUnit)
+{
+    speedAvailable = std::isfinite(speed);
+    speedInKnots = static_cast<float>(speed * knotsPerUnit);
+    return speedAvailable ? 10.0 * speed : 0.0;
+}
+
+void BasicVessel::turnUnmade(float course)
+{
+    PosableStateBase* work = cmgTurnWorked();
+    work->setOrientation(0.0, course, PoseMask::CurrentOrientation);
+    keepCmgTurn(work);
+}
+
 void BasicVessel::setCourseMadeGood(float course, float speed)
 {
     if (cmgStaysUnmade()) {
-        // The two changes reach the vessel as one, held with a report's.
-        const bool inReport = cmgReportHeld;
-        const long heldBefore = cmgReportMask;
-        cmgReportHeld = true;
-        cmgReportMask = 0;
-        setCourse(course, false);
-        setSpeed(speed);
-        const long mask = cmgReportMask;
-        cmgReportHeld = inReport;
-        cmgReportMask = heldBefore;
-        if (mask && !cmgPose) cmgChangedUnmade(mask);
+        // The course, then the speed, reach the vessel as one change.
+        courseAvailable = std::isfinite(course);
+        if (courseAvailable) turnUnmade(course);
+        cmgScale = takeSpeed(speed, 1.0);
+        cmgScaleTaken = true;
+        speedFromWake = false;
+        cmgChangedUnmade(PoseMask::CurrentScale | (courseAvailable ? PoseMask::CurrentOrientation : 0));
         return;
     }
     courseMadeGood()->AccumulateNotifications();

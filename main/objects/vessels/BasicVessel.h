@@ -285,6 +285,11 @@ protected:
     void keepCmgTurn(PosableStateBase* work);
     /// The wake takes the vessel's position (flattened unless cogPitch).
     void extendTail();
+    /// Keeps whether the speed is a number and the speed in knots; answers
+    /// the course-made-good pose's scale for it.
+    double takeSpeed(float speed, double knotsPerUnit);
+    /// Turns the waiting pose to the course.
+    void turnUnmade(float course);
     bool cmgFromWake;
     bool speedFromWake;
     /// The last speed and course given were numbers.
