@@ -107,6 +107,10 @@ public:
     /// layer installs its main window's); false before.
     static bool mainWindowContext();
     static void installMainWindowContext(bool (*probe)());
+    /// Whether a coupling would move its follower now rather than when
+    /// the changes waiting for a context are delivered (the probe's
+    /// answer, asked once per batch).
+    bool couplingsMoveAtOnce() { return contextValid(); }
 
     /// While a batch is open (batches nest), the context is probed once,
     /// at the first change that needs it, and that answer holds for every

@@ -26,6 +26,11 @@ public:
     void setAisName(const std::string& name) override { BasicVessel::setAisName(name); }
     void setCallsign(const std::string& text) override { BasicVessel::setCallsign(text); }
     void setDestination(const std::string& text) override { BasicVessel::setDestination(text); }
+
+protected:
+    /// Nothing but a look at a target can attach anything to its course
+    /// made good: the pose is made then.
+    bool cmgWaitsUnlooked() const override { return true; }
 };
 
 #endif

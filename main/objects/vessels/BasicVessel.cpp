@@ -33,6 +33,24 @@ enum Keyword { BowSize = 7,
 // relative, heading absolute.
 const long couplingMask = 0xA042A00;
 
+// A pose of nobody's on which the changes of a course-made-good pose not
+// yet made are worked out as that pose would work them out, and the
+// orientation a pose has when made.
+struct WorkPose {
+    PosableStateBase* pose;
+    OrientationInfo fresh;
+};
+
+WorkPose& workPose()
+{
+    static WorkPose work = [] {
+        WorkPose made{new ObjectPoseState(nullptr, "", OrientationInfo::YawPitchRoll), OrientationInfo()};
+        made.fresh = *made.pose->getOrientation(PoseMask::CurrentOrientation);
+        return made;
+    }();
+    return work;
+}
+
 } // namespace
 
 BasicVessel::BasicVessel()
@@ -151,11 +169,84 @@ void BasicVessel::makeOwnFollowers()
     if (cmgOffsetsTaken) {
         // Coupled with the offsets of then, and left where it stood then,
         // so that a change of the vessel since reaches it as a change.
-        const PosableStateInfo placed = cmgPose->getPoseInfo(PoseMask::AllCurrent);
+        // A pose that waited through the vessel's moves stands where its
+        // coupling has put it, turned as the wake, the coupling and the
+        // courses given left it.
+        PosableStateInfo placed = cmgPose->getPoseInfo(PoseMask::AllCurrent);
         cmgLock->lockAgainst(cmgOwnerPose, couplingMask, cmgPose);
+        if (cmgFollowed) placed.position = cmgPose->getPosition(PoseMask::CurrentPosition);
+        if (cmgTurnTaken) placed.orientation = cmgTurn;
         cmgPose->setPoseInfo(placed, PoseMask::AllCurrent);
     }
     cmgPose->dropHeldNotifications();
+    if (cmgReportHeld) {
+        // Made within a report whose changes it would have held: it holds
+        // the rest, and what was held so far is announced with them.
+        cmgReportHeld = false;
+        holdingCmg = true;
+        cmgPose->holdNotifications();
+        if (cmgReportMask) cmgPose->setScale(cmgPose->getScale(PoseMask::CurrentScale), PoseMask::CurrentScale);
+        cmgReportMask = 0;
+    }
+}
+
+bool BasicVessel::cmgStaysUnmade() const
+{
+    return !cmgPose && cmgOffsetsTaken && cmgWaitsUnlooked() && !cmgChangesSeen();
+}
+
+void BasicVessel::cmgChangedUnmade(long mask)
+{
+    cmgChangesWaited = true;
+    if (cmgReportHeld)
+        cmgReportMask |= mask;
+    else
+        Object::PoseChanged(nullptr, mask);
+}
+
+PosableStateBase* BasicVessel::cmgTurnWorked()
+{
+    PosableStateBase* work = workPose().pose;
+    work->setOrientation(cmgTurnTaken ? cmgTurn : workPose().fresh, PoseMask::CurrentOrientation);
+    return work;
+}
+
+void BasicVessel::keepCmgTurn(PosableStateBase* work)
+{
+    cmgTurn = *work->getOrientation(PoseMask::CurrentOrientation);
+    cmgTurnTaken = true;
+}
+
+void BasicVessel::vesselChangedCmgUnmade(long mask)
+{
+    if (mask & PoseMask::Position) {
+        if (cmgFromWake) {
+            const double s = posable->getScale(PoseMask::CurrentScale);
+            PosableStateBase* work = cmgTurnWorked();
+            const float v = tail.getAverageCourse(3, work);
+            keepCmgTurn(work);
+            cmgScale = v * s * s;
+            cmgScaleTaken = true;
+            cmgChangedUnmade(PoseMask::CurrentScale | PoseMask::CurrentOrientation);
+        } else if (speedFromWake) {
+            cmgScale = tail.getAverageCourse(3, nullptr);
+            cmgScaleTaken = true;
+            cmgChangedUnmade(PoseMask::CurrentScale);
+        }
+    }
+    Object::PoseChanged(posable, mask);
+    // The coupling then carries the vessel's heading, when it changed, and
+    // its position to the pose.
+    const long carried = couplingMask & mask;
+    if (carried & PoseMask::Orientation)
+        if (OrientationInfo* o = posable->getOrientation(PoseMask::CurrentOrientation)) {
+            const OrientationInfo copy = *o;
+            PosableStateBase* work = cmgTurnWorked();
+            work->setOrientation(copy, carried | PoseMask::Current);
+            keepCmgTurn(work);
+        }
+    cmgFollowed = true;
+    cmgChangedUnmade(PoseMask::CurrentPosition | (carried & PoseMask::Orientation));
 }
 
 PosableStateBase* BasicVessel::courseMadeGood()
@@ -263,7 +354,7 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
     bowStart = hullStart + partLength[Hull];
     bridgePosition = bowStart / 4 + bridgeNudge;
     bowReach = partLength[Bow] + partLength[Hull];
-    if (!cmgPose && !cmgChangesSeen()) {
+    if (!cmgPose && !cmgChangesSeen() && !cmgChangesWaited) {
         // The pose waits: the vessel hears now what placing the pose (when
         // it moves) and coupling it would have announced, and the pose is
         // placed when made.
@@ -275,7 +366,9 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
         cmgReach = bowReach;
         cmgOwnerPose = PosableStateLock::poseOf(posable);
         const kyrx::Point<double>& p = cmgOwnerPose.position;
-        awaitOwnFollowers(true);
+        // A pose that may wait through the vessel's moves is not made by
+        // the first.
+        awaitOwnFollowers(!cmgWaitsUnlooked());
         if (!(was[0] == p[0] && was[1] == p[1] + bowReach && was[2] == p[2]))
             Object::PoseChanged(nullptr, PoseMask::CurrentPosition);
         Object::PoseChanged(nullptr, PoseMask::CurrentPosition);
@@ -289,9 +382,14 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
 
 void BasicVessel::setSpeed(float speed, double knotsPerUnit)
 {
-    speedAvailable = std::isfinite(speed);
-    speedInKnots = static_cast<float>(speed * knotsPerUnit);
-    courseMadeGood()->setScale(speedAvailable ? 10.0 * speed : 0.0, PoseMask::CurrentScale);
+    const double scale = takeSpeed(speed, knotsPerUnit);
+    if (cmgStaysUnmade()) {
+        cmgScale = scale;
+        cmgScaleTaken = true;
+        cmgChangedUnmade(PoseMask::CurrentScale);
+    } else {
+        courseMadeGood()->setScale(scale, PoseMask::CurrentScale);
+    }
     speedFromWake = false;
 }
 
@@ -300,11 +398,40 @@ void BasicVessel::setCourse(float course, bool alsoVessel)
     courseAvailable = std::isfinite(course);
     if (!courseAvailable) return;
     if (alsoVessel) posable->setOrientation(0.0, course, PoseMask::CurrentOrientation);
+    if (cmgStaysUnmade()) {
+        turnUnmade(course);
+        cmgChangedUnmade(PoseMask::CurrentOrientation);
+        return;
+    }
     courseMadeGood()->setOrientation(0.0, course, PoseMask::CurrentOrientation);
+}
+
+double BasicVessel::takeSpeed(float speed, double knotsPerUnit)
+{
+    speedAvailable = std::isfinite(speed);
+    speedInKnots = static_cast<float>(speed * knotsPerUnit);
+    return speedAvailable ? 10.0 * speed : 0.0;
+}
+
+void BasicVessel::turnUnmade(float course)
+{
+    PosableStateBase* work = cmgTurnWorked();
+    work->setOrientation(0.0, course, PoseMask::CurrentOrientation);
+    keepCmgTurn(work);
 }
 
 void BasicVessel::setCourseMadeGood(float course, float speed)
 {
+    if (cmgStaysUnmade()) {
+        // The course, then the speed, reach the vessel as one change.
+        courseAvailable = std::isfinite(course);
+        if (courseAvailable) turnUnmade(course);
+        cmgScale = takeSpeed(speed, 1.0);
+        cmgScaleTaken = true;
+        speedFromWake = false;
+        cmgChangedUnmade(PoseMask::CurrentScale | (courseAvailable ? PoseMask::CurrentOrientation : 0));
+        return;
+    }
     courseMadeGood()->AccumulateNotifications();
     setCourse(course, false);
     setSpeed(speed);
@@ -313,6 +440,13 @@ void BasicVessel::setCourseMadeGood(float course, float speed)
 
 void BasicVessel::beginCourseMadeGoodChange()
 {
+    // A pose not yet made has nothing attached that could tell its
+    // changes apart.
+    if (cmgStaysUnmade()) {
+        cmgReportHeld = true;
+        cmgReportMask = 0;
+        return;
+    }
     courseMadeGood();
     // The couplings that wait to be made (of children to their
     // collections, of other vessels' poses to theirs) cannot concern this
@@ -327,6 +461,13 @@ void BasicVessel::beginCourseMadeGoodChange()
 
 void BasicVessel::endCourseMadeGoodChange()
 {
+    if (cmgReportHeld) {
+        cmgReportHeld = false;
+        const long held = cmgReportMask;
+        cmgReportMask = 0;
+        if (held) Object::PoseChanged(nullptr, held);
+        return;
+    }
     if (!holdingCmg) return;
     holdingCmg = false;
     cmgPose->releaseNotifications();
@@ -368,11 +509,27 @@ void BasicVessel::initializingLabel()
     }
 }
 
+void BasicVessel::extendTail()
+{
+    const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
+    tail.newPosition(cogPitch ? p : kyrx::Point<double>(p[0], p[1], 0));
+}
+
 void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
 {
+    if (pose && pose == posable && !cmgPose && cmgOffsetsTaken && cmgWaitsUnlooked()) {
+        // A coupling that would move the pose at once is told over; one
+        // whose move would wait for a context is made now, as the pose
+        // stands, and takes the change as it would have.
+        if (cmgStaysUnmade() && RelationshipManager::instance()->couplingsMoveAtOnce()) {
+            if (mask & PoseMask::Position) extendTail();
+            vesselChangedCmgUnmade(mask);
+            return;
+        }
+        courseMadeGood();
+    }
     if (pose && pose == posable && (mask & PoseMask::Position)) {
-        const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
-        tail.newPosition(cogPitch ? p : kyrx::Point<double>(p[0], p[1], 0));
+        extendTail();
         // The wake's speed is asked for here only while the pose waits; a
         // pose that exists is turned and scaled by the branches below.
         if (!cmgPose && (cmgFromWake || speedFromWake) && !cmgChangesSeen() &&

@@ -2,6 +2,7 @@
 #define KYRX_OBJECTS_VESSELS_BASICVESSEL_H
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/pose/OrientationInfo.h"
 #include "engine/pose/PosableStateLock.h"
 #include "objects/vessels/Tail.h"
 #include "utilities/Report.h"
@@ -121,8 +122,9 @@ public:
     PosableStateBase* getCmgPose() { return courseMadeGood(); }
     /// Whether the course-made-good pose has been made: it is made when
     /// first needed (a move, a course or speed, a look-up of its address,
-    /// a query of relationships, drawing or showing it), its address held
-    /// by a stand-in until then.
+    /// a query of relationships, drawing or showing it; for a vessel whose
+    /// pose waits unlooked, only the looks), its address held by a
+    /// stand-in until then.
     bool hasCmgPose() const { return cmgPose != nullptr; }
     /// Whether the course-made-good pose's address node has been made: it
     /// is made when the vessel's node is first looked at (its children
@@ -146,6 +148,12 @@ protected:
     void makeOwnFollowers() override;
     PosableStateBase* courseMadeGood();
     static bool cmgChangesSeen();
+    /// Whether the course-made-good pose may stay unmade through the
+    /// vessel's moves, courses, speeds and reports while nothing could
+    /// tell its changes from none: the vessel then hears of each change
+    /// as it would, and the pose is made, as it would stand, when first
+    /// looked at. A vessel that keeps it otherwise answers false.
+    virtual bool cmgWaitsUnlooked() const { return false; }
 
     /// The hull sections, each in section coordinates under the common
     /// transform.
@@ -252,6 +260,36 @@ protected:
     PosableStateLock::OwnerPose cmgOwnerPose;
     /// beginCourseMadeGoodChange holds the pose's announcements.
     bool holdingCmg = false;
+    /// While the pose waits through changes (cmgWaitsUnlooked): its
+    /// orientation and scale as they would stand (when taken), whether
+    /// its coupling would have moved it since calculateOffsets, and the
+    /// changes of a report that would have reached the vessel as one.
+    OrientationInfo cmgTurn;
+    bool cmgTurnTaken = false;
+    bool cmgFollowed = false;
+    bool cmgChangesWaited = false;
+    bool cmgReportHeld = false;
+    long cmgReportMask = 0;
+    /// Whether the waiting pose may stay so through the change now.
+    bool cmgStaysUnmade() const;
+    /// A change of the waiting pose, told to the vessel as the pose would
+    /// have told it (once per held report).
+    void cmgChangedUnmade(long mask);
+    /// The vessel's pose changed while the course-made-good pose waits:
+    /// the wake turns and scales it, the vessel hears of its own change,
+    /// and then the coupling's move of the pose.
+    void vesselChangedCmgUnmade(long mask);
+    /// The shared work pose, turned as the waiting pose stands.
+    PosableStateBase* cmgTurnWorked();
+    /// Keeps the work pose's orientation as the waiting pose's.
+    void keepCmgTurn(PosableStateBase* work);
+    /// The wake takes the vessel's position (flattened unless cogPitch).
+    void extendTail();
+    /// Keeps whether the speed is a number and the speed in knots; answers
+    /// the course-made-good pose's scale for it.
+    double takeSpeed(float speed, double knotsPerUnit);
+    /// Turns the waiting pose to the course.
+    void turnUnmade(float course);
     bool cmgFromWake;
     bool speedFromWake;
     /// The last speed and course given were numbers.

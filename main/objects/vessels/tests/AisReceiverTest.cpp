@@ -13,10 +13,12 @@
 #include "objects/vessels/BasicAisVessel.h"
 #include "feeds/Ais.h"
 #include "utilities/BBox.h"
+#include "utilities/DottedAddress.h"
 #include "utilities/XmlElement.h"
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -716,6 +718,99 @@ TEST_F(AisReceiverTest, AReportChangesTheCourseMadeGoodOnceWhereNobodyCouldTellT
     EXPECT_DOUBLE_EQ(70, ends[1].scale) << "ten times the speed";
     EXPECT_DOUBLE_EQ(ends[0].scale, ends[1].scale);
     EXPECT_DOUBLE_EQ(110, ends[1].orientation.axis[1]);
+}
+
+// A target's course made good is made when something first looks at it,
+// standing as it would had it been made with the target; until then the
+// reports announce its changes as they would with it.
+TEST_F(AisReceiverTest, ATargetsCourseMadeGoodIsMadeWhenFirstLookedAtAsItWouldStand)
+{
+    bool (*probe)() = RelationshipManager::contextProbe;
+    RelationshipManager::contextProbe = [] { return true; };
+    Receiver ais;
+    // Moving and turning; then without a course, without a true heading,
+    // without a speed, and without any of them.
+    struct Report {
+        double longitude, latitude;
+        unsigned speed, course, heading;
+    };
+    const Report reports[] = {{-70, 43, 50, 900, 511},
+                              {-70.001, 43.0005, 60, 3600, 95},
+                              {-70.002, 43.001, 70, 1100, 511},
+                              {-70.0025, 43.0015, 1023, 1200, 130},
+                              {-70.003, 43.001, 1023, 3600, 511}};
+    const std::size_t reportCount = sizeof reports / sizeof reports[0];
+    EventHandler counter("objectChangesL"), poses("poseChangesL");
+    counter.setCallback(countObjectChanges);
+    poses.setCallback(notePoseChanges);
+    // The ship's reports, with the objectChanged events of each.
+    auto sail = [&](unsigned mmsi, const std::function<void(BasicAisVessel*)>& afterFirst) {
+        std::vector<int> changes;
+        for (const Report& r : reports) {
+            globalInputMediator->PushInteractor(&counter, -1);
+            objectChanges = 0;
+            ais.feed(nmeaSentence("!AIVDM,1,1,,A," +
+                                  aisPositionReport(mmsi, r.longitude, r.latitude, r.speed, r.course, r.heading) + ",0"));
+            globalInputMediator->RemoveInteractor(&counter, -1);
+            changes.push_back(objectChanges);
+            if (changes.size() == 1 && afterFirst) afterFirst(target(std::to_string(mmsi).c_str()));
+        }
+        return changes;
+    };
+    // Made with the target: an interactor takes the pose events meanwhile.
+    watched = nullptr;
+    highLevelEventMediator->PushInteractor(&poses, -1);
+    sail(501, nullptr);
+    highLevelEventMediator->RemoveInteractor(&poses, -1);
+    BasicAisVessel* made = target("501");
+    ASSERT_NE(nullptr, made);
+    ASSERT_TRUE(made->hasCmgPose());
+    const PosableStateInfo expected = made->getCmgPose()->getPoseInfo(PoseMask::AllCurrent);
+    EXPECT_DOUBLE_EQ(0, expected.scale) << "no speed";
+    // Looked at after the first report: the pose is there for the rest.
+    const std::vector<int> lookedAtFirst = sail(502, [](BasicAisVessel* ship) { ship->getCmgPose(); });
+    ASSERT_EQ(reportCount, lookedAtFirst.size());
+    EXPECT_EQ(6, lookedAtFirst[0]) << "a new target's first report";
+    for (std::size_t i = 1; i < reportCount; ++i)
+        EXPECT_EQ(2, lookedAtFirst[i]) << "report " << i << ": the ship's change and its course made good's";
+
+    struct Look {
+        const char* how;
+        std::function<PosableStateBase*(BasicAisVessel*)> look;
+    };
+    const Look looks[] = {
+        {"asked for", [](BasicAisVessel* ship) { return ship->getCmgPose(); }},
+        {"its address looked up",
+         [](BasicAisVessel* ship) {
+             DottedAddress* node = ship->getAddress()->find("courseMadeGood");
+             return node ? dynamic_cast<PosableStateBase*>(node->getItem()) : nullptr;
+         }},
+        {"relationships asked for",
+         [](BasicAisVessel* ship) {
+             RelationshipManager::instance()->getConcerning(ship->getPosable());
+             return ship->hasCmgPose() ? ship->getCmgPose() : nullptr;
+         }},
+    };
+    unsigned mmsi = 510;
+    for (const Look& l : looks) {
+        EXPECT_EQ(lookedAtFirst, sail(++mmsi, nullptr)) << l.how << ": the same events, report by report";
+        BasicAisVessel* ship = target(std::to_string(mmsi).c_str());
+        ASSERT_NE(nullptr, ship);
+        EXPECT_FALSE(ship->hasCmgPose()) << l.how << ": nothing looked";
+        PosableStateBase* cmg = l.look(ship);
+        ASSERT_NE(nullptr, cmg) << l.how;
+        const PosableStateInfo seen = cmg->getPoseInfo(PoseMask::AllCurrent);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(expected.position[i], seen.position[i]) << l.how;
+            EXPECT_DOUBLE_EQ(expected.orientation.axis[i], seen.orientation.axis[i]) << l.how;
+        }
+        EXPECT_DOUBLE_EQ(expected.scale, seen.scale) << l.how;
+        // Coupled as made with the target: the ship's next move carries it.
+        const kyrx::Point<double> before = seen.position;
+        ship->getPosable()->moveBy(10, 0, 0, PoseMask::CurrentPosition);
+        EXPECT_DOUBLE_EQ(before[0] + 10, cmg->getPosition(PoseMask::CurrentPosition)[0]) << l.how;
+    }
+    RelationshipManager::contextProbe = probe;
 }
 
 TEST_F(AisReceiverTest, AShipThatStaysIsPlacedInTheScenesProjectionOfTheMoment)
