@@ -6,9 +6,12 @@
 // runs of the two taken in turn. Also the time for a client that sends a
 // batch of commands in one write to get all answers. Prints a Markdown
 // table of medians over the runs (the 99th percentile is that of each
-// run's round trips), with the machine's load.
+// run's round trips), with the machine's load. Then the program's own CPU
+// time while nothing happens, with only the one client connected and with
+// many idle clients connected besides, the two taken in turn.
 //
 //     console_bench [--trips n] [--runs n] [--batch n] [--scene file]
+//                   [--idle n] [--idle-seconds s]
 //
 // Needs an X display (Xvfb is fine) for the program.
 
@@ -94,7 +97,7 @@ public:
         socket.Connect(IPSocket::Address("LOOPBACK", port));
         int on = 1;
         ::setsockopt(static_cast<int>(socket), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (read(31).size() != 31)
+        if (read(31) != "---   Welcome to KyronaX   ---\n")
             throw std::runtime_error("no greeting");
     }
     std::string read(std::size_t count)
@@ -107,8 +110,40 @@ public:
         }
         return text;
     }
+    std::string readLine()
+    {
+        std::string line;
+        while (line.empty() || line.back() != '\n') line += read(1);
+        return line;
+    }
     TCPSocket socket;
 };
+
+// CPU seconds (user and system) the process has used so far.
+double cpuSeconds(long pid)
+{
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        throw std::runtime_error("cannot read the program's CPU time");
+    char text[4096] = {};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    // The fields after the command name, which ends with the last ')'.
+    const char* after = std::strrchr(text, ')');
+    unsigned long user = 0, system = 0;
+    if (size == 0 || !after ||
+        std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        throw std::runtime_error("cannot read the program's CPU time");
+    return static_cast<double>(user + system) / ::sysconf(_SC_CLK_TCK);
+}
+
+// The share of a core the process uses over the seconds.
+double coreShare(long pid, double seconds)
+{
+    const double cpu = cpuSeconds(pid), start = now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return (cpuSeconds(pid) - cpu) / (now() - start);
+}
 
 // A connection to a server on the port, once it listens.
 std::unique_ptr<Client> connectTo(int port)
@@ -191,7 +226,8 @@ pid_t startMinimalServer(int port)
 
 int main(int argc, char** argv)
 {
-    int trips = 1500, runs = 9, batch = 10000;
+    int trips = 1500, runs = 9, batch = 10000, idle = 900;
+    double idleSeconds = 3;
     std::string scene = KYRONAX_EXAMPLES_DIR "/harbour.tarn";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--trips"))
@@ -202,6 +238,10 @@ int main(int argc, char** argv)
             batch = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--scene"))
             scene = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--idle"))
+            idle = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--idle-seconds"))
+            idleSeconds = std::atof(argv[i + 1]);
     }
     if (!scene.empty() && ::access(scene.c_str(), R_OK) != 0) {
         std::fprintf(stderr, "console_bench: cannot read the scene %s\n", scene.c_str());
@@ -225,6 +265,7 @@ int main(int argc, char** argv)
     const pid_t tcl = startMinimalServer(tclPort);
 
     Figures kyronax, minimal;
+    std::vector<double> alone, withIdle;
     try {
         std::unique_ptr<Client> toProgram = connectTo(programPort);
         std::unique_ptr<Client> toTcl = connectTo(tclPort);
@@ -245,6 +286,19 @@ int main(int argc, char** argv)
         for (int r = 0; r < runs; ++r) {
             measure(*toTcl, trips, batch, minimal);
             measure(*toProgram, trips, batch, kyronax);
+        }
+        toProgram->socket.Send(std::string("pid\n"));
+        toProgram->readLine();
+        const long pid = std::atol(toProgram->readLine().c_str());
+        // The program with one idle client, then with many, in turn.
+        for (int r = 0; r < 3 && idle > 0; ++r) {
+            alone.push_back(coreShare(pid, idleSeconds));
+            std::vector<std::unique_ptr<Client>> idlers;
+            for (int i = 0; i < idle; ++i) idlers.emplace_back(new Client(programPort));
+            // Every one of them is in, and answered, before the time runs.
+            toProgram->socket.Send(std::string("ky ping\n"));
+            toProgram->read(7);
+            withIdle.push_back(coreShare(pid, idleSeconds));
         }
         toProgram->socket.Send(std::string("ky exit\n"));
     } catch (const std::exception& e) {
@@ -267,5 +321,11 @@ int main(int argc, char** argv)
     const double reference = median(minimal.rates);
     printRow("KyronaX console", kyronax, reference, batch);
     printRow("minimal Tcl server", minimal, reference, batch);
+    if (!alone.empty()) {
+        std::printf("\nThe program's CPU time while nothing happens, %.0f s each, 3 runs in turn:\n\n", idleSeconds);
+        std::printf("| clients connected | share of a core |\n|---|---|\n");
+        std::printf("| 1 | %.1f%% |\n", 100 * median(alone));
+        std::printf("| %d | %.1f%% |\n", idle + 1, 100 * median(withIdle));
+    }
     return status == 0 ? 0 : 1;
 }

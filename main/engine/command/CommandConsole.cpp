@@ -6,6 +6,7 @@
 #include "utilities/Report.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+
+#include <unistd.h>
 
 const char CommandConsole::greeting[] = "---   Welcome to KyronaX   ---\n";
 
@@ -61,14 +64,22 @@ int clientDescriptorBound()
 
 } // namespace
 
-CommandConsole::CommandConsole() : evaluate(evaluateInApplication), clock(steadySeconds) {}
+CommandConsole::CommandConsole()
+    : evaluate(evaluateInApplication), clock(steadySeconds), readiness(::epoll_create1(EPOLL_CLOEXEC))
+{
+}
 
 CommandConsole::~CommandConsole()
 {
     close();
     clients.clear();
+    attended.clear();
     if (idleAsked)
         Tcl_CancelIdleCall(idleEvent, this);
+    if (readinessWatched)
+        Tcl_DeleteFileHandler(readiness);
+    if (readiness >= 0)
+        ::close(readiness);
 }
 
 bool CommandConsole::open(int port, const std::string& bindAddress)
@@ -102,7 +113,7 @@ void CommandConsole::close()
     watchListener(false);
     listening.reset();
     for (auto& client : clients)
-        drop(*client);
+        drop(*client.second);
     tidy();
 }
 
@@ -128,7 +139,7 @@ int CommandConsole::clientCount() const
 {
     int count = 0;
     for (const auto& client : clients)
-        count += client->gone ? 0 : 1;
+        count += client.second->gone ? 0 : 1;
     return count;
 }
 
@@ -137,29 +148,75 @@ void CommandConsole::poll()
     // From the program's first idle cycle on, the event loop also wakes
     // for the console; before it, nothing is served.
     awake = true;
+    if (readiness >= 0 && !readinessWatched) {
+        Tcl_CreateFileHandler(readiness, TCL_READABLE, readinessEvent, this);
+        readinessWatched = true;
+    }
     if (listening && !acceptPaused() && connectionWaiting())
         acceptWaiting();
     const double now = clock();
-    for (auto& client : clients) {
+    const std::vector<std::shared_ptr<Client>> visited = clientsToVisit();
+    for (const auto& client : visited) {
         Client& c = *client;
         if (c.gone)
             continue;
         if (c.ready.empty() && !c.ended)
             receive(c);
         // Text without a newline runs once it is complete and the client
-        // has paused.
-        if (c.ready.empty() && !c.gone && !c.pending.empty() && now - c.lastArrival >= quietTime &&
-            holdsCommand(c.pending)) {
-            c.ready.push_back(std::string());
-            c.ready.back().swap(c.pending);
-            c.parsed = 0;
+        // has paused; what more text has not changed is not looked at
+        // again.
+        if (c.ready.empty() && !c.gone && !c.pending.empty() && !c.pendingChecked &&
+            now - c.lastArrival >= quietTime) {
+            c.pendingChecked = true;
+            if (holdsCommand(c.pending)) {
+                c.ready.push_back(std::string());
+                c.ready.back().swap(c.pending);
+                c.parsed = 0;
+            }
         }
     }
     serve();
-    for (auto& client : clients)
+    for (const auto& client : visited)
         if (!client->gone)
             flush(*client);
     tidy();
+}
+
+std::vector<std::shared_ptr<CommandConsole::Client>> CommandConsole::clientsToVisit()
+{
+    if (readiness >= 0 && !clients.empty()) {
+        // Level-triggered: what is not read now is told again next time.
+        std::vector<epoll_event> events(clients.size());
+        const int count = ::epoll_wait(readiness, events.data(), static_cast<int>(events.size()), 0);
+        for (int i = 0; i < count; ++i) {
+            const auto it = clients.find(events[i].data.u64);
+            if (it != clients.end())
+                attend(*it->second);
+        }
+    }
+    return attendedClients();
+}
+
+std::vector<std::shared_ptr<CommandConsole::Client>> CommandConsole::attendedClients() const
+{
+    std::vector<std::shared_ptr<Client>> list;
+    list.reserve(attended.size());
+    for (const auto& client : attended)
+        list.push_back(client.second);
+    return list;
+}
+
+void CommandConsole::attend(Client& c)
+{
+    if (attended.find(c.number) == attended.end())
+        attended.emplace(c.number, c.shared_from_this());
+}
+
+bool CommandConsole::needsAttention(const Client& c)
+{
+    // A client the readiness set does not watch is looked at every time.
+    return c.gone || c.busy || c.ended || c.polled < 0 || !c.ready.empty() ||
+        (!c.pending.empty() && !c.pendingChecked);
 }
 
 bool CommandConsole::connectionWaiting() const
@@ -200,8 +257,13 @@ void CommandConsole::acceptWaiting()
         }
         fullSaid = false;
         client->console = this;
+        client->number = ++connections;
         client->descriptor = static_cast<int>(client->socket);
         client->lastArrival = clock();
+        if (readiness >= 0)
+            client->polled = 0;
+        else
+            attend(*client);
         reportNotice("Connection from " + client->peer);
         queue(*client, std::string(greeting, sizeof greeting - 1));
         flush(*client);
@@ -210,7 +272,7 @@ void CommandConsole::acceptWaiting()
             continue;
         }
         watch(*client);
-        clients.push_back(std::move(client));
+        clients.emplace(client->number, std::move(client));
     }
 }
 
@@ -257,6 +319,7 @@ bool CommandConsole::receive(Client& c)
         c.ended = true;
         c.pending.clear();
         c.parsed = 0;
+        attend(c);
         if (c.ready.empty() && !c.busy && c.written == c.output.size())
             drop(c);
         else
@@ -270,7 +333,9 @@ bool CommandConsole::receive(Client& c)
         return false;
     const std::size_t before = c.pending.size();
     c.pending.append(buffer.data(), count);
+    c.pendingChecked = false;
     c.lastArrival = clock();
+    attend(c);
     if (std::memchr(c.pending.data() + before, '\n', count))
         cutCommands(c);
     if (c.pending.size() > maximumPending) {
@@ -454,6 +519,10 @@ void CommandConsole::drop(Client& c)
     if (c.gone)
         return;
     c.gone = true;
+    attend(c);
+    if (c.polled > 0)
+        ::epoll_ctl(readiness, EPOLL_CTL_DEL, c.descriptor, nullptr);
+    c.polled = -1;
     if (c.watched)
         Tcl_DeleteFileHandler(c.descriptor);
     c.watched = 0;
@@ -469,23 +538,27 @@ void CommandConsole::serve()
     turns = 0;
     // The list may change while a command runs the event loop.
     std::vector<std::shared_ptr<Client>> waiting;
-    for (const auto& client : clients)
-        if (!client->gone && !client->busy && !client->ready.empty())
-            waiting.push_back(client);
+    for (const auto& client : attended)
+        if (!client.second->gone && !client.second->busy && !client.second->ready.empty())
+            waiting.push_back(client.second);
     for (const auto& client : waiting)
         runCommands(*client);
 }
 
 void CommandConsole::tidy()
 {
-    for (auto it = clients.begin(); it != clients.end();) {
-        Client& c = **it;
+    for (auto it = attended.begin(); it != attended.end();) {
+        Client& c = *it->second;
         if (c.gone) {
-            it = clients.erase(it);
+            clients.erase(it->first);
+            it = attended.erase(it);
             continue;
         }
         watch(c);
-        ++it;
+        if (needsAttention(c))
+            ++it;
+        else
+            it = attended.erase(it);
     }
     if (listening && !listenerWatched && !acceptPaused())
         watchListener(true);
@@ -497,8 +570,8 @@ void CommandConsole::serveWhenIdle()
     if (idleAsked)
         return;
     // A busy client's commands run when the one that waits has ended.
-    for (const auto& client : clients)
-        if (!client->gone && !client->busy && !client->ready.empty()) {
+    for (const auto& client : attended)
+        if (!client.second->gone && !client.second->busy && !client.second->ready.empty()) {
             idleAsked = true;
             Tcl_DoWhenIdle(idleEvent, this);
             return;
@@ -507,7 +580,7 @@ void CommandConsole::serveWhenIdle()
 
 void CommandConsole::watch(Client& c)
 {
-    if (c.gone || !awake)
+    if (c.gone)
         return;
     // A client with commands waiting is not read until they have run, so
     // that its text waits in the system's buffers rather than ours.
@@ -516,7 +589,26 @@ void CommandConsole::watch(Client& c)
         mask |= TCL_READABLE;
     if (c.written < c.output.size())
         mask |= TCL_WRITABLE;
-    if (mask == c.watched)
+    if (c.polled >= 0) {
+        if (mask == c.polled)
+            return;
+        // A socket watched for nothing leaves the set, which would still
+        // tell of its hang-up at every turn.
+        epoll_event event{};
+        event.events = ((mask & TCL_READABLE) ? EPOLLIN : 0u) | ((mask & TCL_WRITABLE) ? EPOLLOUT : 0u);
+        event.data.u64 = c.number;
+        const int change = mask == 0 ? EPOLL_CTL_DEL : c.polled == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+        if (::epoll_ctl(readiness, change, c.descriptor, &event) == 0) {
+            c.polled = mask;
+            return;
+        }
+        // The set cannot take it: the event loop watches its socket, and
+        // poll looks at it every time.
+        ::epoll_ctl(readiness, EPOLL_CTL_DEL, c.descriptor, nullptr);
+        c.polled = -1;
+        attend(c);
+    }
+    if (!awake || mask == c.watched)
         return;
     if (mask)
         Tcl_CreateFileHandler(c.descriptor, mask, clientEvent, &c);
@@ -544,21 +636,49 @@ void CommandConsole::listenerEvent(void* data, int)
     console->tidy();
 }
 
-void CommandConsole::clientEvent(void* data, int mask)
+void CommandConsole::serveEvent(Client& c, int mask)
 {
-    const std::shared_ptr<Client> keep = static_cast<Client*>(data)->shared_from_this();
-    Client& c = *keep;
-    CommandConsole* console = c.console;
     if ((mask & TCL_WRITABLE) && !c.gone)
-        console->flush(c);
+        flush(c);
     if ((mask & TCL_READABLE) && !c.gone && !c.ended && c.ready.empty())
-        console->receive(c);
+        receive(c);
     // What arrived is run at once, unless the clients have had their
     // turns since the event loop was last idle; then it waits for the next
     // idle moment, so that drawing goes on however busy the clients are.
-    if (!c.gone && !c.busy && !c.ready.empty() && console->turns < turnsBetweenIdle) {
-        ++console->turns;
-        console->runCommands(c);
+    if (!c.gone && !c.busy && !c.ready.empty() && turns < turnsBetweenIdle) {
+        ++turns;
+        runCommands(c);
+    }
+}
+
+void CommandConsole::clientEvent(void* data, int mask)
+{
+    const std::shared_ptr<Client> keep = static_cast<Client*>(data)->shared_from_this();
+    CommandConsole* console = keep->console;
+    console->serveEvent(*keep, mask);
+    console->tidy();
+}
+
+void CommandConsole::readinessEvent(void* data, int)
+{
+    CommandConsole* console = static_cast<CommandConsole*>(data);
+    std::vector<epoll_event> events(console->clients.size() + 1);
+    const int count = ::epoll_wait(console->readiness, events.data(), static_cast<int>(events.size()), 0);
+    for (int i = 0; i < count; ++i) {
+        // A command run for one of them may have run the event loop, and
+        // served or dropped the others meanwhile.
+        const auto it = console->clients.find(events[i].data.u64);
+        if (it == console->clients.end())
+            continue;
+        const std::shared_ptr<Client> keep = it->second;
+        const std::uint32_t e = events[i].events;
+        int mask = 0;
+        if (e & (EPOLLIN | EPOLLHUP | EPOLLERR))
+            mask |= TCL_READABLE;
+        if (e & (EPOLLOUT | EPOLLHUP | EPOLLERR))
+            mask |= TCL_WRITABLE;
+        if (keep->polled > 0)
+            console->serveEvent(*keep, mask & keep->polled);
     }
     console->tidy();
 }

@@ -5,9 +5,10 @@
 #include "kyrx/io/Socket.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +32,10 @@
 /// message. The console listens on the loopback interface unless told to
 /// open on another address.
 ///
-/// Everything runs on the main thread without blocking. The sockets have
-/// Tcl file handlers, so the event loop wakes when a client connects or
+/// Everything runs on the main thread without blocking. The listening
+/// socket has a Tcl file handler, and so has the set in which the console
+/// watches its clients' sockets (each client's socket its own, should the
+/// set be unavailable), so the event loop wakes when a client connects or
 /// its bytes arrive, and a command is run as soon as it is whole. When the
 /// clients keep the event loop from ever being idle, their commands wait
 /// for its next idle moment and are then run every client's in turn, so
@@ -41,7 +44,12 @@
 /// console once per idle cycle (poll), which does the same work and runs
 /// the commands that waited out their pause; the event loop wakes for the
 /// console only from the first of these on, so that nothing is served
-/// before the program has finished starting.
+/// before the program has finished starting. Neither the event loop nor
+/// poll visits the clients that have nothing to do: both learn from the set
+/// which sockets can be read or written, and the console keeps the clients
+/// that have work (commands ready, text waiting out its pause, a client
+/// that ended or is gone, a command that waits) in a list of its own, so
+/// that idle clients cost nothing however many are connected.
 ///
 /// A command that runs an event loop of its own (vwait, tkwait, update)
 /// leaves the other clients served meanwhile, so that one of them can end
@@ -102,6 +110,8 @@ public:
 private:
     struct Client : std::enable_shared_from_this<Client> {
         CommandConsole* console = nullptr;
+        /// Its place in the order of connection.
+        std::uint64_t number = 0;
         kyrx::Socket socket;
         int descriptor = -1;
         std::string peer;
@@ -112,6 +122,9 @@ private:
         /// `parsed` is whole commands of a line that has not ended yet.
         std::string pending;
         std::size_t parsed = 0;
+        /// The pending text was looked at once the pause had passed, and
+        /// held no command: it is looked at again when more arrives.
+        bool pendingChecked = false;
         /// Complete commands waiting to be run, in order of arrival.
         std::deque<std::string> ready;
         /// Answers not yet written, from `written` on.
@@ -124,8 +137,12 @@ private:
         /// One of its commands is being run, perhaps waiting in an event
         /// loop of its own; the others wait behind it.
         bool busy = false;
+        /// What the event loop, and the console's own readiness set,
+        /// watch on its socket (polled -1: the set does not hold it).
         int watched = 0;
+        int polled = -1;
     };
+    using Clients = std::map<std::uint64_t, std::shared_ptr<Client>>;
 
     /// Whether the listening socket has a connection to accept (or an error).
     bool connectionWaiting() const;
@@ -148,10 +165,20 @@ private:
     /// Writes what the socket takes now; false after a send error.
     bool flush(Client& client);
     void drop(Client& client);
+    /// Puts the client on the list of those with work.
+    void attend(Client& client);
+    /// Whether the client still has work that poll or tidy must see.
+    static bool needsAttention(const Client& client);
+    /// The clients with work, and those whose sockets can be read or
+    /// written now, in order of connection.
+    std::vector<std::shared_ptr<Client>> clientsToVisit();
+    /// The clients with work, in order of connection.
+    std::vector<std::shared_ptr<Client>> attendedClients() const;
     /// Runs the ready commands of every client, in order of connection.
     void serve();
-    /// Sets what the event loop watches on each socket, forgets dropped
-    /// clients, and asks for an idle moment when commands wait.
+    /// Sets what the event loop watches on the socket of each client with
+    /// work, forgets dropped clients, takes the others off the list of
+    /// those with work, and asks for an idle moment when commands wait.
     void tidy();
     /// Asks the event loop's next idle moment to run the commands that
     /// wait, when some do.
@@ -160,7 +187,11 @@ private:
     void watchListener(bool on);
 
     static void listenerEvent(void* data, int mask);
+    /// Writes and reads what the mask tells of, and runs what is ready.
+    void serveEvent(Client& client, int mask);
+
     static void clientEvent(void* data, int mask);
+    static void readinessEvent(void* data, int mask);
     static void idleEvent(void* data);
 
     std::unique_ptr<kyrx::Socket> listening;
@@ -169,8 +200,17 @@ private:
     bool listenerWatched = false;
     /// Clients are shared with the calls that serve them, so that a command
     /// that runs the event loop finds its client still there when it ends,
-    /// however the list changed meanwhile.
-    std::list<std::shared_ptr<Client>> clients;
+    /// however the list changed meanwhile. By number, in order of
+    /// connection.
+    Clients clients;
+    /// The clients with work (see needsAttention), and those dropped but
+    /// not yet forgotten.
+    Clients attended;
+    std::uint64_t connections = 0;
+    /// Readiness of the client sockets (-1: none, and every client is
+    /// visited at each poll).
+    int readiness = -1;
+    bool readinessWatched = false;
     /// Accepting failed: no accept is tried before resumeAccepting; the
     /// pause doubles at each failure.
     double acceptPause = 0;

@@ -166,6 +166,23 @@ TEST_F(Console, CommandWithoutNewlineRunsAfterAPause)
     EXPECT_EQ(ask(*client, " b}\n", 8), "0\n{a b}\n");
 }
 
+TEST_F(Console, TextCompletedWithoutNewlineAfterItsPauseRunsAfterTheNextPause)
+{
+    auto client = connect();
+    client->Send(std::string("incr count [expr {1"));
+    pump();
+    now += 1;
+    console.poll();
+    // The rest comes after the pause has passed, and no newline ends it.
+    client->Send(std::string(" + 1}]"));
+    pump();
+    now += 0.1;
+    console.poll();
+    EXPECT_EQ(evaluatedCount(), 0);
+    now += 0.15;
+    EXPECT_EQ(collect(*client, 4), "0\n2\n");
+}
+
 TEST_F(Console, ClientsLeavingOrFloodingAreDroppedAndOthersServed)
 {
     auto first = connect();
