@@ -66,10 +66,7 @@ BasicVessel::BasicVessel()
         partHeight[i] = sizes[i][2];
     }
     const float hull[3] = {0.5f, 0.55f, 0.6f};
-    for (int i = 0; i < 3; ++i) {
-        color[i] = hull[i];
-        previousPosition[i] = 0;
-    }
+    for (int i = 0; i < 3; ++i) color[i] = hull[i];
     // A vessel draws itself once a frame, in the first transparency pass.
     transparencyLevel = 0;
     // Shown always until a position record limits it to its track's span.

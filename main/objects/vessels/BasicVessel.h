@@ -203,6 +203,15 @@ protected:
         /// it when the object's pose is deleted.
         Object* shadowObject = nullptr;
         std::unique_ptr<PoseDeletedWatch> shadowWatch;
+        /// The last position of the description's or telemetry's Position
+        /// elements, which a position without a heading turns from.
+        double previousPosition[3] = {0, 0, 0};
+        /// Faults of Position elements, telemetry and the dump log, each
+        /// reported once.
+        ReportOnce telemetryFaults;
+        /// The telemetry port the scene element gave, which the vessel
+        /// keeps otherwise only in its socket.
+        int telemetryPort = 0;
     };
     std::unique_ptr<Particulars> particulars;
     Particulars& particularsMade();
@@ -297,7 +306,6 @@ protected:
     bool courseAvailable;
     /// The last speed given, in knots.
     float speedInKnots = 0;
-    double previousPosition[3];
     /// What a vessel keeps once a telemetry port is opened: the socket, the
     /// projection of the datagrams' positions and the buffer they are read
     /// into (most vessels have no port).
@@ -311,10 +319,6 @@ protected:
     /// Positions of the description and of telemetry are longitude and
     /// latitude.
     bool geographicPositions;
-    ReportOnce telemetryFaults;
-    // The telemetry port the scene element gave, which the vessel keeps
-    // otherwise only in its socket.
-    int telemetryPort = 0;
 };
 
 #endif

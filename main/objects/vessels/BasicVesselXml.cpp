@@ -92,7 +92,7 @@ bool BasicVessel::positionOf(XmlNode node, double& x, double& y, double& z, kyrx
     double xyz[3] = {0, 0, 0};
     if (!a || readNumbers(a, xyz, 3) < 2 || !std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) ||
         !std::isfinite(xyz[2])) {
-        telemetryFaults.report("position", Severity::Warning,
+        particularsMade().telemetryFaults.report("position", Severity::Warning,
                                "Position elements of " + GetLabel() + " without an x and a y are ignored");
         return false;
     }
@@ -169,7 +169,7 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
              int port = 0;
              if (readNumber(r.a, port)) {
                  v.openTelemetry(port);
-                 v.telemetryPort = port;
+                 v.particularsMade().telemetryPort = port;
              } else
                  reportError("telemetryPort \"" + r.a.Value() + "\" of " + v.GetLabel() + " is not a port number");
          }},
@@ -208,6 +208,7 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
         float altitude = -1;
         if ((a = child.GetFirstAttribute("altitude"))) readNumber(a, altitude);
         double heading = 0;
+        double* const previousPosition = particularsMade().previousPosition;
         if ((a = child.GetFirstAttribute("orientation"))) {
             double rph[3] = {roll, pitch, 0};
             readNumbers(a, rph, 3);
@@ -246,7 +247,7 @@ void BasicVessel::SaveXMLattributes(XmlElement& element, const boost::filesystem
     if (nudge != 0) element.set("bridge_nudge", nudge);
     if (particulars)
         for (const auto& offset : particulars->elementOffsets) element.setNumbers(offset.first, offset.second.data(), 3);
-    if (telemetryPort > 0) element.set("telemetryPort", telemetryPort);
+    if (particulars && particulars->telemetryPort > 0) element.set("telemetryPort", particulars->telemetryPort);
     const TargetMarks& marks = targetMarks();
     element.set("target_inner_size", marks.innerSize);
     element.set("target_outer_size", marks.outerSize);
@@ -298,7 +299,7 @@ void BasicVessel::applyTelemetry(XmlNode node)
     XmlAttribute a;
     double t = 0;
     if ((a = node.GetFirstAttribute("time")) && !(readNumber(a, t) && std::isfinite(t))) {
-        telemetryFaults.report("time", Severity::Warning,
+        particularsMade().telemetryFaults.report("time", Severity::Warning,
                                "Position datagrams of " + GetLabel() + " whose time is no number are ignored");
         return;
     }
@@ -310,6 +311,7 @@ void BasicVessel::applyTelemetry(XmlNode node)
         readNumbers(a, rph, 3);
         orientation.axis = kyrx::Point<double>(rph[1], rph[2], rph[0]);
     } else {
+        double* const previousPosition = particularsMade().previousPosition;
         orientation.axis = kyrx::Point<double>(0, bearing(x - previousPosition[0], y - previousPosition[1]), 0);
         previousPosition[0] = x;
         previousPosition[1] = y;
@@ -331,15 +333,15 @@ bool BasicVessel::readTelemetry()
     } catch (const kyrx::Socket::Interrupted&) {
         return false;
     } catch (const kyrx::Socket::DatagramTooLargeException&) {
-        telemetryFaults.report("long", Severity::Warning,
+        particularsMade().telemetryFaults.report("long", Severity::Warning,
                                "Telemetry datagrams of " + GetLabel() + " longer than " +
                                    std::to_string(maxTelemetryBytes) + " bytes are dropped");
         return true;
     } catch (const kyrx::Socket::ConnectionClosedException&) {
-        telemetryFaults.report("empty", Severity::Warning, "Empty telemetry datagrams of " + GetLabel() + " are ignored");
+        particularsMade().telemetryFaults.report("empty", Severity::Warning, "Empty telemetry datagrams of " + GetLabel() + " are ignored");
         return true;
     } catch (const kyrx::Exception& e) {
-        telemetryFaults.report("receive", Severity::Warning,
+        particularsMade().telemetryFaults.report("receive", Severity::Warning,
                                "Telemetry of " + GetLabel() + ": receive failed: " + e.what());
         return false;
     }
@@ -347,7 +349,7 @@ bool BasicVessel::readTelemetry()
     try {
         doc.Parse(receiveBuffer);
     } catch (const std::exception&) {
-        telemetryFaults.report("xml", Severity::Warning,
+        particularsMade().telemetryFaults.report("xml", Severity::Warning,
                                "Telemetry datagrams of " + GetLabel() + " that are not well-formed XML are dropped");
         return true;
     }

@@ -168,7 +168,7 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
     // A snapshot is written once the next fix completes it, with the
     // readings gathered after its own fix.
     if (dumpLog && previous && previous != lastSnapshot && !previous->writeData(previous->time, dumpLog))
-        telemetryFaults.report("dump", Severity::Error, "Writing the dump log of " + GetLabel() + " failed");
+        particularsMade().telemetryFaults.report("dump", Severity::Error, "Writing the dump log of " + GetLabel() + " failed");
     tick = time;
     expandBBoxTime(time);
 }
