@@ -29,9 +29,8 @@ public:
     virtual void setCallsign(const std::string& callsign) = 0;
     virtual void setDestination(const std::string& destination) = 0;
 
+    // The MMSI beside the three floats, so that no padding separates them.
     int mmsi = 0;
-    double latitude = 0;
-    double longitude = 0;
     /// Knots, and degrees true; NaN where the report says not available
     /// (setSpeed and setCourse are then given NaN too).
     float speedOverGround = 0;
@@ -40,6 +39,8 @@ public:
     /// sign) for a turn faster than 5 degrees in 30 seconds that the ship
     /// gives no rate for, NaN where the report says not available.
     float rateOfTurn = 0;
+    double latitude = 0;
+    double longitude = 0;
     /// Scene time of the last position report.
     double reportTime = 0;
     /// The position last projected into the scene, and the number of the
