@@ -29,6 +29,16 @@ if [[ "$memory" =~ ^[0-9]+$ ]]; then
   [ "$byMemory" -ge 1 ] || byMemory=1
   [ "$jobs" -le "$byMemory" ] || jobs=$byMemory
 fi
+# A -j given on the command line holds for the sanitizer build as well as
+# for ctest.
+args=("$@")
+for ((i = 0; i < ${#args[@]}; ++i)); do
+  case "${args[i]}" in
+    -j | --parallel) [ $((i + 1)) -lt ${#args[@]} ] && jobs=${args[i + 1]} ;;
+    -j[0-9]*) jobs=${args[i]#-j} ;;
+    --parallel=*) jobs=${args[i]#--parallel=} ;;
+  esac
+done
 display=()
 if [ -z "${DISPLAY:-}" ]; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
