@@ -118,11 +118,11 @@ bool ObjectHistory::headingAlongTrack(double t, double& heading)
         to = at->previous ? at : at->next;
     }
     if (!to || from == to) return false;
-    LineNodeType* a = lineNodeOf(from->payload);
-    LineNodeType* b = lineNodeOf(to->payload);
+    const kyrx::Point<double>* a = positionAt(from->payload);
+    const kyrx::Point<double>* b = positionAt(to->payload);
     if (!a || !b) return false;
-    const double dx = b->position[0] - a->position[0];
-    const double dy = b->position[1] - a->position[1];
+    const double dx = (*b)[0] - (*a)[0];
+    const double dy = (*b)[1] - (*a)[1];
     if (dx == 0 && dy == 0) return false;
     heading = std::atan2(dx, dy) * 180.0 / M_PI;
     return true;
@@ -162,10 +162,10 @@ const kyrx::Color& ObjectHistory::getHighlightColor() const
 void ObjectHistory::Draw(double t, float detail, const DrawContext& context)
 {
     if (!visible) return;
-    LineNodeType* first = startShow != 0 ? lineNodeOf(get(t + timeOffset + startShow)) : nullptr;
-    LineNodeType* last = endShow != 0 ? lineNodeOf(get(t + timeOffset + endShow)) : nullptr;
     // The line keeps its points relative to its own position.
     const kyrx::Point<double> origin = lineMade()->GetPosition();
+    LineNodeType* first = startShow != 0 ? lineNodeOf(get(t + timeOffset + startShow)) : nullptr;
+    LineNodeType* last = endShow != 0 ? lineNodeOf(get(t + timeOffset + endShow)) : nullptr;
     glPushMatrix();
     glTranslated(origin[0], origin[1], origin[2]);
     line->DrawLowResSection(detail, context, first, last);
