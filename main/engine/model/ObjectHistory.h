@@ -91,6 +91,7 @@ private:
     int offsetWord(const CommandWords& words, double& offset);
     int colorWord(const CommandWords& words, bool path);
 
+    // (Packed into the end of the time line.)
     bool visible;
     double startShow;
     double endShow;

@@ -29,8 +29,8 @@ auto snapshotPosition(Snapshot* sample) -> decltype(&sample->position)
 TimeLine::TimeLine(Polyline* l)
     : line(l),
       indexedNode(nullptr),
-      indexedPosition(-1),
       lastUpdatedPayload(nullptr),
+      indexedPosition(-1),
       lastUpdatedIndex(-1),
       ownsLine(false)
 {
@@ -43,8 +43,8 @@ TimeLine::TimeLine(Polyline* l)
 TimeLine::TimeLine(LineWhenNeeded)
     : line(nullptr),
       indexedNode(nullptr),
-      indexedPosition(-1),
       lastUpdatedPayload(nullptr),
+      indexedPosition(-1),
       lastUpdatedIndex(-1),
       ownsLine(true),
       snapshots(true)

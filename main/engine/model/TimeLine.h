@@ -92,11 +92,20 @@ protected:
     /// line).
     kyrx::Point<double>* positionAt(void* payload) const;
 
+    // (The fields are ordered so that they pack without holes.)
     Polyline* line;
     TimeSequenceNode* indexedNode;
-    int indexedPosition;
     PosableWrapperList wrapperList;
     void* lastUpdatedPayload;
+
+private:
+    /// While the line waits: where it would sit (the first sample's
+    /// position, then the start of its first segment; invalid before any
+    /// sample).
+    kyrx::Point<double> waitingOrigin = kyrx::Point<double>::Invalid();
+
+protected:
+    int indexedPosition;
     int lastUpdatedIndex;
 
 private:
@@ -108,14 +117,11 @@ private:
     /// A new sample of this time line's kind.
     TimeLineNode* newSample() const;
 
+    /// While the line waits: how many samples are in it.
+    int waitingInLine = 0;
     bool ownsLine;
     /// Whether the samples are pose snapshots (the line made when needed).
     bool snapshots = false;
-    /// While the line waits: how many samples are in it, and where it would
-    /// sit (the first sample's position, then the start of its first
-    /// segment; invalid before any sample).
-    int waitingInLine = 0;
-    kyrx::Point<double> waitingOrigin = kyrx::Point<double>::Invalid();
 };
 
 #endif
