@@ -45,23 +45,29 @@ TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, PoseSnapshotNode
     node->orientation = o;
     node->scale = static_cast<float>(scale);
     node->oriented = oriented;
-    if (tail && tail->time == t) {
-        // The last sample moves: it takes the new orientation and scale too.
-        PoseSnapshotNode* last = static_cast<PoseSnapshotNode*>(tail->payload);
-        last->orientation = o;
-        last->scale = node->scale;
-        last->oriented = oriented;
-    }
+    if (tail && tail->time == t) turnLast(o, node->scale, oriented);
     return TimeLine::insert(t, node, x, y, z);
 }
 
 TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, double x, double y, double z, const OrientationInfo& o,
                                                       float scale, bool oriented)
 {
-    PoseSnapshotNode* node = new PoseSnapshotNode;
-    TimeSequenceNode* added = insert(t, node, x, y, z, o, scale, oriented);
-    if (!added) delete node;
-    return added;
+    if (tail && tail->time == t) {
+        // No new snapshot: it would not be taken.
+        turnLast(o, scale, oriented);
+        moveLast(x, y, z);
+        return nullptr;
+    }
+    return insert(t, new PoseSnapshotNode, x, y, z, o, scale, oriented);
+}
+
+void ObjectHistory::turnLast(const OrientationInfo& o, float scale, bool oriented)
+{
+    // The last sample moves: it takes the new orientation and scale too.
+    PoseSnapshotNode* last = static_cast<PoseSnapshotNode*>(tail->payload);
+    last->orientation = o;
+    last->scale = scale;
+    last->oriented = oriented;
 }
 
 OrientationInfo* ObjectHistory::getOrientation()

@@ -90,6 +90,8 @@ private:
     int pathAnswer(const CommandWords& words, const std::string& text, bool changed);
     int offsetWord(const CommandWords& words, double& offset);
     int colorWord(const CommandWords& words, bool path);
+    /// Gives the last sample (there is one) the orientation and scale.
+    void turnLast(const OrientationInfo& o, float scale, bool oriented);
 
     // (Packed into the end of the time line.)
     bool visible;

@@ -122,10 +122,6 @@ TimeSequence::TimeSequenceNode* TimeLine::insertWhileLineWaits(double t, TimeLin
 {
     const kyrx::Point<double> p(x, y, z);
     if (!head) waitingOrigin = p;
-    if (tail && tail->time == t) {
-        static_cast<PoseSnapshotNode*>(tail->payload)->position = p;
-        return nullptr;
-    }
     PoseSnapshotNode* sample = static_cast<PoseSnapshotNode*>(node);
     sample->position = p;
     sample->inLine = true;
@@ -139,6 +135,15 @@ TimeSequence::TimeSequenceNode* TimeLine::insertWhileLineWaits(double t, TimeLin
     }
     resetIndexedNode();
     return added;
+}
+
+void TimeLine::moveLast(double x, double y, double z)
+{
+    if (kyrx::Point<double>* at = positionAt(tail->payload)) *at = kyrx::Point<double>(x, y, z);
+    if (!line) return;
+    line->stripStale = line->tubesStale = 1;
+    // The segment that ends at the sample follows it.
+    if (tail->previous) line->aimSegment(lineNodeOf(tail->previous->payload));
 }
 
 TimeSequence::TimeSequenceNode* TimeLine::sequenceNodeFor(double t, TimeLineNode* node)
@@ -193,17 +198,17 @@ void TimeLine::forgetNode(TimeSequenceNode* node)
 TimeSequence::TimeSequenceNode* TimeLine::insert(double t, TimeLineNode* node, double x, double y, double z)
 {
     if (!node) return nullptr;
-    if (!line) return insertWhileLineWaits(t, node, x, y, z);
-    if (!head) line->SetPosition(x, y, z);
-    const bool sameAsLast = tail && tail->time == t;
-    node->lineNode = sameAsLast ? lineNodeOf(tail->payload) : line->newLineNode();
-    node->lineNode->position = kyrx::Point<double>(x, y, z);
-    line->stripStale = line->tubesStale = 1;
-    if (sameAsLast) {
-        // The last sample moved: the segment that ends there follows it.
-        if (tail->previous) line->aimSegment(lineNodeOf(tail->previous->payload));
+    if (tail && tail->time == t) {
+        // The node is not taken; it tells the last sample's line node.
+        node->lineNode = lineNodeOf(tail->payload);
+        moveLast(x, y, z);
         return nullptr;
     }
+    if (!line) return insertWhileLineWaits(t, node, x, y, z);
+    if (!head) line->SetPosition(x, y, z);
+    node->lineNode = line->newLineNode();
+    node->lineNode->position = kyrx::Point<double>(x, y, z);
+    line->stripStale = line->tubesStale = 1;
 
     TimeSequenceNode* added = link(sequenceNodeFor(t, node));
     LineNodeType* before = added->previous ? lineNodeOf(added->previous->payload) : nullptr;

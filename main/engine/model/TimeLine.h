@@ -85,6 +85,9 @@ protected:
     /// What the owner sets on its own line as it is made, before the
     /// samples' nodes join it.
     virtual void prepareOwnLine(Polyline& made);
+    /// Moves the last sample (there is one) to the point: what a sample at
+    /// its time does.
+    void moveLast(double x, double y, double z);
     void forgetNode(TimeSequenceNode* node) override;
     void releaseNode(TimeSequenceNode* node) override;
     static LineNodeType* lineNodeOf(void* payload);
