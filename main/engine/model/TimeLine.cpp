@@ -175,7 +175,9 @@ const kyrx::Point<double>* TimeLine::positionOf(const PoseSnapshotNode* sample)
 
 kyrx::Point<double>* TimeLine::positionAt(void* payload) const
 {
-    if (snapshots) return snapshotPosition(static_cast<PoseSnapshotNode*>(payload));
+    // Only a line made when needed is ever missing (the samples are then
+    // snapshots).
+    if (!line || snapshots) return snapshotPosition(static_cast<PoseSnapshotNode*>(payload));
     LineNodeType* at = lineNodeOf(payload);
     return at ? &at->position : nullptr;
 }
