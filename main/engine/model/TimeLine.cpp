@@ -29,9 +29,7 @@ auto snapshotPosition(Snapshot* sample) -> decltype(&sample->position)
 TimeLine::TimeLine(Polyline* l)
     : line(l),
       indexedNode(nullptr),
-      lastUpdatedPayload(nullptr),
       indexedPosition(-1),
-      lastUpdatedIndex(-1),
       ownsLine(false)
 {
     if (line)
@@ -43,9 +41,7 @@ TimeLine::TimeLine(Polyline* l)
 TimeLine::TimeLine(LineWhenNeeded)
     : line(nullptr),
       indexedNode(nullptr),
-      lastUpdatedPayload(nullptr),
       indexedPosition(-1),
-      lastUpdatedIndex(-1),
       ownsLine(true),
       snapshots(true)
 {
@@ -191,9 +187,9 @@ void TimeLine::forgetNode(TimeSequenceNode* node)
 {
     // The positions after the node shift: the cached index no longer holds.
     resetIndexedNode();
-    if (node->payload == lastUpdatedPayload) {
-        lastUpdatedPayload = nullptr;
-        lastUpdatedIndex = -1;
+    if (wrappers && node->payload == wrappers->lastUpdatedPayload) {
+        wrappers->lastUpdatedPayload = nullptr;
+        wrappers->lastUpdatedIndex = -1;
     }
 }
 
@@ -357,9 +353,10 @@ void TimeLine::updateWrapper(PosableStateWrapper* wrapper, long& mask)
 {
     if (!wrapper) return;
     mask = (mask & PoseMask::IndexChange) ? (mask | PoseMask::CurrentPosition) : (mask & PoseMask::CurrentPosition);
-    lastUpdatedIndex = wrapper->getIntegerIndex(0);
-    TimeLineNode* node = indexNodeAt(lastUpdatedIndex);
-    lastUpdatedPayload = node;
+    Wrappers& shared = wrappersMade();
+    shared.lastUpdatedIndex = wrapper->getIntegerIndex(0);
+    TimeLineNode* node = indexNodeAt(shared.lastUpdatedIndex);
+    shared.lastUpdatedPayload = node;
     const kyrx::Point<double>* at = node ? positionAt(node) : nullptr;
     if (!at) {
         mask = 0;
@@ -372,7 +369,13 @@ void TimeLine::updateWrapper(PosableStateWrapper* wrapper, long& mask)
 
 PosableWrapperList* TimeLine::findWrapperNode(PosableStateWrapper* wrapper, unsigned char, unsigned char)
 {
-    return wrapper ? &wrapperList : nullptr;
+    return wrapper ? &wrappersMade().list : nullptr;
+}
+
+TimeLine::Wrappers& TimeLine::wrappersMade()
+{
+    if (!wrappers) wrappers.reset(new Wrappers);
+    return *wrappers;
 }
 
 void TimeLine::getHtmlInfo(std::stringstream& out, short level)

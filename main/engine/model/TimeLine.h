@@ -6,6 +6,7 @@
 #include "engine/pose/TimeSequence.h"
 #include "kyrx/math/Point.h"
 
+#include <memory>
 #include <sstream>
 
 class DrawContext;
@@ -72,8 +73,8 @@ public:
     /// needed, whether that line waits or not; null for a sample taken out
     /// of the line.
     static const kyrx::Point<double>* positionOf(const PoseSnapshotNode* sample);
-    void* getLastUpdatedPayload() const { return lastUpdatedPayload; }
-    int getLastUpdatedIndex() const { return lastUpdatedIndex; }
+    void* getLastUpdatedPayload() const { return wrappers ? wrappers->lastUpdatedPayload : nullptr; }
+    int getLastUpdatedIndex() const { return wrappers ? wrappers->lastUpdatedIndex : -1; }
 
 protected:
     /// A time line whose own line is made when first needed; its samples
@@ -98,10 +99,19 @@ protected:
     // (The fields are ordered so that they pack without holes.)
     Polyline* line;
     TimeSequenceNode* indexedNode;
-    PosableWrapperList wrapperList;
-    void* lastUpdatedPayload;
 
 private:
+    /// What the wrappers standing on samples share: their list, and the
+    /// sample the last update found (its number, -1 for none); made when
+    /// the first wrapper stands on a sample.
+    struct Wrappers {
+        PosableWrapperList list;
+        void* lastUpdatedPayload = nullptr;
+        int lastUpdatedIndex = -1;
+    };
+    Wrappers& wrappersMade();
+
+    std::unique_ptr<Wrappers> wrappers;
     /// While the line waits: where it would sit (the first sample's
     /// position, then the start of its first segment; invalid before any
     /// sample).
@@ -109,7 +119,6 @@ private:
 
 protected:
     int indexedPosition;
-    int lastUpdatedIndex;
 
 private:
     /// Makes the line of its own (size 0.02, not picked on its own).
