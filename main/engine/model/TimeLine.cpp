@@ -124,7 +124,8 @@ TimeSequence::TimeSequenceNode* TimeLine::insertWhileLineWaits(double t, TimeLin
     TimeSequenceNode* added = link(sequenceNodeFor(t, node));
     // Two samples in the line make its first segment, which places the
     // line at its start.
-    if (++waitingInLine == 2) {
+    if (!waitingSegment && twoInLine()) {
+        waitingSegment = true;
         const PoseSnapshotNode* before =
             added->previous ? static_cast<const PoseSnapshotNode*>(added->previous->payload) : nullptr;
         waitingOrigin = before && before->inLine ? before->position : p;
@@ -140,6 +141,16 @@ void TimeLine::moveLast(double x, double y, double z)
     line->stripStale = line->tubesStale = 1;
     // The segment that ends at the sample follows it.
     if (tail->previous) line->aimSegment(lineNodeOf(tail->previous->payload));
+}
+
+bool TimeLine::twoInLine() const
+{
+    int found = 0;
+    for (TimeSequenceNode* at = head; at && found < 2; at = at->next) {
+        const PoseSnapshotNode* sample = static_cast<const PoseSnapshotNode*>(at->payload);
+        if (sample && sample->inLine) ++found;
+    }
+    return found == 2;
 }
 
 TimeSequence::TimeSequenceNode* TimeLine::sequenceNodeFor(double t, TimeLineNode* node)
@@ -259,9 +270,10 @@ void TimeLine::removeFromLine(TimeSequenceNode* node)
     if (!sample) return;
     if (snapshots) {
         PoseSnapshotNode* snapshot = static_cast<PoseSnapshotNode*>(sample);
-        // No segment to mend while the line waits.
-        if (!line && snapshot->inLine) --waitingInLine;
+        const bool wasInLine = snapshot->inLine;
         snapshot->inLine = false;
+        // No segment to mend while the line waits.
+        if (!line && wasInLine && waitingSegment) waitingSegment = twoInLine();
     }
     if (line) line->remove(sample->lineNode);
     sample->lineNode = nullptr;

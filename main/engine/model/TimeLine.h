@@ -129,8 +129,11 @@ private:
     /// A new sample of this time line's kind.
     TimeLineNode* newSample() const;
 
-    /// While the line waits: how many samples are in it.
-    int waitingInLine = 0;
+    /// Whether two samples or more are in the line (while it waits).
+    bool twoInLine() const;
+
+    /// While the line waits: whether it has its first segment.
+    bool waitingSegment = false;
     bool ownsLine;
     /// Whether the samples are pose snapshots (the line made when needed).
     bool snapshots = false;
