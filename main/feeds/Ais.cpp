@@ -473,7 +473,12 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     target->latitude = latitude;
     target->longitude = longitude;
     if (isNew) {
+        // Its name goes straight among the collection's, not first among
+        // the scene's and then across; the target joins the collection
+        // itself once it is placed.
+        object->setParent(collection);
         object->SetLabel(std::to_string(mmsi));
+        object->setParent(nullptr);
         target->calculateOffsets(0);
         object->setWireframe(true);
     }

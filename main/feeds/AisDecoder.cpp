@@ -307,6 +307,12 @@ Outcome runTable(const unsigned* table, bool subFields, Cursor& c, AIS_Packet& o
 {
     for (int i = 0; table[i] != 0; ++i) {
         unsigned code = table[i];
+        // Most entries are plain fields.
+        if (code < optionalCode) {
+            std::uint32_t value = 0;
+            if (!readBits(c, static_cast<int>(code), value) || !out.addNumber(value)) return Failed;
+            continue;
+        }
         bool optional = false, selects = false;
         if (code >= textCode) {
             Outcome o = readText(c, static_cast<int>(code - textCode), out);
