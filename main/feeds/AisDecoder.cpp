@@ -100,8 +100,10 @@ struct Armour {
     signed char value[256];
     constexpr Armour() : value()
     {
-        for (int c = 0; c < 256; ++c)
-            value[c] = static_cast<signed char>(c >= 48 && c <= 87 ? c - 48 : c >= 96 && c <= 119 ? c - 56 : -1);
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        // '0' to 'W', then '`' to 'w'.
+        for (int c = 48; c <= 87; ++c) value[c] = static_cast<signed char>(c - 48);
+        for (int c = 96; c <= 119; ++c) value[c] = static_cast<signed char>(c - 56);
     }
 };
 constexpr Armour armour;

@@ -43,6 +43,17 @@ float readingOf(const char* field)
     return *end == '\0' ? static_cast<float>(value) : NAN;
 }
 
+// The integer at the start of a field as parseLong reads it; a run of up
+// to nine digits (most fields) is read here.
+int intOf(const char* field)
+{
+    auto digit = [field](int i) { return field[i] >= '0' && field[i] <= '9'; };
+    int value = 0, digits = 0;
+    for (; digits < 9 && digit(digits); ++digits) value = value * 10 + (field[digits] - '0');
+    if (digits > 0 && !digit(digits)) return value;
+    return static_cast<int>(parseLong(field));
+}
+
 // The characters that end a sentence's text: those that start a sentence
 // or tag block, and those that end a line.
 enum : unsigned char { startsText = 1,
@@ -670,7 +681,7 @@ int NmeaSource::lookup(char* sentence)
                 *static_cast<char*>(target) = field[0];
                 break;
             case NMEA_INT:
-                *static_cast<int*>(target) = static_cast<int>(parseLong(field));
+                *static_cast<int*>(target) = intOf(field);
                 break;
             case NMEA_FLOAT:
                 *static_cast<float*>(target) = readingOf(field);
