@@ -486,8 +486,10 @@ bool NmeaSource::readReplayLine(std::string& line)
         const std::size_t waiting = replayEnd - replayAt;
         // A line ends at LF, at CR alone (as old loggers end them) or at
         // CR LF.
-        const char* end = std::find_if(start, start + waiting, [](char c) { return c == '\n' || c == '\r'; });
-        if (end == start + waiting) end = nullptr;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', waiting));
+        const char* end = static_cast<const char*>(
+            std::memchr(start, '\r', newline ? static_cast<std::size_t>(newline - start) : waiting));
+        if (!end) end = newline;
         const std::size_t n = end ? static_cast<std::size_t>(end - start) : waiting;
         const std::size_t room = maxTextLength - 1 - line.size();
         line.append(start, std::min(n, room));
