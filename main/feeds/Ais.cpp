@@ -505,8 +505,6 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     PosableStateBase* pose = object->getPosable();
     if (!isNew) target->beginReport();
     if (pose) pose->AccumulateNotifications();
-    target->projectedLatitude = latitude;
-    target->projectedLongitude = longitude;
     target->projectedX = at[0];
     target->projectedY = at[1];
     target->projectedBy = projectionNumber;
@@ -543,8 +541,7 @@ kyrx::Point<double> Ais::locate(AisTarget* ship, double latitude, double longitu
         projectionFor = target;
         projectionNumber = ++projectionsMade;
     }
-    if (ship && ship->projectedBy == projectionNumber && ship->projectedLatitude == latitude &&
-        ship->projectedLongitude == longitude)
+    if (ship && ship->projectedBy == projectionNumber && ship->latitude == latitude && ship->longitude == longitude)
         return kyrx::Point<double>(ship->projectedX, ship->projectedY, 0.0);
     // What cannot be placed is told once for the feed, not point by point.
     return projection.quietly(latitude, longitude);

@@ -173,7 +173,9 @@ TEST_F(AisReceiverTest, ATargetTakenOutOfTheCollectionIsItsShipsNoMore)
         ASSERT_NE(nullptr, now);
         EXPECT_EQ(now, Ais::findTarget(371798000));
         // (A deleted one's memory may well hold the new one.)
-        if (!c.deleted) EXPECT_EQ(c.putBack, now == first);
+        if (!c.deleted) {
+            EXPECT_EQ(c.putBack, now == first);
+        }
         EXPECT_EQ(1u, targetCount());
         if (!c.putBack && !c.deleted) {
             EXPECT_EQ(nullptr, first->getParent());
