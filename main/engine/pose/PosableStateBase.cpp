@@ -541,9 +541,12 @@ void PosableStateBase::NotifyPose(long mask)
         user->PoseChanged(this, mask);
     if (deleted.gone())
         return;
-    RelationshipManager::instance()->poseChanged(this, mask);
-    if (!deleted.gone())
-        recordChange(mask);
+    if (listedInRelationships) {
+        RelationshipManager::instance()->poseChanged(this, mask);
+        if (deleted.gone())
+            return;
+    }
+    recordChange(mask);
 }
 
 void PosableStateBase::recordChange(long mask)

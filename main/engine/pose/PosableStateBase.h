@@ -179,6 +179,10 @@ protected:
     // share its word and the next: every object has a pose.
     bool accumulating;
     bool holding = false;
+    /// Raised by the relationship manager once it keeps a list of
+    /// relationships for the pose: a change of a pose without one concerns
+    /// no relationship and is not handed to the manager.
+    bool listedInRelationships = false;
     int continuousChangeDepth;
     int serialNumber;
     long pendingMask;
@@ -191,6 +195,7 @@ protected:
 
 private:
     friend class PosableStateUser;
+    friend class RelationshipManager;
 };
 
 extern Addressable*& PosableNeighborhoodAnchor;

@@ -175,6 +175,7 @@ void RelationshipManager::replace(PosableStateBase* old, PosableStateBase* repla
     RelationshipQueryResult* list = record->relationships;
     if (!list)
         return;
+    replacement->listedInRelationships = true;
     for (PosableStateRelationship* r = list->first(); r; r = list->next())
         r->replace(old, replacement);
 }
@@ -238,7 +239,7 @@ void RelationshipManager::attach(PosableStateRelationship* relationship, Posable
         return;
     PoseRecord* record = recordFor(pose);
     if (record) {
-        if (!record->relationships) record->relationships = new RelationshipQueryResult;
+        listFor(*record);
         record->relationships->addResult(relationship);
         std::vector<int>& serials = attachedTo[relationship];
         const int serial = pose->getSerialNumber();
@@ -303,8 +304,16 @@ RelationshipQueryResult* RelationshipManager::getConcerningMade(PosableStateBase
 {
     PoseRecord* record = recordFor(pose);
     if (!record) return nullptr;
-    if (!record->relationships) record->relationships = new RelationshipQueryResult;
-    return record->relationships;
+    return listFor(*record);
+}
+
+RelationshipQueryResult* RelationshipManager::listFor(PoseRecord& record)
+{
+    if (!record.relationships) {
+        record.relationships = new RelationshipQueryResult;
+        record.pose->listedInRelationships = true;
+    }
+    return record.relationships;
 }
 
 PosableStateRelationship* RelationshipManager::getRelationship(int slot) const
