@@ -92,10 +92,11 @@ void RelationshipManager::prepareTableForNewRecord()
     if (recordCount < recordCapacity)
         return;
     // The table at least doubles, so that filling it costs linear time.
+    // Only the records in use are written: a slot is first written when a
+    // pose takes it, so that the room beyond costs no memory until then.
     int capacity = recordCapacity + (recordCapacity > RecordStep ? recordCapacity : RecordStep);
     PoseRecord* grown = new PoseRecord[capacity];
-    for (int i = 0; i < capacity; ++i)
-        grown[i] = i < recordCount ? records[i] : PoseRecord{nullptr, nullptr, 0};
+    std::copy(records, records + recordCount, grown);
     delete[] records;
     records = grown;
     recordCapacity = capacity;
