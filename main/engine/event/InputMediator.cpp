@@ -272,18 +272,30 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
     return offer(code, info);
 }
 
+InputMediator::Route& InputMediator::findOwnRoute(unsigned code)
+{
+    return routes.of(code, [&](Route& found) {
+        found.priorityTakes = priority && priority->takesEvent(code);
+        for (InteractorList* node = head; node; node = node->next)
+            if (node->interactor->takesEvent(code))
+                found.nodes.push_back(node);
+    });
+}
+
 int InputMediator::offer(unsigned code, InputInfo* info)
 {
+    const unsigned generation = interestsGeneration();
+    Route* route = (code & EventCode::Custom) ? ownRoute(code) : nullptr;
     int result = 0;
     if (priority) {
-        // A priority mediator that takes nothing of the custom event has
-        // its terminal answer, as its walk would end.
-        if ((code & EventCode::Custom) && !priority->takes(code))
-            result = priority->terminal->interactor->HandleInput(code, info);
-        else
+        // A priority mediator that takes nothing of the custom event would
+        // have the pass-through node that ends its chain answer 0.
+        if (!route || route->priorityTakes)
             result = priority->HandleInput(code, info);
-        if (info)
+        if (info && info->code != code) {
             code = info->code;
+            route = (code & EventCode::Custom) ? ownRoute(code) : nullptr;
+        }
     }
 
     Walk walk{head, false, nullptr, walks};
@@ -317,23 +329,17 @@ int InputMediator::offer(unsigned code, InputInfo* info)
             walk.current = node->next;
         }
     };
-    if (custom) {
+    if (route) {
         // The nodes that take the event, while the chain and its interests
         // stay as they are; after a change, the walk goes on node by node.
-        const unsigned generation = interestsGeneration();
-        Route& route = routes.of(code, [&](Route& found) {
-            for (InteractorList* node = head; node; node = node->next)
-                if (node->interactor->takesEvent(code))
-                    found.nodes.push_back(node);
-        });
         for (std::size_t next = 0; result == 0 && walk.current;) {
-            if (interestsGeneration() != generation || route.generation != generation)
+            if (interestsGeneration() != generation || route->generation != generation)
                 break;
-            if (next == route.nodes.size()) {
+            if (next == route->nodes.size()) {
                 walk.current = nullptr;
                 break;
             }
-            walk.current = route.nodes[next++];
+            walk.current = route->nodes[next++];
             visit(walk.current);
         }
     }

@@ -115,7 +115,10 @@ protected:
         unsigned index;
         unsigned generation;
         std::vector<InteractorList*> nodes;
-        /// What the finder chose to note beside the nodes.
+        /// What the finder chose to note beside the nodes: for a mediator's
+        /// own walk, whether its priority mediator takes the event; for the
+        /// windows, the last window with a chain.
+        bool priorityTakes;
         InteractorList* mark;
     };
     /// The routes of the custom events one kind of walk has asked for, each
@@ -124,24 +127,35 @@ protected:
     public:
         /// The route of the custom code: the one kept when it is of this
         /// generation, else the one that find(route) fills in from scratch
-        /// (nodes empty, mark null), kept unless find throws.
+        /// (nodes empty, priorityTakes false, mark null), kept unless find
+        /// throws.
         template <class Find>
         Route& of(unsigned code, Find find)
         {
+            if (Route* kept = current(code))
+                return *kept;
             const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration();
             if (index >= held.size())
                 held.resize(index + 1);
             std::unique_ptr<Route>& route = held[index];
-            if (route && route->generation == generation)
-                return *route;
             if (!route)
-                route = std::make_unique<Route>(Route{index, 0, {}, nullptr});
+                route = std::make_unique<Route>(Route{index, 0, {}, false, nullptr});
             route->generation = 0;
             route->nodes.clear();
+            route->priorityTakes = false;
             route->mark = nullptr;
             find(*route);
             route->generation = generation;
             return *route;
+        }
+
+        /// The route kept for the custom code when it is of this
+        /// generation, else null.
+        Route* current(unsigned code) const
+        {
+            const unsigned index = (code & EventCode::CustomIndexMask) >> 4;
+            Route* route = index < held.size() ? held[index].get() : nullptr;
+            return route && route->generation == interestsGeneration() ? route : nullptr;
         }
 
     private:
@@ -161,6 +175,13 @@ private:
 
     /// Asks the chain whether it takes the custom event, and keeps the answer.
     bool askChain(unsigned code);
+    /// The route of the custom event for this mediator's own walk.
+    Route* ownRoute(unsigned code)
+    {
+        Route* kept = routes.current(code);
+        return kept ? kept : &findOwnRoute(code);
+    }
+    Route& findOwnRoute(unsigned code);
     /// Builds the record and offers it on this mediator.
     void fire(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type);
     int triggerWord(const CommandWords& words);
