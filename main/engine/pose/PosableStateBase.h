@@ -173,7 +173,13 @@ protected:
     void approach(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target,
                   double direction);
     /// Storage for writing: pointerForMask asked with askingPointerForSet raised.
-    PosableStateInfo* storageForSet(long mask);
+    PosableStateInfo* storageForSet(long mask)
+    {
+        askingPointerForSet = true;
+        PosableStateInfo* stored = pointerForMask(mask);
+        askingPointerForSet = false;
+        return stored;
+    }
 
     // The flags and the integers follow followersWaiting, so that they
     // share its word and the next: every object has a pose.
