@@ -17,7 +17,7 @@
 
 struct Ais::Tables : EngineContextPart {
     std::unordered_map<int, Identity> pendingStatics;
-    std::unordered_map<int, AisTarget*> targetIndex;
+    AisTargetIndex targetIndex;
 
     // Never destroyed: targets that outlive the statics at exit still leave
     // the index.
@@ -37,7 +37,7 @@ struct Ais::Tables : EngineContextPart {
 ObjectCollection*& Ais::targets = engineContext.aisTargets;
 AisTarget* (*Ais::targetMaker)() = nullptr;
 std::unordered_map<int, Ais::Identity>& Ais::pendingStatics = Tables::one().pendingStatics;
-std::unordered_map<int, AisTarget*>& Ais::targetIndex = Tables::one().targetIndex;
+AisTargetIndex& Ais::targetIndex = Tables::one().targetIndex;
 long& Ais::projectionsMade = engineContext.aisProjectionsMade;
 
 AisTarget::~AisTarget()
@@ -242,20 +242,31 @@ AisTarget* Ais::findTarget(int mmsi)
 AisTarget* Ais::findTarget(ObjectCollection* collection, int mmsi)
 {
     if (!collection) return nullptr;
-    auto found = targetIndex.find(mmsi);
-    if (found == targetIndex.end()) return nullptr;
-    // A target taken out of the collection is a target no more.
-    if (found->second->targetObject()->getParent() != collection) {
-        targetIndex.erase(found);
-        return nullptr;
+    AisTargetIndex::Slot* found = targetIndex.find(mmsi);
+    if (!found) return nullptr;
+    // A target taken out of the collection is a target no more, unless it
+    // is back in it by now; one that never left is not asked.
+    if (found->left) {
+        if (found->target->targetObject()->getParent() != collection) {
+            targetIndex.erase(found);
+            return nullptr;
+        }
+        found->left = false;
     }
-    return found->second;
+    return found->target;
 }
 
 void Ais::forgetTarget(AisTarget* target)
 {
-    auto found = targetIndex.find(target->mmsi);
-    if (found != targetIndex.end() && found->second == target) targetIndex.erase(found);
+    targetIndex.erase(target->mmsi, target);
+}
+
+void Ais::targetLeft(ObjectCollection* collection, Object* object)
+{
+    if (collection != targets) return;
+    // An object in its destructor is no target any more (the target has
+    // already forgotten itself).
+    if (AisTarget* target = dynamic_cast<AisTarget*>(object)) targetIndex.markLeft(target->mmsi, target);
 }
 
 void Ais::refuse(const std::string& key, const std::string& message)
@@ -462,7 +473,12 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     target->latitude = latitude;
     target->longitude = longitude;
     if (isNew) {
+        // Its name goes straight among the collection's, not first among
+        // the scene's and then across; the target joins the collection
+        // itself once it is placed.
+        object->setParent(collection);
         object->SetLabel(std::to_string(mmsi));
+        object->setParent(nullptr);
         target->calculateOffsets(0);
         object->setWireframe(true);
     }
@@ -489,8 +505,6 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     PosableStateBase* pose = object->getPosable();
     if (!isNew) target->beginReport();
     if (pose) pose->AccumulateNotifications();
-    target->projectedLatitude = latitude;
-    target->projectedLongitude = longitude;
     target->projectedX = at[0];
     target->projectedY = at[1];
     target->projectedBy = projectionNumber;
@@ -498,7 +512,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     if (pose) pose->ResumeSingularNotification(false);
     if (isNew) {
         addTarget(collection, object);
-        targetIndex[mmsi] = target;
+        targetIndex.insert(mmsi, target);
         auto waiting = pendingStatics.find(mmsi);
         if (waiting != pendingStatics.end()) {
             applyIdentity(target, waiting->second);
@@ -512,19 +526,22 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
 kyrx::Point<double> Ais::locate(AisTarget* ship, double latitude, double longitude)
 {
     // As Object::SetLatLon, with the projection made once for the scene's
-    // reference rather than once a report. A ship not yet a target has no
-    // reference of its own.
-    Object::autoSceneProjection(longitude, latitude,
-                                ship ? ship->targetObject()->getSpatialReference() : kyrx::ogr::SpatialReference());
+    // reference rather than once a report. Only a scene without a
+    // reference takes one from the ship's (a ship not yet a target has
+    // none) or from the position.
     Scene3D* scene = Scene3D::mainScene;
     kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
+    if (scene && !target) {
+        Object::autoSceneProjection(longitude, latitude,
+                                    ship ? ship->targetObject()->getSpatialReference() : kyrx::ogr::SpatialReference());
+        target = scene->getSpatialReference();
+    }
     if (!projection || projectionFor.get() != target.get()) {
         projection = kyrx::geo::WGS84Projection(target);
         projectionFor = target;
         projectionNumber = ++projectionsMade;
     }
-    if (ship && ship->projectedBy == projectionNumber && ship->projectedLatitude == latitude &&
-        ship->projectedLongitude == longitude)
+    if (ship && ship->projectedBy == projectionNumber && ship->latitude == latitude && ship->longitude == longitude)
         return kyrx::Point<double>(ship->projectedX, ship->projectedY, 0.0);
     // What cannot be placed is told once for the feed, not point by point.
     return projection.quietly(latitude, longitude);

@@ -2,6 +2,7 @@
 #define KYRX_UTILITIES_AIS_H
 
 #include "feeds/AIS_Packet.h"
+#include "feeds/AisTargetIndex.h"
 #include "feeds/NmeaSource.h"
 
 #include "kyrx/geo/WGS84Projection.h"
@@ -95,6 +96,9 @@ public:
     static AisTarget* findTarget(int mmsi);
     /// A target that goes leaves the index of targets by MMSI.
     static void forgetTarget(AisTarget* target);
+    /// An object has left the collection of the targets (a target that
+    /// comes back before its next report is its MMSI's target still).
+    static void targetLeft(ObjectCollection* collection, Object* object);
     /// The collection of the targets is being deleted: its targets are no
     /// longer ours, and the next report that needs one makes it again.
     static void targetsGone(ObjectCollection* collection);
@@ -220,7 +224,7 @@ private:
     static std::unordered_map<int, Identity>& pendingStatics;
     /// By MMSI: the targets made, each a member of the collection while it
     /// is there.
-    static std::unordered_map<int, AisTarget*>& targetIndex;
+    static AisTargetIndex& targetIndex;
     /// The two tables, as a part of the engine context.
     struct Tables;
 };

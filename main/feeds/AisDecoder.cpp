@@ -95,13 +95,42 @@ const unsigned* const AIS_BinaryPacketSpecs[] = {
 // The longest payload decoded (characters): five slots of data with room.
 const std::size_t maxPayload = 512;
 
-/// Where decoding stands: the payload's six-bit values and the next bit.
+/// The six-bit value of each armour character, -1 outside the armour.
+struct Armour {
+    signed char value[256];
+    constexpr Armour() : value()
+    {
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        // '0' to 'W', then '`' to 'w'.
+        for (int c = 48; c <= 87; ++c) value[c] = static_cast<signed char>(c - 48);
+        for (int c = 96; c <= 119; ++c) value[c] = static_cast<signed char>(c - 56);
+    }
+};
+constexpr Armour armour;
+
+/// Where decoding stands: the payload's bits packed eight to a byte, the
+/// first bit the highest of the first byte, followed by zeros so that the
+/// eight bytes that hold any field can be read at once; and the next bit.
 struct Cursor {
-    unsigned char sixBits[maxPayload];
+    unsigned char bytes[maxPayload * 6 / 8 + 8];
     int bitLength;
     int position;
     int lastDAC;
 };
+
+/// The eight bytes from p, the first the highest.
+std::uint64_t bigEndian64(const unsigned char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#elif !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__
+    word = 0;
+    for (int i = 0; i < 8; ++i) word = (word << 8) | p[i];
+#endif
+    return word;
+}
 
 enum Outcome { Failed,
                Done,
@@ -114,17 +143,49 @@ bool readBits(Cursor& c, int n, std::uint32_t& value)
         value = 0;
         return true;
     }
-    // The characters that hold the bits, then the surplus of the last
-    // shifted out (at most 32 + 5 bits are held).
-    int at = c.position / 6;
-    int held = 6 - c.position % 6;
-    std::uint64_t bits = c.sixBits[at++] & ((1u << held) - 1);
-    while (held < n) {
-        bits = (bits << 6) | c.sixBits[at++];
-        held += 6;
-    }
+    // The field's bits start within the first of the eight bytes read and
+    // end within them (at most 7 + 32 bits).
+    const std::uint64_t word = bigEndian64(c.bytes + (c.position >> 3)) << (c.position & 7);
     c.position += n;
-    value = static_cast<std::uint32_t>(bits >> (held - n));
+    value = static_cast<std::uint32_t>(word >> (64 - n));
+    return true;
+}
+
+/// Packs the payload's six-bit values into the cursor: false, with the
+/// first character outside the armour, when there is one.
+bool unarmour(const char* payload, std::size_t length, Cursor& c, unsigned char& bad)
+{
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(payload);
+    unsigned char* out = c.bytes;
+    std::size_t i = 0;
+    // Four characters make three bytes.
+    for (; i + 4 <= length; i += 4) {
+        const int a = armour.value[in[i]], b = armour.value[in[i + 1]], d = armour.value[in[i + 2]],
+                  e = armour.value[in[i + 3]];
+        if ((a | b | d | e) < 0) break;
+        const std::uint32_t bits = static_cast<std::uint32_t>(a << 18 | b << 12 | d << 6 | e);
+        out[0] = static_cast<unsigned char>(bits >> 16);
+        out[1] = static_cast<unsigned char>(bits >> 8);
+        out[2] = static_cast<unsigned char>(bits);
+        out += 3;
+    }
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (; i < length; ++i) {
+        const int v = armour.value[in[i]];
+        if (v < 0) {
+            bad = in[i];
+            return false;
+        }
+        bits = bits << 6 | static_cast<std::uint32_t>(v);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            *out++ = static_cast<unsigned char>(bits >> held);
+        }
+    }
+    if (held > 0) *out++ = static_cast<unsigned char>(bits << (8 - held));
+    std::memset(out, 0, 8);
     return true;
 }
 
@@ -248,6 +309,12 @@ Outcome runTable(const unsigned* table, bool subFields, Cursor& c, AIS_Packet& o
 {
     for (int i = 0; table[i] != 0; ++i) {
         unsigned code = table[i];
+        // Most entries are plain fields.
+        if (code < optionalCode) {
+            std::uint32_t value = 0;
+            if (!readBits(c, static_cast<int>(code), value) || !out.addNumber(value)) return Failed;
+            continue;
+        }
         bool optional = false, selects = false;
         if (code >= textCode) {
             Outcome o = readText(c, static_cast<int>(code - textCode), out);
@@ -311,10 +378,7 @@ Outcome runTable(const unsigned* table, bool subFields, Cursor& c, AIS_Packet& o
 
 int Ais::convertBinaryByte(char ch)
 {
-    const int c = static_cast<unsigned char>(ch);
-    if (c >= 48 && c <= 87) return c - 48;
-    if (c >= 96 && c <= 119) return c - 56;
-    return -1;
+    return armour.value[static_cast<unsigned char>(ch)];
 }
 
 long Ais::convertAisSigned(unsigned long value, int bits)
@@ -341,13 +405,10 @@ int Ais::convertAisVhf(const char* payload, AIS_Packet* packet, int fillBits, Re
         return -1;
     }
     Cursor c;
-    for (std::size_t i = 0; i < length; ++i) {
-        int v = convertBinaryByte(payload[i]);
-        if (v < 0) {
-            say("byte", "Invalid AIS byte " + std::to_string(static_cast<unsigned char>(payload[i])));
-            return -1;
-        }
-        c.sixBits[i] = static_cast<unsigned char>(v);
+    unsigned char bad = 0;
+    if (!unarmour(payload, length, c, bad)) {
+        say("byte", "Invalid AIS byte " + std::to_string(bad));
+        return -1;
     }
     c.bitLength = static_cast<int>(length) * 6 - fillBits;
     c.position = 0;

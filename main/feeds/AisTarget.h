@@ -43,11 +43,9 @@ public:
     double longitude = 0;
     /// Scene time of the last position report.
     double reportTime = 0;
-    /// The position last projected into the scene, and the number of the
-    /// projection that did it (0: none): a ship that stays where it was is
-    /// not projected again.
-    double projectedLatitude = 0;
-    double projectedLongitude = 0;
+    /// Where the last report's position (latitude, longitude) lies in the
+    /// scene, and the number of the projection that placed it there (0:
+    /// none): a ship that stays where it was is not projected again.
     double projectedX = 0;
     double projectedY = 0;
     long projectedBy = 0;

@@ -16,3 +16,8 @@ bool AisTargetCollection::SaveXMLelement(XmlElement&, const boost::filesystem::p
 {
     return true;
 }
+
+void AisTargetCollection::childLeft(Object* child)
+{
+    Ais::targetLeft(this, child);
+}

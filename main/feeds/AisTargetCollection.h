@@ -17,6 +17,8 @@ public:
     /// from their reports, and an element of it read back as a second,
     /// empty collection of the same name beside theirs.
     bool SaveXMLelement(XmlElement& parent, const boost::filesystem::path& dir) override;
+    /// A target that leaves is looked at again by its next report.
+    void childLeft(Object* child) override;
 };
 
 #endif

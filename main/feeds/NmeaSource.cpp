@@ -43,6 +43,39 @@ float readingOf(const char* field)
     return *end == '\0' ? static_cast<float>(value) : NAN;
 }
 
+// The integer at the start of a field as parseLong reads it; a run of up
+// to nine digits (most fields) is read here.
+int intOf(const char* field)
+{
+    auto digit = [field](int i) { return field[i] >= '0' && field[i] <= '9'; };
+    int value = 0, digits = 0;
+    for (; digits < 9 && digit(digits); ++digits) value = value * 10 + (field[digits] - '0');
+    if (digits > 0 && !digit(digits)) return value;
+    return static_cast<int>(parseLong(field));
+}
+
+// The characters that end a sentence's text: those that start a sentence
+// or tag block, and those that end a line.
+enum : unsigned char { startsText = 1,
+                       endsLine = 2 };
+struct TextBreaks {
+    unsigned char kind[256];
+    constexpr TextBreaks() : kind()
+    {
+        kind[static_cast<unsigned char>('$')] = kind[static_cast<unsigned char>('!')] = startsText;
+        kind[static_cast<unsigned char>('\\')] = startsText;
+        kind[static_cast<unsigned char>('\r')] = kind[static_cast<unsigned char>('\n')] = endsLine;
+    }
+};
+constexpr TextBreaks textBreaks;
+
+// The first character from p on (before end) of one of the kinds, or end.
+char* nextOf(char* p, char* end, unsigned char kinds)
+{
+    while (p < end && !(textBreaks.kind[static_cast<unsigned char>(*p)] & kinds)) ++p;
+    return p;
+}
+
 // Whether the text has the form of an NMEA sentence: '$' or '!', a talker
 // and type of letters and digits (at least three), then a field, the
 // checksum or the end.
@@ -453,8 +486,10 @@ bool NmeaSource::readReplayLine(std::string& line)
         const std::size_t waiting = replayEnd - replayAt;
         // A line ends at LF, at CR alone (as old loggers end them) or at
         // CR LF.
-        const char* end = std::find_if(start, start + waiting, [](char c) { return c == '\n' || c == '\r'; });
-        if (end == start + waiting) end = nullptr;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', waiting));
+        const char* end = static_cast<const char*>(
+            std::memchr(start, '\r', newline ? static_cast<std::size_t>(newline - start) : waiting));
+        if (!end) end = newline;
         const std::size_t n = end ? static_cast<std::size_t>(end - start) : waiting;
         const std::size_t room = maxTextLength - 1 - line.size();
         line.append(start, std::min(n, room));
@@ -523,8 +558,7 @@ void NmeaSource::handleText(char* text, std::size_t length)
     // or tag block (1700000000.123 !AIVDM,...) is no sentence. A line of
     // no sentence at all is handled as it is.
     if (p < end && *p != '$' && *p != '!' && *p != '@' && *p != '\\') {
-        char* q = p;
-        while (q < end && *q != '$' && *q != '!' && *q != '\\' && *q != '\r' && *q != '\n') ++q;
+        char* q = nextOf(p, end, startsText | endsLine);
         if (q < end && *q != '\r' && *q != '\n') p = q;
     }
     while (p < end) {
@@ -554,16 +588,14 @@ void NmeaSource::handleText(char* text, std::size_t length)
         }
         // A sentence runs to the next start character, tag block or line
         // end.
-        char* q = p + 1;
-        while (q < end && *q != '$' && *q != '!' && *q != '\\' && *q != '\r' && *q != '\n') ++q;
+        char* q = nextOf(p + 1, end, startsText | endsLine);
         char saved = (q < end) ? *q : '\0';
         if (q < end) *q = '\0';
         handleSentence(p, static_cast<std::size_t>(q - p));
         tagBlock.clear();
         receivedTagBlock.clear();
         if (q < end) *q = saved;
-        p = q;
-        while (p < end && *p != '$' && *p != '!' && *p != '\\') ++p;
+        p = nextOf(q, end, startsText);
     }
     tagBlock.clear();
     receivedTagBlock.clear();
@@ -624,17 +656,24 @@ int NmeaSource::lookup(char* sentence)
         cursor = sentence[0] ? sentence + 1 : sentence;
         return -1;
     }
-    char* p = std::strchr(sentence, ',');
-    char* last = p ? p : sentence + std::strlen(sentence);
+    // Fields are short: each is scanned to its comma or the end in one
+    // pass.
+    auto fieldEnd = [](char* c) {
+        while (*c != ',' && *c != '\0') ++c;
+        return c;
+    };
+    char* last = fieldEnd(sentence);
+    char* p = *last == ',' ? last : nullptr;
     for (int i = 0; p && i < match->numFields; ++i) {
         char* field = p + 1;
         if (*field == '\0') break;
-        char* comma = std::strchr(field, ',');
-        if (comma) {
+        char* comma = fieldEnd(field);
+        if (*comma == ',') {
             *comma = '\0';
             last = comma + 1;
         } else {
-            last = field + std::strlen(field);
+            last = comma;
+            comma = nullptr;
         }
         p = comma;
         if (*field == '\0' && i < 64) emptyFields |= std::uint64_t(1) << i;
@@ -644,7 +683,7 @@ int NmeaSource::lookup(char* sentence)
                 *static_cast<char*>(target) = field[0];
                 break;
             case NMEA_INT:
-                *static_cast<int*>(target) = static_cast<int>(parseLong(field));
+                *static_cast<int*>(target) = intOf(field);
                 break;
             case NMEA_FLOAT:
                 *static_cast<float*>(target) = readingOf(field);

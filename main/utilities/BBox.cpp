@@ -82,7 +82,12 @@ bool BBox::merge(const BBox& other)
 
 void BBox::expandTime(double t)
 {
-    if (!hasTimeSpan()) {
+    expandSpan(start, end, t);
+}
+
+void BBox::expandSpan(double& start, double& end, double t)
+{
+    if (start == 0.0 && end == 0.0) {
         start = end = t;
         return;
     }

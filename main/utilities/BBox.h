@@ -19,6 +19,9 @@ public:
     bool merge(const BBox& other);
     void expandTime(double t);
     void expandTime(double s, double e);
+    /// Widens a span of time to t as expandTime does the box's (a span of
+    /// two zeros is none: it becomes t).
+    static void expandSpan(double& start, double& end, double t);
 
     bool hasVolume() const;
     bool hasTimeSpan() const { return start != 0.0 || end != 0.0; }

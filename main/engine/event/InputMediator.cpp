@@ -272,13 +272,30 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
     return offer(code, info);
 }
 
+InputMediator::Route& InputMediator::findOwnRoute(unsigned code)
+{
+    return routes.of(code, [&](Route& found) {
+        found.priorityTakes = priority && priority->takesEvent(code);
+        for (InteractorList* node = head; node; node = node->next)
+            if (node->interactor->takesEvent(code))
+                found.nodes.push_back(node);
+    });
+}
+
 int InputMediator::offer(unsigned code, InputInfo* info)
 {
+    const unsigned generation = interestsGeneration();
+    Route* route = (code & EventCode::Custom) ? ownRoute(code) : nullptr;
     int result = 0;
     if (priority) {
-        result = priority->HandleInput(code, info);
-        if (info)
+        // A priority mediator that takes nothing of the custom event would
+        // have the pass-through node that ends its chain answer 0.
+        if (!route || route->priorityTakes)
+            result = priority->HandleInput(code, info);
+        if (info && info->code != code) {
             code = info->code;
+            route = (code & EventCode::Custom) ? ownRoute(code) : nullptr;
+        }
     }
 
     Walk walk{head, false, nullptr, walks};
@@ -287,24 +304,12 @@ int InputMediator::offer(unsigned code, InputInfo* info)
     Restore<Walk*> leave{walks, walks};
     walks = &walk;
     const bool custom = (code & EventCode::Custom) != 0;
-    const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration() << 1;
     // A break goes on past the interactors that end with it (answering
     // -1), so that it ends every one of them, and counts as taken.
     const bool isBreak = EventCode::sameEvent(code, EventCode::Break);
     bool ended = false;
-    while (result == 0 && walk.current) {
-        InteractorList* node = walk.current;
-        if (custom) {
-            // An interactor that does not take the event would pass it on.
-            if (node->takenIndex != index || (node->takenStamp & ~1u) != generation) {
-                node->takenIndex = index;
-                node->takenStamp = generation | (node->interactor->takesEvent(code) ? 1u : 0u);
-            }
-            if (!(node->takenStamp & 1u)) {
-                walk.current = node->next;
-                continue;
-            }
-        }
+    // Offers the event to the node the walk is at and moves the walk on.
+    auto visit = [&](InteractorList* node) {
         int answer = node->interactor->HandleInput(code, info);
         if (walk.currentRemoved) {
             // The node left the chain while its interactor was busy.
@@ -312,7 +317,7 @@ int InputMediator::offer(unsigned code, InputInfo* info)
             walk.current = walk.resume;
             if (answer == -1 && isBreak) ended = true;
             else result = answer == -1 ? 1 : answer;
-            continue;
+            return;
         }
         if (answer == -1) {
             walk.current = node->next;
@@ -323,6 +328,29 @@ int InputMediator::offer(unsigned code, InputInfo* info)
             result = answer;
             walk.current = node->next;
         }
+    };
+    if (route) {
+        // The nodes that take the event, while the chain and its interests
+        // stay as they are; after a change, the walk goes on node by node.
+        for (std::size_t next = 0; result == 0 && walk.current;) {
+            if (interestsGeneration() != generation || route->generation != generation)
+                break;
+            if (next == route->nodes.size()) {
+                walk.current = nullptr;
+                break;
+            }
+            walk.current = route->nodes[next++];
+            visit(walk.current);
+        }
+    }
+    while (result == 0 && walk.current) {
+        InteractorList* node = walk.current;
+        // An interactor that does not take the event would pass it on.
+        if (custom && !node->interactor->takesEvent(code)) {
+            walk.current = node->next;
+            continue;
+        }
+        visit(node);
     }
     return result == 0 && ended ? 1 : result;
 }
@@ -365,8 +393,9 @@ void InputMediator::Trigger(unsigned code, void* value1, void* value2)
     unsigned own = code & EventCode::ValueTypeMask;
     unsigned types[2] = {own, own};
     // The reserved types (endIdle) are registered without a value type;
-    // only a type registered with the code's own says more about it.
-    if (EventType* type = Interactor::eventTypeForCode(code))
+    // only a type registered with the code's own says more about it. A
+    // code without values carries none.
+    if (EventType* type = own ? Interactor::eventTypeForCode(code) : nullptr)
         if ((type->code & EventCode::ValueTypeMask) == own) {
             types[0] = type->valueTypes[0];
             types[1] = type->valueTypes[1];

@@ -3,6 +3,7 @@
 
 #include "engine/event/Interactor.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,22 +19,20 @@ struct Tcl_Interp;
 /// A priority mediator, made on first request, sees every event first.
 /// A mediator keeps, for each custom event, whether anything in its chain
 /// takes it (Interactor::takesEvent): one that nobody takes goes straight
-/// to the terminal node, and a trigger of it builds no record.
+/// to the terminal node, and a trigger of it builds no record. For one it
+/// offers, it keeps the nodes that take it, so that a walk visits only
+/// those while interests stay as they were.
 class InputMediator : public Interactor {
 public:
     /// The words of its own table (CommandTables lists them).
     static const CommandTable<InputMediator>& mediatorWords();
 
-    /// One node of the chain. It keeps whether its interactor takes the
-    /// custom event it was last offered: (interests generation << 1) |
-    /// taken, for the custom index takenIndex.
+    /// One node of the chain.
     struct InteractorList {
         Interactor* interactor;
         int tag;
         InteractorList* previous;
         InteractorList* next;
-        unsigned takenStamp = 0;
-        unsigned takenIndex = 0;
     };
 
     explicit InputMediator(int mode);
@@ -107,6 +106,63 @@ protected:
         return askChain(code);
     }
 
+    /// Some nodes of the chain in order, found for one custom event and
+    /// good for the generation of interests they were found in: a walk
+    /// that holds one reads it only while the generation is unchanged (the
+    /// chain itself is then unchanged too, as every change of it is a
+    /// change of interests).
+    struct Route {
+        unsigned index;
+        unsigned generation;
+        std::vector<InteractorList*> nodes;
+        /// What the finder chose to note beside the nodes: for a mediator's
+        /// own walk, whether its priority mediator takes the event; for the
+        /// windows, the last window with a chain.
+        bool priorityTakes;
+        InteractorList* mark;
+    };
+    /// The routes of the custom events one kind of walk has asked for, each
+    /// at a fixed place for the mediator's life.
+    class Routes {
+    public:
+        /// The route of the custom code: the one kept when it is of this
+        /// generation, else the one that find(route) fills in from scratch
+        /// (nodes empty, priorityTakes false, mark null), kept unless find
+        /// throws.
+        template <class Find>
+        Route& of(unsigned code, Find find)
+        {
+            if (Route* kept = current(code))
+                return *kept;
+            const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration();
+            if (index >= held.size())
+                held.resize(index + 1);
+            std::unique_ptr<Route>& route = held[index];
+            if (!route)
+                route = std::make_unique<Route>(Route{index, 0, {}, false, nullptr});
+            route->generation = 0;
+            route->nodes.clear();
+            route->priorityTakes = false;
+            route->mark = nullptr;
+            find(*route);
+            route->generation = generation;
+            return *route;
+        }
+
+        /// The route kept for the custom code when it is of this
+        /// generation, else null.
+        Route* current(unsigned code) const
+        {
+            const unsigned index = (code & EventCode::CustomIndexMask) >> 4;
+            Route* route = index < held.size() ? held[index].get() : nullptr;
+            return route && route->generation == interestsGeneration() ? route : nullptr;
+        }
+
+    private:
+        /// By custom index, up to the highest asked for.
+        std::vector<std::unique_ptr<Route>> held;
+    };
+
 private:
     // A walk down the chain that is under way; nodes removed while it runs
     // are stepped over so that it never touches a freed node.
@@ -119,6 +175,13 @@ private:
 
     /// Asks the chain whether it takes the custom event, and keeps the answer.
     bool askChain(unsigned code);
+    /// The route of the custom event for this mediator's own walk.
+    Route* ownRoute(unsigned code)
+    {
+        Route* kept = routes.current(code);
+        return kept ? kept : &findOwnRoute(code);
+    }
+    Route& findOwnRoute(unsigned code);
     /// Builds the record and offers it on this mediator.
     void fire(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type);
     int triggerWord(const CommandWords& words);
@@ -137,6 +200,9 @@ private:
     /// Per custom event index: (interests generation << 1) | taken; an
     /// entry of another generation is not known. Made on first use.
     std::vector<unsigned> taken;
+    /// For the custom events offered: the nodes, the terminal included,
+    /// whose interactors take them.
+    Routes routes;
     /// The nodes before the terminal one of each interactor in the chain,
     /// in the order pushed.
     std::unordered_map<const Addressable*, std::vector<InteractorList*>> members;

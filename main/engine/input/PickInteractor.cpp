@@ -70,6 +70,9 @@ PickInteractor::Slot& PickInteractor::slotOf(unsigned id)
         ++pickableGaps;
         return pickables.back();
     }
+    // The newest identity registers again as its object is set up: no search.
+    if (pickables.back().id == id)
+        return pickables.back();
     auto at = byIdentity(pickables, id);
     if (at == pickables.end() || at->id != id) {
         at = pickables.insert(at, Slot{id, 0, nullptr});

@@ -47,26 +47,52 @@ int WindowMediator::HandleInput(unsigned code, InputInfo* info)
             return 0;
         return own->HandleInput(code, info) ? 1 : 0;
     }
-    if (!takes(code)) {
-        // No window's chain takes it; the record is left naming the last
-        // window, as after offering it to each.
-        for (InteractorList* node = getTerminal()->previous; node; node = node->previous) {
-            ToglWindow* window = static_cast<ToglWindow*>(node->interactor);
-            if (window->getMediator()) {
-                info->window = window;
-                break;
-            }
+    if (code & EventCode::Custom) {
+        // Only the windows whose chain takes the event are offered it; the
+        // others would have their terminal answer it. The record is left
+        // naming the last window, as after offering it to each.
+        const unsigned generation = interestsGeneration();
+        Route& route = windowRoutes.of(code, [&](Route& found) {
+            for (InteractorList* node = getHead(); node && node->next; node = node->next)
+                if (InputMediator* own = static_cast<ToglWindow*>(node->interactor)->getMediator()) {
+                    found.mark = node;
+                    if (own->takesEvent(code))
+                        found.nodes.push_back(node);
+                }
+        });
+        InteractorList* const last = route.mark;
+        InteractorList* offered = nullptr;
+        for (std::size_t next = 0; next < route.nodes.size(); ++next) {
+            InteractorList* node = route.nodes[next];
+            InteractorList* after = node->next;
+            offered = node;
+            offerTo(node, code, info);
+            // A change of the windows or their interests: the rest are
+            // offered it one by one.
+            if (interestsGeneration() != generation || route.generation != generation)
+                return offerFrom(after, code, info);
         }
+        if (last && offered != last)
+            info->window = static_cast<ToglWindow*>(last->interactor);
         return 1;
     }
-    for (InteractorList* node = getHead(); node && node->next;) {
+    return offerFrom(getHead(), code, info);
+}
+
+void WindowMediator::offerTo(InteractorList* node, unsigned code, InputInfo* info)
+{
+    ToglWindow* window = static_cast<ToglWindow*>(node->interactor);
+    info->window = window;
+    if (window->getMediator()->HandleInput(code, info) == -1)
+        removeListMember(node, true);
+}
+
+int WindowMediator::offerFrom(InteractorList* node, unsigned code, InputInfo* info)
+{
+    while (node && node->next) {
         InteractorList* next = node->next;
-        ToglWindow* window = static_cast<ToglWindow*>(node->interactor);
-        if (window->getMediator()) {
-            info->window = window;
-            if (window->getMediator()->HandleInput(code, info) == -1)
-                removeListMember(node, true);
-        }
+        if (static_cast<ToglWindow*>(node->interactor)->getMediator())
+            offerTo(node, code, info);
         node = next;
     }
     return 1;

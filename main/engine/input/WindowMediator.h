@@ -26,6 +26,17 @@ public:
 protected:
     /// Whether a window or its own chain takes the custom event.
     bool chainTakes(unsigned code) override;
+
+private:
+    /// Offers the event to the window of the node through its own chain
+    /// (the record naming the window); a window that answers -1 leaves.
+    void offerTo(InteractorList* node, unsigned code, InputInfo* info);
+    /// The same for every window with a chain from the node on; answers 1.
+    int offerFrom(InteractorList* node, unsigned code, InputInfo* info);
+
+    /// For the custom events handed to the windows: the windows whose own
+    /// chain takes them, and (the mark) the last window with a chain.
+    Routes windowRoutes;
 };
 
 /// The window mediator "Window"; made with the main window, null before.

@@ -583,13 +583,12 @@ void ObjectCollection::setBBoxStale()
 BBox ObjectCollection::GetBoundingBox()
 {
     if (boxStale) {
-        if (extraBounds) {
-            bbox.set(*extraBounds);
+        const bool own = ownBounds(bbox);
+        if (own)
             shiftByHistoryOffset(bbox);
-        }
         else if (head && head->child)
             bbox.set(head->child->GetBoundingBox());
-        if (extraBounds || head)
+        if (own || head)
             forEachChild([this](Object* child) { bbox.merge(child->GetBoundingBox()); });
         boxStale = 0;
     }
@@ -598,9 +597,27 @@ BBox ObjectCollection::GetBoundingBox()
 
 void ObjectCollection::expandBBoxTime(double time)
 {
-    if (!extraBounds) extraBounds = new BBox();
-    extraBounds->expandTime(time);
+    if (extraBounds) {
+        extraBounds->expandTime(time);
+    } else {
+        ownTimes = true;
+        BBox::expandSpan(ownStart, ownEnd, time);
+    }
     setBBoxStale();
+}
+
+bool ObjectCollection::ownBounds(BBox& box) const
+{
+    if (!extraBounds && !ownTimes) return false;
+    if (extraBounds)
+        box.set(*extraBounds);
+    else
+        box.reset();
+    if (ownTimes) {
+        BBox::expandSpan(box.start, box.end, ownStart);
+        BBox::expandSpan(box.start, box.end, ownEnd);
+    }
+    return true;
 }
 
 float ObjectCollection::GetHeightAt(double x, double y, double* height, unsigned char flag)

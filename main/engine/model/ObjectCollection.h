@@ -138,6 +138,9 @@ public:
     /// Marks this box and every ancestor's stale.
     void setBBoxStale();
     int isBBoxStale() const { return boxStale; }
+    /// The collection's own bounds, apart from its children's: the extra
+    /// bounds with the times it was given; false when it has none.
+    bool ownBounds(BBox& box) const;
     void setHeightExaggeration(float exaggeration);
     void UpdateObjectsUsing(boost::shared_ptr<TextureMap>& texture);
     void SetDefaultTexture(int id);
@@ -218,6 +221,11 @@ protected:
 
 private:
     bool dying;
+    /// Whether the collection was given times of its own, and their span
+    /// (kept here while it has no extra bounds).
+    bool ownTimes = false;
+    double ownStart = 0.0;
+    double ownEnd = 0.0;
     /// Every node by its child's identifier, made once the children have
     /// been searched by identifier a few times: from then on a look-up
     /// costs the same however many children there are. A collection that

@@ -22,12 +22,7 @@
 ObjectHistory::ObjectHistory(Object* owner)
     : TimeLine(LineWhenNeeded{}),
       visible(false),
-      startShow(0.0),
-      endShow(0.0),
-      startHighlight(0.0),
-      endHighlight(0.0),
-      object(owner),
-      timeOffset(0.0)
+      object(owner)
 {
 }
 
@@ -45,23 +40,29 @@ TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, PoseSnapshotNode
     node->orientation = o;
     node->scale = static_cast<float>(scale);
     node->oriented = oriented;
-    if (tail && tail->time == t) {
-        // The last sample moves: it takes the new orientation and scale too.
-        PoseSnapshotNode* last = static_cast<PoseSnapshotNode*>(tail->payload);
-        last->orientation = o;
-        last->scale = node->scale;
-        last->oriented = oriented;
-    }
+    if (tail && tail->time == t) turnLast(o, node->scale, oriented);
     return TimeLine::insert(t, node, x, y, z);
 }
 
 TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, double x, double y, double z, const OrientationInfo& o,
                                                       float scale, bool oriented)
 {
-    PoseSnapshotNode* node = new PoseSnapshotNode;
-    TimeSequenceNode* added = insert(t, node, x, y, z, o, scale, oriented);
-    if (!added) delete node;
-    return added;
+    if (tail && tail->time == t) {
+        // No new snapshot: it would not be taken.
+        turnLast(o, scale, oriented);
+        moveLast(x, y, z);
+        return nullptr;
+    }
+    return insert(t, new PoseSnapshotNode, x, y, z, o, scale, oriented);
+}
+
+void ObjectHistory::turnLast(const OrientationInfo& o, float scale, bool oriented)
+{
+    // The last sample moves: it takes the new orientation and scale too.
+    PoseSnapshotNode* last = static_cast<PoseSnapshotNode*>(tail->payload);
+    last->orientation = o;
+    last->scale = scale;
+    last->oriented = oriented;
 }
 
 OrientationInfo* ObjectHistory::getOrientation()
@@ -75,7 +76,7 @@ PoseSnapshotNode* ObjectHistory::getPositionOrientation(double t, double& fracti
                                                         double& scale)
 {
     TimeLineNode* later = nullptr;
-    PoseSnapshotNode* a = static_cast<PoseSnapshotNode*>(TimeLine::getPosition(t + timeOffset, fraction, later, position));
+    PoseSnapshotNode* a = static_cast<PoseSnapshotNode*>(TimeLine::getPosition(t + getTimeOffset(), fraction, later, position));
     if (!a) return nullptr;
     PoseSnapshotNode* b = static_cast<PoseSnapshotNode*>(later);
     next = b;
@@ -108,21 +109,22 @@ bool ObjectHistory::getPositionOrientation(double t, kyrx::Point<double>& positi
 bool ObjectHistory::headingAlongTrack(double t, double& heading)
 {
     TimeSequenceNode* after = nullptr;
-    TimeSequenceNode* at = find(t + timeOffset, after);
+    const double time = t + getTimeOffset();
+    TimeSequenceNode* at = find(time, after);
     if (!at) return false;
     TimeSequenceNode* from = at;
     TimeSequenceNode* to = after;
-    if (at->time == t + timeOffset || !to) {
+    if (at->time == time || !to) {
         // On a sample: the step that reached it, else the one that leaves it.
         from = at->previous ? at->previous : at;
         to = at->previous ? at : at->next;
     }
     if (!to || from == to) return false;
-    LineNodeType* a = lineNodeOf(from->payload);
-    LineNodeType* b = lineNodeOf(to->payload);
+    const kyrx::Point<double>* a = positionAt(from->payload);
+    const kyrx::Point<double>* b = positionAt(to->payload);
     if (!a || !b) return false;
-    const double dx = b->position[0] - a->position[0];
-    const double dy = b->position[1] - a->position[1];
+    const double dx = (*b)[0] - (*a)[0];
+    const double dy = (*b)[1] - (*a)[1];
     if (dx == 0 && dy == 0) return false;
     heading = std::atan2(dx, dy) * 180.0 / M_PI;
     return true;
@@ -162,10 +164,12 @@ const kyrx::Color& ObjectHistory::getHighlightColor() const
 void ObjectHistory::Draw(double t, float detail, const DrawContext& context)
 {
     if (!visible) return;
-    LineNodeType* first = startShow != 0 ? lineNodeOf(get(t + timeOffset + startShow)) : nullptr;
-    LineNodeType* last = endShow != 0 ? lineNodeOf(get(t + timeOffset + endShow)) : nullptr;
     // The line keeps its points relative to its own position.
     const kyrx::Point<double> origin = lineMade()->GetPosition();
+    const double time = t + getTimeOffset();
+    const double startShow = getStartShow(), endShow = getEndShow();
+    LineNodeType* first = startShow != 0 ? lineNodeOf(get(time + startShow)) : nullptr;
+    LineNodeType* last = endShow != 0 ? lineNodeOf(get(time + endShow)) : nullptr;
     glPushMatrix();
     glTranslated(origin[0], origin[1], origin[2]);
     line->DrawLowResSection(detail, context, first, last);
@@ -194,11 +198,11 @@ int ObjectHistory::pathAnswer(const CommandWords& w, const std::string& text, bo
     return TCL_OK;
 }
 
-int ObjectHistory::offsetWord(const CommandWords& w, double& offset)
+int ObjectHistory::offsetWord(const CommandWords& w, double Offsets::*which)
 {
     const bool changed = w.count() == 1;
-    if (changed) offset = w.real(1);
-    return pathAnswer(w, written(offset), changed);
+    if (changed) offsetsMade().*which = w.real(1);
+    return pathAnswer(w, written(offset(which)), changed);
 }
 
 int ObjectHistory::colorWord(const CommandWords& w, bool path)
@@ -229,8 +233,8 @@ const CommandTable<ObjectHistory>& ObjectHistory::pathWords()
              if (changed) h.visible = isTrue(w[1]);
              return h.pathAnswer(w, h.visible ? "1" : "0", changed);
          }},
-        {"start", 0, -1, "start [<seconds>]", [](ObjectHistory& h, Words w) { return h.offsetWord(w, h.startShow); }},
-        {"end", 0, -1, "end [<seconds>]", [](ObjectHistory& h, Words w) { return h.offsetWord(w, h.endShow); }},
+        {"start", 0, -1, "start [<seconds>]", [](ObjectHistory& h, Words w) { return h.offsetWord(w, &Offsets::startShow); }},
+        {"end", 0, -1, "end [<seconds>]", [](ObjectHistory& h, Words w) { return h.offsetWord(w, &Offsets::endShow); }},
         {"timeOffset", 0, -1, "timeOffset [<seconds>]",
          [](ObjectHistory& h, Words w) {
              if (w.count() == 1 && h.object) {
@@ -238,7 +242,7 @@ const CommandTable<ObjectHistory>& ObjectHistory::pathWords()
                  if (ObjectCollection* self = dynamic_cast<ObjectCollection*>(h.object)) self->setBBoxStale();
                  if (h.object->getParent()) h.object->getParent()->setBBoxStale();
              }
-             return h.offsetWord(w, h.timeOffset);
+             return h.offsetWord(w, &Offsets::timeOffset);
          }},
         {"color", 0, -1, "color [<red> <green> <blue> <alpha>]",
          [](ObjectHistory& h, Words w) { return h.colorWord(w, true); }},
@@ -280,15 +284,15 @@ void ObjectHistory::getHtmlInfo(std::stringstream& out, short level)
             out << names[i] << "<input type=\"text\" name=\"" << fields[i] << "\" value=\"" << c[i] << "\"/>";
         out << "<input type=\"submit\" value=\"Modify\"/></form><br>";
     };
-    valueForm("/path/start/sTime\">", "Path start offset <input type=\"text\" name=\"sTime\" value=\"", startShow);
-    valueForm("/path/end/eTime\">", "Path end offset <input type=\"text\" name=\"eTime\" value=\"", endShow);
+    valueForm("/path/start/sTime\">", "Path start offset <input type=\"text\" name=\"sTime\" value=\"", getStartShow());
+    valueForm("/path/end/eTime\">", "Path end offset <input type=\"text\" name=\"eTime\" value=\"", getEndShow());
     valueForm("/path/timeOffset/tOffset\">", "Path time offset <input type=\"text\" name=\"tOffset\" value=\"",
-              timeOffset);
+              getTimeOffset());
     colorForm("/path/color/rValue/gValue/bValue/aValue\">Path color", getColor());
     valueForm("/path/startHighlight/sTime\">", "Path start highlight <input type=\"text\" name=\"sTime\" value=\"",
-              startHighlight);
+              getStartHighlight());
     valueForm("/path/endHighlight/eTime\">", "Path end offset <input type=\"text\" name=\"eTime\" value=\"",
-              endHighlight);
+              getEndHighlight());
     colorForm("/path/highlightColor/rValue/gValue/bValue/aValue\">Highlight color", getHighlightColor());
     TimeLine::getHtmlInfo(out, level);
 }

@@ -6,6 +6,7 @@
 #include "kyrx/math/Color.h"
 #include "kyrx/math/Point.h"
 
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -64,16 +65,16 @@ public:
 
     void setVisible(bool flag) { visible = flag; }
     bool isVisible() const { return visible; }
-    void setStartShow(double t) { startShow = t; }
-    void setEndShow(double t) { endShow = t; }
-    void setStartHighlight(double t) { startHighlight = t; }
-    void setEndHighlight(double t) { endHighlight = t; }
-    double getStartShow() const { return startShow; }
-    double getEndShow() const { return endShow; }
-    double getStartHighlight() const { return startHighlight; }
-    double getEndHighlight() const { return endHighlight; }
-    double getTimeOffset() const { return timeOffset; }
-    void setTimeOffset(double seconds) { timeOffset = seconds; }
+    void setStartShow(double t) { offsetsMade().startShow = t; }
+    void setEndShow(double t) { offsetsMade().endShow = t; }
+    void setStartHighlight(double t) { offsetsMade().startHighlight = t; }
+    void setEndHighlight(double t) { offsetsMade().endHighlight = t; }
+    double getStartShow() const { return offset(&Offsets::startShow); }
+    double getEndShow() const { return offset(&Offsets::endShow); }
+    double getStartHighlight() const { return offset(&Offsets::startHighlight); }
+    double getEndHighlight() const { return offset(&Offsets::endHighlight); }
+    double getTimeOffset() const { return offset(&Offsets::timeOffset); }
+    void setTimeOffset(double seconds) { offsetsMade().timeOffset = seconds; }
     /// The path colours (the line's): red, green and blue, the alpha kept.
     void setColor(const float rgb[3]);
     void setHighlightColor(const float rgb[3]);
@@ -86,18 +87,34 @@ protected:
     void prepareOwnLine(Polyline& made) override;
 
 private:
+    /// The offsets of the path (seconds): of its shown and highlighted
+    /// sections around the time, and of the time it is read at. Made when
+    /// one is first set: all are 0 without.
+    struct Offsets {
+        double startShow = 0.0;
+        double endShow = 0.0;
+        double startHighlight = 0.0;
+        double endHighlight = 0.0;
+        double timeOffset = 0.0;
+    };
+    Offsets& offsetsMade()
+    {
+        if (!offsets) offsets.reset(new Offsets);
+        return *offsets;
+    }
+    double offset(double Offsets::*which) const { return offsets ? (*offsets).*which : 0.0; }
+
     /// Answers the text; a change is shown in the views.
     int pathAnswer(const CommandWords& words, const std::string& text, bool changed);
-    int offsetWord(const CommandWords& words, double& offset);
+    int offsetWord(const CommandWords& words, double Offsets::*which);
     int colorWord(const CommandWords& words, bool path);
+    /// Gives the last sample (there is one) the orientation and scale.
+    void turnLast(const OrientationInfo& o, float scale, bool oriented);
 
+    // (Packed into the end of the time line.)
     bool visible;
-    double startShow;
-    double endShow;
-    double startHighlight;
-    double endHighlight;
+    std::unique_ptr<Offsets> offsets;
     Object* object;
-    double timeOffset;
 };
 
 #endif

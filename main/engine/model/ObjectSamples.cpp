@@ -13,6 +13,7 @@
 #include "kyrx/io/NavigationPacket.h"
 #include "utilities/Report.h"
 
+#include <boost/make_shared.hpp>
 #include <ogr_spatialref.h>
 
 #include <cmath>
@@ -133,7 +134,8 @@ void Object::projectXY(std::vector<kyrx::Point<double>>& points, unsigned char d
 
 ObjectHistory* Object::ensureHistory()
 {
-    if (!history) history.reset(new ObjectHistory(this));
+    // The history and its count in one block.
+    if (!history) history = boost::make_shared<ObjectHistory>(this);
     return history.get();
 }
 

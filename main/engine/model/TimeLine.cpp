@@ -3,15 +3,33 @@
 #include "engine/model/Polyline.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateWrapper.h"
+#include "engine/pose/PoseSnapshotNode.h"
 #include "engine/pose/TimeLineNode.h"
 #include "utilities/Contract.h"
+
+namespace {
+
+// Whether the node is the one the snapshot carries.
+bool carried(TimeSequence::TimeSequenceNode* node)
+{
+    const PoseSnapshotNode* sample = static_cast<const PoseSnapshotNode*>(node->payload);
+    return sample && &sample->sequenceNode == node;
+}
+
+template <class Snapshot>
+auto snapshotPosition(Snapshot* sample) -> decltype(&sample->position)
+{
+    if (!sample) return nullptr;
+    if (sample->lineNode) return &sample->lineNode->position;
+    return sample->inLine ? &sample->position : nullptr;
+}
+
+} // namespace
 
 TimeLine::TimeLine(Polyline* l)
     : line(l),
       indexedNode(nullptr),
       indexedPosition(-1),
-      lastUpdatedPayload(nullptr),
-      lastUpdatedIndex(-1),
       ownsLine(false)
 {
     if (line)
@@ -24,22 +42,25 @@ TimeLine::TimeLine(LineWhenNeeded)
     : line(nullptr),
       indexedNode(nullptr),
       indexedPosition(-1),
-      lastUpdatedPayload(nullptr),
-      lastUpdatedIndex(-1),
-      ownsLine(true)
+      ownsLine(true),
+      snapshots(true)
 {
 }
 
 TimeLine::~TimeLine()
 {
-    for (TimeSequenceNode* node = head; node; node = node->next) {
-        delete static_cast<TimeLineNode*>(node->payload);
-        node->payload = nullptr;
+    for (TimeSequenceNode* node = head; node;) {
+        TimeSequenceNode* next = node->next;
+        TimeLineNode* sample = static_cast<TimeLineNode*>(node->payload);
+        if (!snapshots)
+            node->payload = nullptr;
+        else if (!carried(node))
+            delete node;
+        delete sample;
+        node = next;
     }
-    while (LineNodeType* node = waitingFirst) {
-        waitingFirst = node->next;
-        delete node;
-    }
+    // Snapshots took their nodes with them.
+    if (snapshots) head = tail = cursor = nullptr;
     if (ownsLine)
         delete line;
     else if (line->getTimeLine() == this)
@@ -71,8 +92,16 @@ Polyline* TimeLine::lineMade()
     // placing it is no change of what is shown, and is not announced.
     PosableStateBase* pose = line->getPosable();
     if (pose) pose->holdNotifications();
-    line->firstNode = waitingFirst;
-    waitingFirst = nullptr;
+    // Each sample in the line gets its node, in time order.
+    LineNodeType** last = &line->firstNode;
+    for (TimeSequenceNode* at = head; at; at = at->next) {
+        PoseSnapshotNode* sample = static_cast<PoseSnapshotNode*>(at->payload);
+        if (!sample || !sample->inLine) continue;
+        sample->lineNode = line->newLineNode();
+        sample->lineNode->position = sample->position;
+        *last = sample->lineNode;
+        last = &sample->lineNode->next;
+    }
     for (LineNodeType* at = line->firstNode; at && at->next; at = at->next)
         at->segment = line->newSegment(at->position, at->next->position);
     if (waitingOrigin.IsValid()) {
@@ -89,27 +118,75 @@ TimeSequence::TimeSequenceNode* TimeLine::insertWhileLineWaits(double t, TimeLin
 {
     const kyrx::Point<double> p(x, y, z);
     if (!head) waitingOrigin = p;
-    const bool sameAsLast = tail && tail->time == t;
-    node->lineNode = sameAsLast ? lineNodeOf(tail->payload) : new LineNodeType;
-    node->lineNode->position = p;
-    if (sameAsLast) return nullptr;
-
-    TimeSequenceNode* added = internalInsert(t, node);
-    LineNodeType* before = added->previous ? lineNodeOf(added->previous->payload) : nullptr;
-    LineNodeType* at = node->lineNode;
-    // Two nodes make the line's first segment, which places the line at
-    // its start.
-    const bool hadSegment = waitingFirst && waitingFirst->next;
-    if (before) {
-        at->next = before->next;
-        before->next = at;
-    } else {
-        at->next = waitingFirst;
-        waitingFirst = at;
+    PoseSnapshotNode* sample = static_cast<PoseSnapshotNode*>(node);
+    sample->position = p;
+    sample->inLine = true;
+    TimeSequenceNode* added = link(sequenceNodeFor(t, node));
+    // Two samples in the line make its first segment, which places the
+    // line at its start.
+    if (!waitingSegment && twoInLine()) {
+        waitingSegment = true;
+        const PoseSnapshotNode* before =
+            added->previous ? static_cast<const PoseSnapshotNode*>(added->previous->payload) : nullptr;
+        waitingOrigin = before && before->inLine ? before->position : p;
     }
-    if (!hadSegment && (at->next || before)) waitingOrigin = at->next ? at->position : before->position;
     resetIndexedNode();
     return added;
+}
+
+void TimeLine::moveLast(double x, double y, double z)
+{
+    if (kyrx::Point<double>* at = positionAt(tail->payload)) *at = kyrx::Point<double>(x, y, z);
+    if (!line) return;
+    line->stripStale = line->tubesStale = 1;
+    // The segment that ends at the sample follows it.
+    if (tail->previous) line->aimSegment(lineNodeOf(tail->previous->payload));
+}
+
+bool TimeLine::twoInLine() const
+{
+    int found = 0;
+    for (TimeSequenceNode* at = head; at && found < 2; at = at->next) {
+        const PoseSnapshotNode* sample = static_cast<const PoseSnapshotNode*>(at->payload);
+        if (sample && sample->inLine) ++found;
+    }
+    return found == 2;
+}
+
+TimeSequence::TimeSequenceNode* TimeLine::sequenceNodeFor(double t, TimeLineNode* node)
+{
+    if (!snapshots) return new TimeSequenceNode(t, node);
+    PoseSnapshotNode* sample = static_cast<PoseSnapshotNode*>(node);
+    sample->sequenceNode.time = t;
+    sample->sequenceNode.payload = sample;
+    return &sample->sequenceNode;
+}
+
+TimeLineNode* TimeLine::newSample() const
+{
+    if (snapshots) return new PoseSnapshotNode;
+    return new TimeLineNode;
+}
+
+void TimeLine::releaseNode(TimeSequenceNode* node)
+{
+    // A snapshot's own node goes with the snapshot.
+    if (snapshots && carried(node)) return;
+    delete node;
+}
+
+const kyrx::Point<double>* TimeLine::positionOf(const PoseSnapshotNode* sample)
+{
+    return snapshotPosition(sample);
+}
+
+kyrx::Point<double>* TimeLine::positionAt(void* payload) const
+{
+    // Only a line made when needed is ever missing (the samples are then
+    // snapshots).
+    if (!line || snapshots) return snapshotPosition(static_cast<PoseSnapshotNode*>(payload));
+    LineNodeType* at = lineNodeOf(payload);
+    return at ? &at->position : nullptr;
 }
 
 LineNodeType* TimeLine::lineNodeOf(void* payload)
@@ -121,28 +198,28 @@ void TimeLine::forgetNode(TimeSequenceNode* node)
 {
     // The positions after the node shift: the cached index no longer holds.
     resetIndexedNode();
-    if (node->payload == lastUpdatedPayload) {
-        lastUpdatedPayload = nullptr;
-        lastUpdatedIndex = -1;
+    if (wrappers && node->payload == wrappers->lastUpdatedPayload) {
+        wrappers->lastUpdatedPayload = nullptr;
+        wrappers->lastUpdatedIndex = -1;
     }
 }
 
 TimeSequence::TimeSequenceNode* TimeLine::insert(double t, TimeLineNode* node, double x, double y, double z)
 {
     if (!node) return nullptr;
-    if (!line) return insertWhileLineWaits(t, node, x, y, z);
-    if (!head) line->SetPosition(x, y, z);
-    const bool sameAsLast = tail && tail->time == t;
-    node->lineNode = sameAsLast ? lineNodeOf(tail->payload) : line->newLineNode();
-    node->lineNode->position = kyrx::Point<double>(x, y, z);
-    line->stripStale = line->tubesStale = 1;
-    if (sameAsLast) {
-        // The last sample moved: the segment that ends there follows it.
-        if (tail->previous) line->aimSegment(lineNodeOf(tail->previous->payload));
+    if (tail && tail->time == t) {
+        // The node is not taken; it tells the last sample's line node.
+        node->lineNode = lineNodeOf(tail->payload);
+        moveLast(x, y, z);
         return nullptr;
     }
+    if (!line) return insertWhileLineWaits(t, node, x, y, z);
+    if (!head) line->SetPosition(x, y, z);
+    node->lineNode = line->newLineNode();
+    node->lineNode->position = kyrx::Point<double>(x, y, z);
+    line->stripStale = line->tubesStale = 1;
 
-    TimeSequenceNode* added = internalInsert(t, node);
+    TimeSequenceNode* added = link(sequenceNodeFor(t, node));
     LineNodeType* before = added->previous ? lineNodeOf(added->previous->payload) : nullptr;
     LineNodeType* at = node->lineNode;
     if (before) {
@@ -167,7 +244,7 @@ TimeSequence::TimeSequenceNode* TimeLine::insert(double t, TimeLineNode* node, d
 
 TimeSequence::TimeSequenceNode* TimeLine::insert(double t, double x, double y, double z)
 {
-    TimeLineNode* node = new TimeLineNode;
+    TimeLineNode* node = newSample();
     TimeSequenceNode* added = insert(t, node, x, y, z);
     if (!added) delete node;
     return added;
@@ -175,7 +252,7 @@ TimeSequence::TimeSequenceNode* TimeLine::insert(double t, double x, double y, d
 
 LineNodeType* TimeLine::insertFromLine(double t, const kyrx::Point<double>& p, LineNodeType*& previous, LineNodeType*)
 {
-    TimeLineNode* node = new TimeLineNode;
+    TimeLineNode* node = newSample();
     TimeSequenceNode* added = insert(t, node, p[0], p[1], p[2]);
     if (!added) {
         LineNodeType* moved = node->lineNode;
@@ -189,37 +266,36 @@ LineNodeType* TimeLine::insertFromLine(double t, const kyrx::Point<double>& p, L
 
 void TimeLine::removeFromLine(TimeSequenceNode* node)
 {
-    if (!node) return;
-    TimeLineNode* sample = static_cast<TimeLineNode*>(node->payload);
-    if (sample && !line) {
+    TimeLineNode* sample = node ? static_cast<TimeLineNode*>(node->payload) : nullptr;
+    if (!sample) return;
+    if (snapshots) {
+        PoseSnapshotNode* snapshot = static_cast<PoseSnapshotNode*>(sample);
+        const bool wasInLine = snapshot->inLine;
+        snapshot->inLine = false;
         // No segment to mend while the line waits.
-        LineNodeType** link = &waitingFirst;
-        while (*link && *link != sample->lineNode) link = &(*link)->next;
-        if (*link) {
-            *link = sample->lineNode->next;
-            delete sample->lineNode;
-        }
-    } else if (sample) {
-        line->remove(sample->lineNode);
+        if (!line && wasInLine && waitingSegment) waitingSegment = twoInLine();
     }
-    if (sample) sample->lineNode = nullptr;
+    if (line) line->remove(sample->lineNode);
+    sample->lineNode = nullptr;
 }
 
 kyrx::Point<double> TimeLine::getPosition()
 {
-    LineNodeType* at = cursor ? lineNodeOf(cursor->payload) : nullptr;
-    return at ? at->position : kyrx::Point<double>::Invalid();
+    const kyrx::Point<double>* at = cursor ? positionAt(cursor->payload) : nullptr;
+    return at ? *at : kyrx::Point<double>::Invalid();
 }
 
 TimeLineNode* TimeLine::getPosition(double t, double& fraction, TimeLineNode*& next, kyrx::Point<double>& out)
 {
     void* nextPayload = nullptr;
     TimeLineNode* at = static_cast<TimeLineNode*>(get(t, fraction, nextPayload));
-    if (!at || !nextPayload || !at->lineNode) return nullptr;
+    const kyrx::Point<double>* from = at && nextPayload ? positionAt(at) : nullptr;
+    if (!from) return nullptr;
     next = static_cast<TimeLineNode*>(nextPayload);
-    if (!next->lineNode) return nullptr;
-    const kyrx::Point<double>& a = at->lineNode->position;
-    const kyrx::Point<double>& b = next->lineNode->position;
+    const kyrx::Point<double>* to = positionAt(next);
+    if (!to) return nullptr;
+    const kyrx::Point<double>& a = *from;
+    const kyrx::Point<double>& b = *to;
     out = a + (b - a) * fraction;
     return at;
 }
@@ -268,14 +344,15 @@ bool TimeLine::indexContentsModifiable(PosableStateWrapper* wrapper)
 void TimeLine::wrapperChangedValue(PosableStateWrapper* wrapper, long& mask)
 {
     TimeLineNode* node = wrapper ? indexNodeAt(wrapper->getIntegerIndex(0)) : nullptr;
-    if (!node || !node->lineNode) {
+    kyrx::Point<double>* at = node ? positionAt(node) : nullptr;
+    if (!at) {
         mask = 0;
         return;
     }
     // Samples are moved across the ground only: the height is not taken.
     const kyrx::Point<double> p = wrapper->getPosition(mask);
-    if (mask & PoseMask::X) node->lineNode->position[0] = p[0];
-    if (mask & PoseMask::Y) node->lineNode->position[1] = p[1];
+    if (mask & PoseMask::X) (*at)[0] = p[0];
+    if (mask & PoseMask::Y) (*at)[1] = p[1];
     mask &= ~PoseMask::Z;
     if (!line) return;
     // The segments from and to the sample follow it.
@@ -288,21 +365,29 @@ void TimeLine::updateWrapper(PosableStateWrapper* wrapper, long& mask)
 {
     if (!wrapper) return;
     mask = (mask & PoseMask::IndexChange) ? (mask | PoseMask::CurrentPosition) : (mask & PoseMask::CurrentPosition);
-    lastUpdatedIndex = wrapper->getIntegerIndex(0);
-    TimeLineNode* node = indexNodeAt(lastUpdatedIndex);
-    lastUpdatedPayload = node;
-    if (!node || !node->lineNode) {
+    Wrappers& shared = wrappersMade();
+    shared.lastUpdatedIndex = wrapper->getIntegerIndex(0);
+    TimeLineNode* node = indexNodeAt(shared.lastUpdatedIndex);
+    shared.lastUpdatedPayload = node;
+    const kyrx::Point<double>* at = node ? positionAt(node) : nullptr;
+    if (!at) {
         mask = 0;
         return;
     }
     wrapper->beginLocalSet();
-    wrapper->setPosition(node->lineNode->position, mask);
+    wrapper->setPosition(*at, mask);
     wrapper->endLocalSet();
 }
 
 PosableWrapperList* TimeLine::findWrapperNode(PosableStateWrapper* wrapper, unsigned char, unsigned char)
 {
-    return wrapper ? &wrapperList : nullptr;
+    return wrapper ? &wrappersMade().list : nullptr;
+}
+
+TimeLine::Wrappers& TimeLine::wrappersMade()
+{
+    if (!wrappers) wrappers.reset(new Wrappers);
+    return *wrappers;
 }
 
 void TimeLine::getHtmlInfo(std::stringstream& out, short level)

@@ -6,10 +6,12 @@
 #include "engine/pose/TimeSequence.h"
 #include "kyrx/math/Point.h"
 
+#include <memory>
 #include <sstream>
 
 class DrawContext;
 class Polyline;
+class PoseSnapshotNode;
 class TimeLineNode;
 struct LineNodeType;
 
@@ -19,8 +21,9 @@ struct LineNodeType;
 /// sample by its number (from 1) and move it, since the time line is a
 /// wrapper support; it keeps one wrapper list for all of them.
 /// A time line may make its own line only when the line is first needed
-/// (drawn, described, asked for): until then its samples keep their nodes
-/// linked as the line would, with no segments.
+/// (drawn, described, asked for). Its samples are then pose snapshots, each
+/// one block with its sequence node, which keep their positions until the
+/// line is made and gets a node for each.
 class TimeLine : public PosableWrapperSupport, public TimeSequence {
 public:
     /// With no line, makes one of its own (size 0.02) and deletes it with
@@ -66,11 +69,16 @@ public:
     Polyline* getLine() { return lineMade(); }
     /// Whether the line exists (one that waits does not yet).
     bool hasLine() const { return line != nullptr; }
-    void* getLastUpdatedPayload() const { return lastUpdatedPayload; }
-    int getLastUpdatedIndex() const { return lastUpdatedIndex; }
+    /// The position of a snapshot of a time line whose line is made when
+    /// needed, whether that line waits or not; null for a sample taken out
+    /// of the line.
+    static const kyrx::Point<double>* positionOf(const PoseSnapshotNode* sample);
+    void* getLastUpdatedPayload() const { return wrappers ? wrappers->lastUpdatedPayload : nullptr; }
+    int getLastUpdatedIndex() const { return wrappers ? wrappers->lastUpdatedIndex : -1; }
 
 protected:
-    /// A time line whose own line is made when first needed.
+    /// A time line whose own line is made when first needed; its samples
+    /// are pose snapshots.
     struct LineWhenNeeded {};
     explicit TimeLine(LineWhenNeeded);
     /// The line, made now (and given the nodes so far) when it waits.
@@ -78,27 +86,57 @@ protected:
     /// What the owner sets on its own line as it is made, before the
     /// samples' nodes join it.
     virtual void prepareOwnLine(Polyline& made);
+    /// Moves the last sample (there is one) to the point: what a sample at
+    /// its time does.
+    void moveLast(double x, double y, double z);
     void forgetNode(TimeSequenceNode* node) override;
+    void releaseNode(TimeSequenceNode* node) override;
     static LineNodeType* lineNodeOf(void* payload);
+    /// The position of a sample, null when it has none (taken out of the
+    /// line).
+    kyrx::Point<double>* positionAt(void* payload) const;
 
+    // (The fields are ordered so that they pack without holes.)
     Polyline* line;
     TimeSequenceNode* indexedNode;
+
+private:
+    /// What the wrappers standing on samples share: their list, and the
+    /// sample the last update found (its number, -1 for none); made when
+    /// the first wrapper stands on a sample.
+    struct Wrappers {
+        PosableWrapperList list;
+        void* lastUpdatedPayload = nullptr;
+        int lastUpdatedIndex = -1;
+    };
+    Wrappers& wrappersMade();
+
+    std::unique_ptr<Wrappers> wrappers;
+    /// While the line waits: where it would sit (the first sample's
+    /// position, then the start of its first segment; invalid before any
+    /// sample).
+    kyrx::Point<double> waitingOrigin = kyrx::Point<double>::Invalid();
+
+protected:
     int indexedPosition;
-    PosableWrapperList wrapperList;
-    void* lastUpdatedPayload;
-    int lastUpdatedIndex;
 
 private:
     /// Makes the line of its own (size 0.02, not picked on its own).
     void makeOwnLine();
     TimeSequenceNode* insertWhileLineWaits(double t, TimeLineNode* node, double x, double y, double z);
+    /// The sequence node of a new sample: a snapshot's own, or a new one.
+    TimeSequenceNode* sequenceNodeFor(double t, TimeLineNode* node);
+    /// A new sample of this time line's kind.
+    TimeLineNode* newSample() const;
 
+    /// Whether two samples or more are in the line (while it waits).
+    bool twoInLine() const;
+
+    /// While the line waits: whether it has its first segment.
+    bool waitingSegment = false;
     bool ownsLine;
-    /// While the line waits: its first node, and where it would sit (the
-    /// first sample's position, then the start of its first segment;
-    /// invalid before any sample).
-    LineNodeType* waitingFirst = nullptr;
-    kyrx::Point<double> waitingOrigin = kyrx::Point<double>::Invalid();
+    /// Whether the samples are pose snapshots (the line made when needed).
+    bool snapshots = false;
 };
 
 #endif

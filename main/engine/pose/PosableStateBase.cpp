@@ -210,14 +210,6 @@ void PosableStateBase::getContextInfoUsing(PosableStateInfo& info)
     getContextInfoUsing(info.position, info.orientation, info.scale);
 }
 
-PosableStateInfo* PosableStateBase::storageForSet(long mask)
-{
-    askingPointerForSet = true;
-    PosableStateInfo* stored = pointerForMask(mask);
-    askingPointerForSet = false;
-    return stored;
-}
-
 PosableStateInfo* PosableStateBase::pointerForMask(long)
 {
     askingPointerForSet = false;
@@ -289,7 +281,7 @@ void PosableStateBase::setX(double x) { setPosition(x, 0, 0, PoseMask::X); }
 void PosableStateBase::setY(double y) { setPosition(0, y, 0, PoseMask::Y); }
 void PosableStateBase::setZ(double z) { setPosition(0, 0, z, PoseMask::Z); }
 
-static void notifyOrientation(PosableStateBase* pose, long changed, long mask)
+static inline void notifyOrientation(PosableStateBase* pose, long changed, long mask)
 {
     if (changed & PoseMask::Orientation)
         pose->NotifyPose(changed);
@@ -541,19 +533,22 @@ void PosableStateBase::NotifyPose(long mask)
         user->PoseChanged(this, mask);
     if (deleted.gone())
         return;
-    RelationshipManager::instance()->poseChanged(this, mask);
-    if (!deleted.gone())
-        recordChange(mask);
+    if (listedInRelationships) {
+        RelationshipManager::instance()->poseChanged(this, mask);
+        if (deleted.gone())
+            return;
+    }
+    recordChange(mask);
 }
 
 void PosableStateBase::recordChange(long mask)
 {
-    if (!SessionRecording::recording())
-        return;
-    if (supressRecordingRequest > 0 || !(mask & PoseMask::Components))
-        return;
+    // The tests of the pose first: most changes are of poses that no line
+    // could name, and asking the recorder costs more.
     DottedAddress* node = getAddress();
-    if (!node)
+    if (!node || supressRecordingRequest > 0 || !(mask & PoseMask::Components))
+        return;
+    if (!SessionRecording::recording())
         return;
     std::string address = node->getAddress();
     if (address.empty())

@@ -173,12 +173,22 @@ protected:
     void approach(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target,
                   double direction);
     /// Storage for writing: pointerForMask asked with askingPointerForSet raised.
-    PosableStateInfo* storageForSet(long mask);
+    PosableStateInfo* storageForSet(long mask)
+    {
+        askingPointerForSet = true;
+        PosableStateInfo* stored = pointerForMask(mask);
+        askingPointerForSet = false;
+        return stored;
+    }
 
     // The flags and the integers follow followersWaiting, so that they
     // share its word and the next: every object has a pose.
     bool accumulating;
     bool holding = false;
+    /// Raised by the relationship manager once it keeps a list of
+    /// relationships for the pose: a change of a pose without one concerns
+    /// no relationship and is not handed to the manager.
+    bool listedInRelationships = false;
     int continuousChangeDepth;
     int serialNumber;
     long pendingMask;
@@ -191,6 +201,7 @@ protected:
 
 private:
     friend class PosableStateUser;
+    friend class RelationshipManager;
 };
 
 extern Addressable*& PosableNeighborhoodAnchor;

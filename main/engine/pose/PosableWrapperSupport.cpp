@@ -4,7 +4,7 @@
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/pose/PosableWrapperList.h"
 
-PosableWrapperSupport::PosableWrapperSupport() : attributeCount(0), attributeNames(nullptr), associativeAttribute(-1) {}
+PosableWrapperSupport::PosableWrapperSupport() : attributeCount(0), associativeAttribute(-1), attributeNames(nullptr) {}
 
 PosableWrapperSupport::~PosableWrapperSupport()
 {

@@ -57,8 +57,8 @@ public:
 
 protected:
     unsigned attributeCount;
-    const char* const* attributeNames;
     int associativeAttribute;
+    const char* const* attributeNames;
 
 private:
     friend class PosableStateWrapper;

@@ -92,10 +92,11 @@ void RelationshipManager::prepareTableForNewRecord()
     if (recordCount < recordCapacity)
         return;
     // The table at least doubles, so that filling it costs linear time.
+    // Only the records in use are written: a slot is first written when a
+    // pose takes it, so that the room beyond costs no memory until then.
     int capacity = recordCapacity + (recordCapacity > RecordStep ? recordCapacity : RecordStep);
     PoseRecord* grown = new PoseRecord[capacity];
-    for (int i = 0; i < capacity; ++i)
-        grown[i] = i < recordCount ? records[i] : PoseRecord{nullptr, nullptr, 0};
+    std::copy(records, records + recordCount, grown);
     delete[] records;
     records = grown;
     recordCapacity = capacity;
@@ -175,6 +176,7 @@ void RelationshipManager::replace(PosableStateBase* old, PosableStateBase* repla
     RelationshipQueryResult* list = record->relationships;
     if (!list)
         return;
+    replacement->listedInRelationships = true;
     for (PosableStateRelationship* r = list->first(); r; r = list->next())
         r->replace(old, replacement);
 }
@@ -238,7 +240,7 @@ void RelationshipManager::attach(PosableStateRelationship* relationship, Posable
         return;
     PoseRecord* record = recordFor(pose);
     if (record) {
-        if (!record->relationships) record->relationships = new RelationshipQueryResult;
+        listFor(*record);
         record->relationships->addResult(relationship);
         std::vector<int>& serials = attachedTo[relationship];
         const int serial = pose->getSerialNumber();
@@ -303,8 +305,16 @@ RelationshipQueryResult* RelationshipManager::getConcerningMade(PosableStateBase
 {
     PoseRecord* record = recordFor(pose);
     if (!record) return nullptr;
-    if (!record->relationships) record->relationships = new RelationshipQueryResult;
-    return record->relationships;
+    return listFor(*record);
+}
+
+RelationshipQueryResult* RelationshipManager::listFor(PoseRecord& record)
+{
+    if (!record.relationships) {
+        record.relationships = new RelationshipQueryResult;
+        record.pose->listedInRelationships = true;
+    }
+    return record.relationships;
 }
 
 PosableStateRelationship* RelationshipManager::getRelationship(int slot) const

@@ -131,6 +131,9 @@ protected:
 
 private:
     PoseRecord* recordFor(PosableStateBase* pose);
+    /// The record's list of relationships, made (and the pose told that
+    /// it has one) when it has none.
+    RelationshipQueryResult* listFor(PoseRecord& record);
     static bool passes(PosableStateRelationship* r, long flags, const PosableStateBase* owner,
                        const PosableStateBase* target, const void* creator, long mask, const char* className);
     void deliver(PoseRecord& record, PosableStateBase* pose, long mask);

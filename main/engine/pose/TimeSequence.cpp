@@ -20,7 +20,13 @@ TimeSequence::~TimeSequence()
 
 TimeSequence::TimeSequenceNode* TimeSequence::internalInsert(double t, void* payload)
 {
-    TimeSequenceNode* node = new TimeSequenceNode(t, payload);
+    return link(new TimeSequenceNode(t, payload));
+}
+
+TimeSequence::TimeSequenceNode* TimeSequence::link(TimeSequenceNode* node)
+{
+    const double t = node->time;
+    node->next = node->previous = nullptr;
     if (!head) {
         head = tail = node;
     } else if (t >= tail->time) {
@@ -60,6 +66,11 @@ void TimeSequence::remove(TimeSequenceNode* node)
         tail = node->previous;
     if (cursor == node) cursor = node->next;
     forgetNode(node);
+    releaseNode(node);
+}
+
+void TimeSequence::releaseNode(TimeSequenceNode* node)
+{
     delete node;
 }
 

@@ -65,8 +65,13 @@ public:
 
 protected:
     TimeSequenceNode* internalInsert(double t, void* payload);
+    /// Links a node made elsewhere (its time and payload set) where insert
+    /// would place a new one.
+    TimeSequenceNode* link(TimeSequenceNode* node);
     /// Told before a node is freed, so that nothing keeps pointing to it.
     virtual void forgetNode(TimeSequenceNode*) {}
+    /// Frees a node taken out of the sequence (made by insert: deleted).
+    virtual void releaseNode(TimeSequenceNode* node);
 
     TimeSequenceNode* head = nullptr;
     TimeSequenceNode* tail = nullptr;

@@ -1043,15 +1043,16 @@ void Window3D::invalidatePointerCaches()
 int Window3D::HandleInput(unsigned code, InputInfo* info)
 {
     if (code & EventCode::Custom) {
-        if (code == Scene3D::addObjectEvent()) {
+        // The most frequent first: every move of an object.
+        if (code == Scene3D::objectChangedEvent() || code == windowChangedEvent()) {
+            requestUpdate();
+        } else if (code == Scene3D::addObjectEvent()) {
             // An object added is drawn from the start: a pass of the
             // refinement alone would draw it only at the level the finished
             // picture stopped at, past the one the object is drawn in.
             requestUpdate();
         } else if (code == Scene3D::sceneChangedEvent()) {
             Display();
-        } else if (code == Scene3D::objectChangedEvent() || code == windowChangedEvent()) {
-            requestUpdate();
         } else if (code == ViewManager::viewChangedEvent()) {
             requestUpdate();
             invalidatePointerCaches();

@@ -339,4 +339,37 @@ TEST(AisDecoder, RandomPayloadsDecodeOrFailWithinTheirBits)
     EXPECT_GT(decoded, 100);
 }
 
+// The fields of a position report fall on every bit of a byte and are up
+// to 30 bits wide: each is the run of the payload's bits at its place, and
+// the first character outside the armour is the one named, wherever it is.
+TEST(AisDecoder, FieldsAreThePayloadsBitsWhereverTheyFall)
+{
+    const int widths[] = {6, 2, 30, 4, 8, 10, 1, 28, 27, 12, 9, 6, 4, 1, 1};
+    unsigned seed = 61;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    AIS_Packet p;
+    for (int i = 0; i < 2000; ++i) {
+        std::string payload(28, '1');
+        for (std::size_t k = 1; k < payload.size(); ++k) {
+            const int v = next() % 64;
+            payload[k] = static_cast<char>(v < 40 ? v + 48 : v + 56);
+        }
+        ASSERT_EQ(1, Ais::convertAisVhf(payload.c_str(), &p)) << payload;
+        int at = 0;
+        for (int f = 0; f < 15; ++f) {
+            ASSERT_EQ(bitsAt(payload, at, widths[f]), p.number(f)) << payload << " field " << f;
+            at += widths[f];
+        }
+    }
+    ReportCatcher messages;
+    for (std::size_t bad = 0; bad < 11; ++bad) {
+        std::string payload = "177KQJ5000G";
+        payload[bad] = 'X';
+        if (bad + 1 < payload.size()) payload[bad + 1] = 'x';
+        EXPECT_EQ(-1, Ais::convertAisVhf(payload.c_str(), &p)) << payload;
+        EXPECT_EQ(static_cast<int>(bad) + 1, messages.count("Invalid AIS byte 88")) << payload;
+    }
+    EXPECT_EQ(0, messages.count("Invalid AIS byte 120"));
+}
+
 } // namespace

@@ -152,6 +152,37 @@ TEST(NmeaSource, WatchesStoreTheirFieldsAndAnswerTheirIds)
     EXPECT_EQ(-1, source.process(shortOne));
 }
 
+// An integer field reads as strtol reads its start, however long it is.
+TEST(NmeaSource, IntegerFieldsReadAsTheirLeadingNumber)
+{
+    Recording source;
+    int value = -1;
+    source.watchFor('$', "INT", 30, 0, NmeaSource::NMEA_INT, &value);
+    const struct {
+        const char* field;
+        int expected;
+    } cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"007", 7},
+        {"12abc", 12},
+        {"", 0},
+        {"x9", 0},
+        {"-7", -7},
+        {"+3", 3},
+        {" 5", 5},
+        {"999999999", 999999999},
+        {"1234567890", 1234567890},
+        {"-2147483648", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        value = -1;
+        std::string sentence = std::string("$XXINT,") + c.field + ",end";
+        EXPECT_EQ(30, source.process(&sentence[0]));
+        EXPECT_EQ(c.expected, value) << '"' << c.field << '"';
+    }
+}
+
 TEST(NmeaSource, TalkerFiltersKeepOrDropATalkerButNeverTheTimeStamps)
 {
     Recording source;

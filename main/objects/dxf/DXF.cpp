@@ -416,8 +416,7 @@ BBox DXF::GetBoundingBox()
 {
     if (!isBBoxStale()) return bbox;
     bool started = false;
-    if (extraBounds) {
-        bbox.set(*extraBounds);
+    if (ownBounds(bbox)) {
         shiftByHistoryOffset(bbox);
         started = true;
     }

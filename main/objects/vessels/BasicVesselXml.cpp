@@ -269,8 +269,9 @@ void BasicVessel::SaveXMLattributes(XmlElement& element, const boost::filesystem
     if (ObjectHistory* track = getHistory()) {
         for (TimeSequence::TimeSequenceNode* n = track->getHead(); n; n = n->next) {
             const PoseSnapshotNode* sample = static_cast<const PoseSnapshotNode*>(n->payload);
-            if (!sample || !sample->lineNode) continue;
-            kyrx::Point<double> at = sample->lineNode->position;
+            const kyrx::Point<double>* kept = ObjectHistory::positionOf(sample);
+            if (!kept) continue;
+            kyrx::Point<double> at = *kept;
             if (geographicPositions) {
                 const kyrx::geo::Position<double> p = projection ? projection.inverse(at[0], at[1])
                                                                  : kyrx::geo::Position<double>();

@@ -150,8 +150,9 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
         if (ObjectHistory* loaded = getHistory())
             for (TimeSequence::TimeSequenceNode* n = loaded->getHead(); n; n = n->next) {
                 const PoseSnapshotNode* sample = static_cast<const PoseSnapshotNode*>(n->payload);
-                if (!sample || !sample->lineNode) continue;
-                const kyrx::Point<double>& at = sample->lineNode->position;
+                const kyrx::Point<double>* kept = ObjectHistory::positionOf(sample);
+                if (!kept) continue;
+                const kyrx::Point<double>& at = *kept;
                 OrientationInfo turned = sample->orientation;
                 fixes->insert(n->time, static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]),
                               turned, sample->scale, sample->oriented);

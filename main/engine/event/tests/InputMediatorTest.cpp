@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -550,6 +551,125 @@ TEST_F(MediatorTest, EventsNobodyTakesAreAnsweredByTheTerminal)
     inner.RemoveInteractor(&tentacle, -1);
 }
 
+// A window that takes no custom event itself.
+class QuietWindow : public ToglWindow {
+public:
+    using ToglWindow::ToglWindow;
+    bool takesEvent(unsigned) override { return false; }
+};
+
+// A probe whose interest in custom events can be switched; whoever
+// switches it tells the mediators, as the contract of takesEvent asks.
+class Switchable : public Probe {
+public:
+    using Probe::Probe;
+    bool takesEvent(unsigned) override { return hearing; }
+    void hear(bool on)
+    {
+        hearing = on;
+        interestsChanged();
+    }
+    bool hearing = true;
+};
+
+// A probe that does something the first time it is offered an event.
+class Actor : public Probe {
+public:
+    using Probe::Probe;
+    int HandleInput(unsigned code, InputInfo* info) override
+    {
+        const int answer = Probe::HandleInput(code, info);
+        if (act) std::exchange(act, nullptr)();
+        return answer;
+    }
+    std::function<void()> act;
+};
+
+// What an interactor changes while a custom event walks the chain (the
+// chain itself, or what a later interactor takes) is what the rest of that
+// walk goes by, and the next walk too.
+TEST_F(MediatorTest, ACustomEventsWalkFollowsWhatChangesDuringIt)
+{
+    const unsigned code = Interactor::newEventType("changingH", 0)->code;
+    struct Case {
+        const char* name;
+        bool laterHears;
+        std::function<void(InputMediator& chain, Switchable& later, Probe& pushed)> change;
+        std::vector<std::string> first, second;
+        bool destroysLater = false;
+    };
+    const std::vector<std::string> all{"actorH", "laterH", "tailH"}, withoutLater{"actorH", "tailH"};
+    const std::vector<Case> cases = {
+        {"nothing changes", true, [](InputMediator&, Switchable&, Probe&) {}, all, all},
+        {"the later one is removed", true,
+         [](InputMediator& chain, Switchable& later, Probe&) { chain.RemoveInteractor(&later, -1); }, withoutLater,
+         withoutLater},
+        {"the later one is destroyed", true, [](InputMediator&, Switchable& later, Probe&) { delete &later; },
+         withoutLater, withoutLater, true},
+        {"the later one stops taking it", true,
+         [](InputMediator&, Switchable& later, Probe&) { later.hear(false); }, withoutLater, withoutLater},
+        {"the later one starts taking it", false,
+         [](InputMediator&, Switchable& later, Probe&) { later.hear(true); }, all, all},
+        {"another one is pushed", true,
+         [](InputMediator& chain, Switchable&, Probe& pushed) { chain.PushInteractor(&pushed, -1); }, all,
+         {"pushedH", "actorH", "laterH", "tailH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        InputMediator chain(0);
+        Probe tail("tailH", 0, &log), pushed("pushedH", 0, &log);
+        auto* later = new Switchable("laterH", 0, &log);
+        later->hearing = c.laterHears;
+        Actor actor("actorH", 0, &log);
+        chain.PushInteractor(&tail, -1);
+        chain.PushInteractor(later, -1);
+        chain.PushInteractor(&actor, -1);
+        actor.act = [&] { c.change(chain, *later, pushed); };
+        chain.Trigger(code, nullptr, nullptr);
+        EXPECT_EQ(log, c.first);
+        log.clear();
+        chain.Trigger(code, nullptr, nullptr);
+        EXPECT_EQ(log, c.second);
+        chain.RemoveInteractor(&pushed, -1);
+        chain.RemoveInteractor(&actor, -1);
+        chain.RemoveInteractor(&tail, -1);
+        if (!c.destroysLater) delete later;
+    }
+}
+
+// The same for the windows: a window whose chain comes to take the event
+// while an earlier window handles it is handed it, and the record ends
+// naming the last window either way.
+TEST_F(MediatorTest, WindowsWhoseChainComesToTakeAnEventGetIt)
+{
+    const unsigned code = Interactor::newEventType("changingW", 0)->code;
+    // Neither window takes custom events itself; only what their chains hold.
+    WindowMediator windows("WindowW");
+    QuietWindow first("firstW"), last("lastW");
+    windows.PushWindow(&last, -1);
+    windows.PushWindow(&first, -1);
+    std::vector<std::string> log;
+    Actor actor("actorW", 0, &log);
+    Switchable hearing("hearingW", 0, &log);
+    hearing.hearing = false;
+    first.getMediator()->PushInteractor(&actor, -1);
+    last.getMediator()->PushInteractor(&hearing, -1);
+    for (bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "switched on by the first window's chain" : "nothing switched");
+        log.clear();
+        actor.act = switched ? std::function<void()>([&] { hearing.hear(true); }) : nullptr;
+        InputInfo record(static_cast<int>(code), 0, 1);
+        EXPECT_EQ(windows.HandleInput(code, &record), 1);
+        EXPECT_EQ(log, switched ? (std::vector<std::string>{"actorW", "hearingW"}) : std::vector<std::string>{"actorW"});
+        EXPECT_EQ(record.window, &last);
+        if (switched) ASSERT_EQ(hearing.records.size(), 1u);
+        if (switched) EXPECT_EQ(hearing.records[0].window, &last);
+    }
+    first.getMediator()->RemoveInteractor(&actor, -1);
+    last.getMediator()->RemoveInteractor(&hearing, -1);
+}
+
 TEST_F(MediatorTest, WindowMediatorDispatchesByWindow)
 {
     WindowMediator windows("WindowF");
@@ -583,11 +703,6 @@ TEST_F(MediatorTest, WindowMediatorDispatchesByWindow)
     // A custom event that no window and no window's chain takes reaches
     // none of them and leaves the record naming the last window, as
     // offering it would.
-    class QuietWindow : public ToglWindow {
-    public:
-        using ToglWindow::ToglWindow;
-        bool takesEvent(unsigned) override { return false; }
-    };
     WindowMediator quietWindows("WindowQ");
     QuietWindow first("firstQ"), last("lastQ");
     quietWindows.PushWindow(&last, -1);

@@ -205,6 +205,32 @@ TEST_F(Collections, NothingDanglesWhenObjectsOrCollectionsGo)
     EXPECT_EQ(0, neighbourhood->getNumChildren());
 }
 
+// A collection given times of its own (as its samples come) spans them,
+// beside its children's extent and times.
+TEST_F(Collections, ItsOwnTimesSpanBesideItsChildren)
+{
+    ObjectCollection group(1, 0);
+    group.expandBBoxTime(300.0);
+    group.expandBBoxTime(100.0);
+    const BBox own = group.GetBoundingBox();
+    EXPECT_EQ(100.0, own.start);
+    EXPECT_EQ(300.0, own.end);
+    EXPECT_FALSE(own.hasVolume());
+
+    Marker* a = marker("a");
+    group.AddObject(a, 1);
+    BBox placed = box(0, 2, 0, 1);
+    placed.start = 50.0;
+    placed.end = 120.0;
+    a->setBox(placed);
+    group.setBBoxStale();
+    const BBox both = group.GetBoundingBox();
+    EXPECT_EQ(2, both.east);
+    EXPECT_EQ(1, both.north);
+    EXPECT_EQ(50.0, both.start);
+    EXPECT_EQ(300.0, both.end);
+}
+
 TEST_F(Collections, BoundsHeightsAndIdentifierRequests)
 {
     ObjectCollection root(1, 0);

@@ -1,4 +1,5 @@
 #include "testsupport/ObjectTestSupport.h"
+#include "testsupport/PoseTestSupport.h"
 #include "testsupport/SceneTestSupport.h"
 
 #include "engine/model/ObjectHistory.h"
@@ -6,6 +7,7 @@
 #include "engine/model/Segment.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PoseSnapshotNode.h"
+#include "engine/pose/TranslatableWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,68 @@ TEST(ObjectHistory, ItsLineMadeWhenNeededIsTheLineTheSamplesWouldHaveMade)
         }
         EXPECT_EQ(ours, theirs) << c.what;
     }
+}
+
+// A history whose line waits reads as one whose line was there from the
+// start, and reading it makes no line: positions and headings at times,
+// each sample's position, what a wrapper standing on a sample finds and
+// where it moves the sample (which the line shows once it is made).
+TEST(ObjectHistory, ItReadsAsItWouldWithItsLineAndMakesNoneToBeRead)
+{
+    registerTestTypes();
+    ContextScope context(true);
+    ObjectHistory waits(nullptr);
+    ObjectHistory drawn(nullptr);
+    ASSERT_NE(drawn.getLine(), nullptr);
+    struct Sample {
+        double t, x, y, heading;
+    };
+    // Out of time order, and the last moved by a sample at its time.
+    for (const Sample& s : {Sample{0, 0, 0, 10}, Sample{20, 10, 10, 20}, Sample{10, 10, 0, 30}, Sample{30, 10, 20, 40},
+                            Sample{30, 0, 20, 50}}) {
+        waits.insert(s.t, s.x, s.y, 1, angles(0, s.heading, 0), 2.0f);
+        drawn.insert(s.t, s.x, s.y, 1, angles(0, s.heading, 0), 2.0f);
+    }
+    EXPECT_EQ(waits.size(), 4u);
+    for (double t : {-1.0, 0.0, 5.0, 10.0, 15.0, 25.0, 30.0, 31.0}) {
+        Point a, b;
+        OrientationInfo oa, ob;
+        double sa = 0, sb = 0;
+        const bool found = waits.getPositionOrientation(t, a, oa, sa);
+        ASSERT_EQ(found, drawn.getPositionOrientation(t, b, ob, sb)) << t;
+        if (found) {
+            EXPECT_EQ(a, b) << t;
+            EXPECT_EQ(oa.axis, ob.axis) << t;
+        }
+        double ha = -1, hb = -1;
+        ASSERT_EQ(waits.headingAlongTrack(t, ha), drawn.headingAlongTrack(t, hb)) << t;
+        EXPECT_EQ(ha, hb) << t;
+    }
+    Point at;
+    ASSERT_TRUE(waits.getPosition(25, at));
+    EXPECT_EQ(at, Point(5, 15, 1)) << "toward the moved last sample";
+    std::vector<Point> ours, theirs;
+    for (TimeSequence::TimeSequenceNode* n = waits.getHead(); n; n = n->next)
+        ours.push_back(*ObjectHistory::positionOf(static_cast<PoseSnapshotNode*>(n->payload)));
+    for (TimeSequence::TimeSequenceNode* n = drawn.getHead(); n; n = n->next)
+        theirs.push_back(*ObjectHistory::positionOf(static_cast<PoseSnapshotNode*>(n->payload)));
+    EXPECT_EQ(ours, (std::vector<Point>{Point(0, 0, 1), Point(10, 0, 1), Point(10, 10, 1), Point(0, 20, 1)}));
+    EXPECT_EQ(ours, theirs);
+
+    for (ObjectHistory* h : {&waits, &drawn}) {
+        TranslatableWrapper w(nullptr, "");
+        w.setIndex(2, 0);
+        w.attachTo(h);
+        EXPECT_EQ(w.getPosition(0x803f00), Point(10, 0, 1));
+        w.setPosition(12, 3, 99, 0x803f00);
+        w.detach();
+        ASSERT_TRUE(h->getPosition(10, at));
+        EXPECT_EQ(at, Point(12, 3, 1)) << "moved across the ground, the height kept";
+    }
+    EXPECT_FALSE(waits.hasLine());
+    std::vector<Point> nodes;
+    for (LineNodeType* n = waits.getLine()->firstNode; n; n = n->next) nodes.push_back(n->position);
+    EXPECT_EQ(nodes, (std::vector<Point>{Point(0, 0, 1), Point(12, 3, 1), Point(10, 10, 1), Point(0, 20, 1)}));
 }
 
 TEST(ObjectHistory, InfiniteAndHugeHeadingsPlayWithoutEndlessTurns)

@@ -142,6 +142,51 @@ TEST_F(AisReceiverTest, AReportOfATargetDeletedInTheSceneMakesItAgain)
     EXPECT_NE(nullptr, target("371798000"));
 }
 
+// A target taken out of the collection is its ship's no more: the next
+// report makes another, unless it is back in the collection by then. One
+// deleted there is made again.
+TEST_F(AisReceiverTest, ATargetTakenOutOfTheCollectionIsItsShipsNoMore)
+{
+    struct Case {
+        const char* what;
+        bool putBack;
+        bool deleted;
+    };
+    const Case cases[] = {{"taken out and kept", false, false},
+                          {"taken out and put back", true, false},
+                          {"taken out and deleted", false, true}};
+    const std::string report = nmeaSentence("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Receiver ais;
+        ais.feed(report);
+        ObjectCollection* targets = Ais::getTargets();
+        ASSERT_NE(nullptr, targets);
+        BasicAisVessel* first = target("371798000");
+        ASSERT_NE(nullptr, first);
+        ASSERT_EQ(first, Ais::findTarget(371798000));
+        targets->RemoveObject(first);
+        if (c.putBack) targets->AddObject(first, 1);
+        if (c.deleted) delete first;
+        ais.feed(report);
+        BasicAisVessel* now = target("371798000");
+        ASSERT_NE(nullptr, now);
+        EXPECT_EQ(now, Ais::findTarget(371798000));
+        // (A deleted one's memory may well hold the new one.)
+        if (!c.deleted) {
+            EXPECT_EQ(c.putBack, now == first);
+        }
+        EXPECT_EQ(1u, targetCount());
+        if (!c.putBack && !c.deleted) {
+            EXPECT_EQ(nullptr, first->getParent());
+            delete first;
+            EXPECT_EQ(now, Ais::findTarget(371798000)) << "the kept one's end leaves the new one";
+        }
+        scene->getRootCollection()->RemoveObject(targets);
+        delete targets;
+    }
+}
+
 // The targets come back from the receivers of a saved scene's vessels: the
 // collection writes no element, which read back as a second, empty
 // collection beside the one they make.
