@@ -33,31 +33,40 @@ enum Keyword { BowSize = 7,
 // relative, heading absolute.
 const long couplingMask = 0xA042A00;
 
-// A pose of nobody's on which the changes of a course-made-good pose not
-// yet made are worked out as that pose would work them out, and the
-// orientation a pose has when made.
-struct WorkPose {
-    PosableStateBase* pose;
-    OrientationInfo fresh;
-};
-
-WorkPose& workPose()
+// The orientation of a course-made-good pose not yet made, turned as the
+// pose would turn it: to a pitch and heading, a roll kept unless the
+// orientation was of another type; an angle taken only where it differs
+// (a NaN always does).
+void turnTo(OrientationInfo& o, double pitch, double heading)
 {
-    static WorkPose work = [] {
-        WorkPose made{new ObjectPoseState(nullptr, "", OrientationInfo::YawPitchRoll), OrientationInfo()};
-        made.fresh = *made.pose->getOrientation(PoseMask::CurrentOrientation);
-        return made;
-    }();
-    return work;
+    if (o.type != OrientationInfo::YawPitchRoll) {
+        o.type = OrientationInfo::YawPitchRoll;
+        o.axis[2] = 0;
+    }
+    if (!(o.axis[0] == pitch)) o.axis[0] = pitch;
+    if (!(o.axis[1] == heading)) o.axis[1] = heading;
+}
+
+// The same for the angles of another orientation that the mask names; an
+// orientation of another type is taken whole.
+void turnTo(OrientationInfo& o, const OrientationInfo& to, long mask)
+{
+    o.type = to.type;
+    if (to.type == OrientationInfo::YawPitchRoll) {
+        const long bits[3] = {PoseMask::Pitch, PoseMask::Heading, PoseMask::Roll};
+        for (int i = 0; i < 3; ++i)
+            if ((mask & bits[i]) && !(o.axis[i] == to.axis[i])) o.axis[i] = to.axis[i];
+    } else {
+        o.axis = to.axis;
+    }
+    o.magnitude = to.magnitude;
 }
 
 } // namespace
 
 BasicVessel::BasicVessel()
-    : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false),
-      toggle(0), heading(0), opaque(0),
-      cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgStandIn(this), cmgFromWake(true), speedFromWake(true),
-      speedAvailable(true), courseAvailable(true), showDepth(false), geographicPositions(false)
+    : ObjectCollection(0, 513), tail(60, 0.5f), cmgOffsetsTaken(false), cmgScaleTaken(false), cmgTurnTaken(false),
+      cmgFollowed(false), cmgChangesWaited(false), cmgReportHeld(false), holdingCmg(false), cmgStandIn(this)
 {
     const float sizes[4][3] = {{2, 30, 3}, {25, 75, 18}, {5, 20, 15}, {20, 40, 18}};
     for (int i = 0; i < 4; ++i) {
@@ -196,22 +205,9 @@ void BasicVessel::cmgChangedUnmade(long mask)
 {
     cmgChangesWaited = true;
     if (cmgReportHeld)
-        cmgReportMask |= mask;
+        cmgReportMask |= static_cast<int>(mask);
     else
         Object::PoseChanged(nullptr, mask);
-}
-
-PosableStateBase* BasicVessel::cmgTurnWorked()
-{
-    PosableStateBase* work = workPose().pose;
-    work->setOrientation(cmgTurnTaken ? cmgTurn : workPose().fresh, PoseMask::CurrentOrientation);
-    return work;
-}
-
-void BasicVessel::keepCmgTurn(PosableStateBase* work)
-{
-    cmgTurn = *work->getOrientation(PoseMask::CurrentOrientation);
-    cmgTurnTaken = true;
 }
 
 void BasicVessel::vesselChangedCmgUnmade(long mask)
@@ -219,9 +215,10 @@ void BasicVessel::vesselChangedCmgUnmade(long mask)
     if (mask & PoseMask::Position) {
         if (cmgFromWake) {
             const double s = posable->getScale(PoseMask::CurrentScale);
-            PosableStateBase* work = cmgTurnWorked();
-            const float v = tail.getAverageCourse(3, work);
-            keepCmgTurn(work);
+            double pitch = 0, heading = 0;
+            const float v = tail.motionMadeGood(3, &pitch, &heading);
+            if (v > 0.0f) turnTo(cmgTurn, pitch, heading);
+            cmgTurnTaken = true;
             cmgScale = v * s * s;
             cmgScaleTaken = true;
             cmgChangedUnmade(PoseMask::CurrentScale | PoseMask::CurrentOrientation);
@@ -237,10 +234,8 @@ void BasicVessel::vesselChangedCmgUnmade(long mask)
     const long carried = couplingMask & mask;
     if (carried & PoseMask::Orientation)
         if (OrientationInfo* o = posable->getOrientation(PoseMask::CurrentOrientation)) {
-            const OrientationInfo copy = *o;
-            PosableStateBase* work = cmgTurnWorked();
-            work->setOrientation(copy, carried | PoseMask::Current);
-            keepCmgTurn(work);
+            turnTo(cmgTurn, *o, carried);
+            cmgTurnTaken = true;
         }
     cmgFollowed = true;
     cmgChangedUnmade(PoseMask::CurrentPosition | (carried & PoseMask::Orientation));
@@ -412,9 +407,8 @@ double BasicVessel::takeSpeed(float speed, double knotsPerUnit)
 
 void BasicVessel::turnUnmade(float course)
 {
-    PosableStateBase* work = cmgTurnWorked();
-    work->setOrientation(0.0, course, PoseMask::CurrentOrientation);
-    keepCmgTurn(work);
+    turnTo(cmgTurn, 0.0, course);
+    cmgTurnTaken = true;
 }
 
 void BasicVessel::setCourseMadeGood(float course, float speed)
