@@ -33,6 +33,21 @@ enum Keyword { BowSize = 7,
 // relative, heading absolute.
 const long couplingMask = 0xA042A00;
 
+kyrx::Point<double> atOrigin()
+{
+    return kyrx::Point<double>(0, 0, 0);
+}
+
+// Whether the pose is a vessel's as made: scale 1, at the origin and
+// unturned (every zero a positive one).
+bool atRest(const PosableStateLock::OwnerPose& pose)
+{
+    auto zero = [](double v) { return v == 0 && !std::signbit(v); };
+    for (int i = 0; i < 3; ++i)
+        if (!zero(pose.position[i]) || !zero(pose.angles[i])) return false;
+    return pose.scale == 1.0;
+}
+
 // The orientation of a course-made-good pose not yet made, turned as the
 // pose would turn it: to a pitch and heading, a roll kept unless the
 // orientation was of another type; an angle taken only where it differs
@@ -168,8 +183,9 @@ void BasicVessel::makeOwnFollowers()
     // its listeners heard of that then.
     cmgPose->holdNotifications();
     if (cmgScaleTaken) cmgPose->setScale(cmgScale, PoseMask::CurrentScale);
+    const PosableStateLock::OwnerPose owner = cmgOwnerPose();
     if (cmgOffsetsTaken) {
-        const kyrx::Point<double>& p = cmgOwnerPose.position;
+        const kyrx::Point<double>& p = owner.position;
         cmgPose->setPosition(p[0], p[1] + cmgReach, p[2], PoseMask::CurrentPosition);
     }
     if (cmgOffsetsTaken) {
@@ -179,7 +195,7 @@ void BasicVessel::makeOwnFollowers()
         // coupling has put it, turned as the wake, the coupling and the
         // courses given left it.
         PosableStateInfo placed = cmgPose->getPoseInfo(PoseMask::AllCurrent);
-        cmgLock->lockAgainst(cmgOwnerPose, couplingMask, cmgPose);
+        cmgLock->lockAgainst(owner, couplingMask, cmgPose);
         if (cmgFollowed) placed.position = cmgPose->getPosition(PoseMask::CurrentPosition);
         if (cmgTurnTaken) placed.orientation = cmgTurn;
         cmgPose->setPoseInfo(placed, PoseMask::AllCurrent);
@@ -194,6 +210,11 @@ void BasicVessel::makeOwnFollowers()
         if (cmgReportMask) cmgPose->setScale(cmgPose->getScale(PoseMask::CurrentScale), PoseMask::CurrentScale);
         cmgReportMask = 0;
     }
+}
+
+PosableStateLock::OwnerPose BasicVessel::cmgOwnerPose() const
+{
+    return cmgOwnerMoved ? *cmgOwnerMoved : PosableStateLock::OwnerPose{1.0, atOrigin(), atOrigin()};
 }
 
 bool BasicVessel::cmgStaysUnmade() const
@@ -350,14 +371,17 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
         // The pose waits: the vessel hears now what placing the pose (when
         // it moves) and coupling it would have announced, and the pose is
         // placed when made.
-        const kyrx::Point<double> was = cmgOffsetsTaken
-            ? kyrx::Point<double>(cmgOwnerPose.position[0], cmgOwnerPose.position[1] + cmgReach,
-                                  cmgOwnerPose.position[2])
-            : kyrx::Point<double>(0, 0, 0);
+        const kyrx::Point<double> before = cmgOwnerPose().position;
+        const kyrx::Point<double> was =
+            cmgOffsetsTaken ? kyrx::Point<double>(before[0], before[1] + cmgReach, before[2]) : kyrx::Point<double>(0, 0, 0);
         cmgOffsetsTaken = true;
         cmgReach = bowReach;
-        cmgOwnerPose = PosableStateLock::poseOf(posable);
-        const kyrx::Point<double>& p = cmgOwnerPose.position;
+        const PosableStateLock::OwnerPose taken = PosableStateLock::poseOf(posable);
+        if (atRest(taken))
+            cmgOwnerMoved.reset();
+        else
+            cmgOwnerMoved = std::make_unique<PosableStateLock::OwnerPose>(taken);
+        const kyrx::Point<double>& p = taken.position;
         // A pose that may wait through the vessel's moves is not made by
         // the first.
         awaitOwnFollowers(!cmgWaitsUnlooked());

@@ -305,8 +305,9 @@ protected:
     PosableStateLock* cmgLock = nullptr;
     CmgStandIn cmgStandIn;
     /// The vessel's pose when calculateOffsets gave the waiting pose's
-    /// offsets.
-    PosableStateLock::OwnerPose cmgOwnerPose;
+    /// offsets, kept where it was not the pose of a vessel as made.
+    std::unique_ptr<PosableStateLock::OwnerPose> cmgOwnerMoved;
+    PosableStateLock::OwnerPose cmgOwnerPose() const;
     float partWidth[4];
     float partLength[4];
     float partHeight[4];
