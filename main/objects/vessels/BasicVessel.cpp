@@ -81,7 +81,8 @@ void turnTo(OrientationInfo& o, const OrientationInfo& to, long mask)
 
 BasicVessel::BasicVessel()
     : ObjectCollection(0, 513), tail(60, 0.5f), cmgOffsetsTaken(false), cmgScaleTaken(false), cmgTurnTaken(false),
-      cmgFollowed(false), cmgChangesWaited(false), cmgReportHeld(false), holdingCmg(false), cmgStandIn(this)
+      cmgFollowed(false), cmgChangesWaited(false), cmgReportHeld(false), holdingCmg(false), cmgFromWake(true), speedFromWake(true),
+      speedAvailable(true), courseAvailable(true), geographicPositions(false), cmgStandIn(this)
 {
     const float sizes[4][3] = {{2, 30, 3}, {25, 75, 18}, {5, 20, 15}, {20, 40, 18}};
     for (int i = 0; i < 4; ++i) {
@@ -547,11 +548,11 @@ void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
         extendTail();
         // The wake's speed is asked for here only while the pose waits; a
         // pose that exists is turned and scaled by the branches below.
-        if (!cmgPose && (cmgFromWake || speedFromWake) && !cmgChangesSeen() &&
-            !(tail.getAverageCourse(3, nullptr) > 0.0f)) {
+        double pitch = 0, heading = 0;
+        const float v = tail.motionMadeGood(3, cmgFromWake ? &pitch : nullptr, cmgFromWake ? &heading : nullptr);
+        if (!cmgPose && (cmgFromWake || speedFromWake) && !cmgChangesSeen() && !(v > 0.0f)) {
             // A wake without motion turns nothing: the waiting pose keeps
             // the scale, and the vessel hears of the change as it would.
-            const float v = tail.getAverageCourse(3, nullptr);
             const double s = posable->getScale(PoseMask::CurrentScale);
             cmgScale = cmgFromWake ? v * s * s : v;
             cmgScaleTaken = true;
@@ -560,11 +561,11 @@ void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
             courseMadeGood();
             const double s = posable->getScale(PoseMask::CurrentScale);
             cmgPose->AccumulateNotifications();
-            const float v = tail.getAverageCourse(3, cmgPose);
+            if (v > 0.0f) cmgPose->setOrientation(pitch, heading, PoseMask::CurrentOrientation);
             cmgPose->setScale(v * s * s, PoseMask::CurrentScale);
             cmgPose->ResumeSingularNotification(false);
         } else if (speedFromWake) {
-            courseMadeGood()->setScale(tail.getAverageCourse(3, nullptr), PoseMask::CurrentScale);
+            courseMadeGood()->setScale(v, PoseMask::CurrentScale);
         }
     }
     Object::PoseChanged(pose, mask);

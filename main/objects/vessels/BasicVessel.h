@@ -288,19 +288,19 @@ protected:
     bool cmgReportHeld : 1;
     /// beginCourseMadeGoodChange holds the pose's announcements.
     bool holdingCmg : 1;
-    bool cmgFromWake = true;
-    bool speedFromWake = true;
+    bool cmgFromWake : 1;
+    bool speedFromWake : 1;
     /// The last speed and course given were numbers.
-    bool speedAvailable = true;
-    bool courseAvailable = true;
+    bool speedAvailable : 1;
+    bool courseAvailable : 1;
+    /// Positions of the description and of telemetry are longitude and
+    /// latitude.
+    bool geographicPositions : 1;
     unsigned char cogPitch = 0;
     unsigned char opaque = 0;
     bool drawTail = false;
     bool drawCMG = false;
     bool showDepth = false;
-    /// Positions of the description and of telemetry are longitude and
-    /// latitude.
-    bool geographicPositions = false;
 
     PosableStateLock* cmgLock = nullptr;
     CmgStandIn cmgStandIn;
@@ -317,7 +317,6 @@ protected:
     float bridgePosition;
     float bowReach;
     float color[3];
-    double heading = 0;
     /// What a vessel keeps once a telemetry port is opened: the socket, the
     /// projection of the datagrams' positions and the buffer they are read
     /// into (most vessels have no port).

@@ -197,7 +197,10 @@ float Tail::motionMadeGood(int n, double* pitch, double* heading) const
         // The bearing and the climb of the motion: a platform going north
         // has course 0.
         *heading = std::atan2(d[0], d[1]) * degreesPerRadian;
-        *pitch = std::atan2(d[2] / steps, horizontal) * degreesPerRadian;
+        // A level motion (a flattened wake's) does not climb: its pitch is
+        // the zero of its height, as atan2 answers it.
+        const float climb = d[2] / steps;
+        *pitch = (climb == 0.0f && horizontal > 0.0f ? climb : std::atan2(climb, horizontal)) * degreesPerRadian;
     }
     return speed;
 }
