@@ -80,9 +80,10 @@ void turnTo(OrientationInfo& o, const OrientationInfo& to, long mask)
 } // namespace
 
 BasicVessel::BasicVessel()
-    : ObjectCollection(0, 513), tail(60, 0.5f), cmgOffsetsTaken(false), cmgScaleTaken(false), cmgTurnTaken(false),
-      cmgFollowed(false), cmgChangesWaited(false), cmgReportHeld(false), holdingCmg(false), cmgFromWake(true), speedFromWake(true),
-      speedAvailable(true), courseAvailable(true), geographicPositions(false), cmgStandIn(this)
+    : ObjectCollection(0, 513), tail(60, 0.5f), cmgOffsetsTaken(false), cmgScaleTaken(false),
+      cmgTurnTaken(false), cmgFollowed(false), cmgChangesWaited(false), cmgReportHeld(false), holdingCmg(false),
+      cmgFromWake(true), speedFromWake(true), speedAvailable(true), courseAvailable(true),
+      geographicPositions(false), cmgStandIn(this)
 {
     const float sizes[4][3] = {{2, 30, 3}, {25, 75, 18}, {5, 20, 15}, {20, 40, 18}};
     for (int i = 0; i < 4; ++i) {
@@ -373,8 +374,9 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
         // it moves) and coupling it would have announced, and the pose is
         // placed when made.
         const kyrx::Point<double> before = cmgOwnerPose().position;
-        const kyrx::Point<double> was =
-            cmgOffsetsTaken ? kyrx::Point<double>(before[0], before[1] + cmgReach, before[2]) : kyrx::Point<double>(0, 0, 0);
+        const kyrx::Point<double> was = cmgOffsetsTaken
+            ? kyrx::Point<double>(before[0], before[1] + cmgReach, before[2])
+            : kyrx::Point<double>(0, 0, 0);
         cmgOffsetsTaken = true;
         cmgReach = bowReach;
         const PosableStateLock::OwnerPose taken = PosableStateLock::poseOf(posable);

@@ -111,10 +111,10 @@ TEST(Tail, EveryRingHeldStandsAtItsPositionAsTheWakeGrowsAndWraps)
         for (int k = 0; k < rings; ++k) {
             const P a = tail.ringVertex(k, 0), b = tail.ringVertex(k, Tail::pointsPerRing / 2);
             const double at = x - k;
-            EXPECT_NEAR(at, (a[0] + b[0]) / 2, 1e-6) << c.rings << " " << c.stops << " " << c.moves << " ring " << k;
-            EXPECT_NEAR(0.5 * at, (a[1] + b[1]) / 2, 1e-6) << c.rings << " " << c.stops << " " << c.moves << " ring " << k;
+            EXPECT_NEAR(at, (a[0] + b[0]) / 2, 1e-6) << c.rings << "/" << c.stops << "/" << c.moves << " ring " << k;
+            EXPECT_NEAR(0.5 * at, (a[1] + b[1]) / 2, 1e-6) << c.rings << "/" << c.stops << "/" << c.moves << " ring " << k;
         }
-        EXPECT_NEAR(std::sqrt(1.25), tail.getAverageCourse(3, nullptr), 1e-5) << c.rings << " " << c.stops << " " << c.moves;
+        EXPECT_NEAR(std::sqrt(1.25), tail.getAverageCourse(3, nullptr), 1e-5) << c.rings << "/" << c.stops << "/" << c.moves;
     }
 }
 
