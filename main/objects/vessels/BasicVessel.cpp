@@ -83,7 +83,7 @@ BasicVessel::BasicVessel()
     : ObjectCollection(0, 513), tail(60, 0.5f), cmgOffsetsTaken(false), cmgScaleTaken(false),
       cmgTurnTaken(false), cmgFollowed(false), cmgChangesWaited(false), cmgReportHeld(false), holdingCmg(false),
       cmgFromWake(true), speedFromWake(true), speedAvailable(true), courseAvailable(true),
-      geographicPositions(false), cmgStandIn(this)
+      geographicPositions(false), drawTail(false), drawCMG(false), showDepth(false), cmgStandIn(this)
 {
     const float sizes[4][3] = {{2, 30, 3}, {25, 75, 18}, {5, 20, 15}, {20, 40, 18}};
     for (int i = 0; i < 4; ++i) {
@@ -105,7 +105,6 @@ BasicVessel::BasicVessel()
     SetTypeAndVersion("BASICVESSEL", 1, 0);
     SetKeywordTable(VesselNames);
     // Distances of the default sizes until the loaded ones are known.
-    sternStart = 0;
     hullStart = partLength[Stern];
     bowStart = hullStart + partLength[Hull];
     bridgePosition = bowStart / 4;
@@ -364,7 +363,6 @@ int BasicVessel::processField(int keyword, char** fields)
 
 void BasicVessel::calculateOffsets(float bridgeNudge)
 {
-    sternStart = 0;
     hullStart = sternStart + partLength[Stern];
     bowStart = hullStart + partLength[Hull];
     bridgePosition = bowStart / 4 + bridgeNudge;

@@ -135,7 +135,10 @@ public:
     PosableStateBase* getBridgePose() const { return particulars ? particulars->bridgePose : nullptr; }
     PosableStateBase* getSternPose() const { return particulars ? particulars->sternPose : nullptr; }
     Tail& getTail() { return tail; }
-    bool isTelemetryOpen() const { return telemetry && static_cast<bool>(telemetry->socket); }
+    bool isTelemetryOpen() const
+    {
+        return particulars && particulars->telemetry && static_cast<bool>(particulars->telemetry->socket);
+    }
     bool isCmgFromWake() const { return cmgFromWake; }
     int getToggle() const { return toggle; }
     const float* getColor() const { return color; }
@@ -181,6 +184,14 @@ protected:
         float outerColor[3] = {1, 1, 1};
         bool operator==(const TargetMarks& other) const;
     };
+    /// What a vessel keeps once a telemetry port is opened: the socket, the
+    /// projection of the datagrams' positions and the buffer they are read
+    /// into (most vessels have no port).
+    struct Telemetry {
+        kyrx::Socket socket;
+        kyrx::geo::Projection projection;
+        std::string buffer;
+    };
     struct Particulars {
         /// The target marks when the description gave others than the
         /// defaults.
@@ -212,6 +223,7 @@ protected:
         /// The telemetry port the scene element gave, which the vessel
         /// keeps otherwise only in its socket.
         int telemetryPort = 0;
+        std::unique_ptr<Telemetry> telemetry;
     };
     std::unique_ptr<Particulars> particulars;
     Particulars& particularsMade();
@@ -296,11 +308,13 @@ protected:
     /// Positions of the description and of telemetry are longitude and
     /// latitude.
     bool geographicPositions : 1;
+    bool drawTail : 1;
+    bool drawCMG : 1;
+    bool showDepth : 1;
     unsigned char cogPitch = 0;
     unsigned char opaque = 0;
-    bool drawTail = false;
-    bool drawCMG = false;
-    bool showDepth = false;
+    /// The course-made-good pose's distance ahead of the reference point.
+    float bowReach;
 
     PosableStateLock* cmgLock = nullptr;
     CmgStandIn cmgStandIn;
@@ -313,19 +327,10 @@ protected:
     float partHeight[4];
     float bowStart;
     float hullStart;
-    float sternStart;
+    /// The stern starts at the reference point.
+    static constexpr float sternStart = 0;
     float bridgePosition;
-    float bowReach;
     float color[3];
-    /// What a vessel keeps once a telemetry port is opened: the socket, the
-    /// projection of the datagrams' positions and the buffer they are read
-    /// into (most vessels have no port).
-    struct Telemetry {
-        kyrx::Socket socket;
-        kyrx::geo::Projection projection;
-        std::string buffer;
-    };
-    std::unique_ptr<Telemetry> telemetry;
 };
 
 #endif
