@@ -33,31 +33,57 @@ enum Keyword { BowSize = 7,
 // relative, heading absolute.
 const long couplingMask = 0xA042A00;
 
-// A pose of nobody's on which the changes of a course-made-good pose not
-// yet made are worked out as that pose would work them out, and the
-// orientation a pose has when made.
-struct WorkPose {
-    PosableStateBase* pose;
-    OrientationInfo fresh;
-};
-
-WorkPose& workPose()
+kyrx::Point<double> atOrigin()
 {
-    static WorkPose work = [] {
-        WorkPose made{new ObjectPoseState(nullptr, "", OrientationInfo::YawPitchRoll), OrientationInfo()};
-        made.fresh = *made.pose->getOrientation(PoseMask::CurrentOrientation);
-        return made;
-    }();
-    return work;
+    return kyrx::Point<double>(0, 0, 0);
+}
+
+// Whether the pose is a vessel's as made: scale 1, at the origin and
+// unturned (every zero a positive one).
+bool atRest(const PosableStateLock::OwnerPose& pose)
+{
+    auto zero = [](double v) { return v == 0 && !std::signbit(v); };
+    for (int i = 0; i < 3; ++i)
+        if (!zero(pose.position[i]) || !zero(pose.angles[i])) return false;
+    return pose.scale == 1.0;
+}
+
+// The orientation of a course-made-good pose not yet made, turned as the
+// pose would turn it: to a pitch and heading, a roll kept unless the
+// orientation was of another type; an angle taken only where it differs
+// (a NaN always does).
+void turnTo(OrientationInfo& o, double pitch, double heading)
+{
+    if (o.type != OrientationInfo::YawPitchRoll) {
+        o.type = OrientationInfo::YawPitchRoll;
+        o.axis[2] = 0;
+    }
+    if (!(o.axis[0] == pitch)) o.axis[0] = pitch;
+    if (!(o.axis[1] == heading)) o.axis[1] = heading;
+}
+
+// The same for the angles of another orientation that the mask names; an
+// orientation of another type is taken whole.
+void turnTo(OrientationInfo& o, const OrientationInfo& to, long mask)
+{
+    o.type = to.type;
+    if (to.type == OrientationInfo::YawPitchRoll) {
+        const long bits[3] = {PoseMask::Pitch, PoseMask::Heading, PoseMask::Roll};
+        for (int i = 0; i < 3; ++i)
+            if ((mask & bits[i]) && !(o.axis[i] == to.axis[i])) o.axis[i] = to.axis[i];
+    } else {
+        o.axis = to.axis;
+    }
+    o.magnitude = to.magnitude;
 }
 
 } // namespace
 
 BasicVessel::BasicVessel()
-    : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false),
-      toggle(0), heading(0), opaque(0),
-      cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgStandIn(this), cmgFromWake(true), speedFromWake(true),
-      speedAvailable(true), courseAvailable(true), showDepth(false), geographicPositions(false)
+    : ObjectCollection(0, 513), tail(60, 0.5f), cmgOffsetsTaken(false), cmgScaleTaken(false),
+      cmgTurnTaken(false), cmgFollowed(false), cmgChangesWaited(false), cmgReportHeld(false), holdingCmg(false),
+      cmgFromWake(true), speedFromWake(true), speedAvailable(true), courseAvailable(true),
+      geographicPositions(false), drawTail(false), drawCMG(false), showDepth(false), cmgStandIn(this)
 {
     const float sizes[4][3] = {{2, 30, 3}, {25, 75, 18}, {5, 20, 15}, {20, 40, 18}};
     for (int i = 0; i < 4; ++i) {
@@ -79,7 +105,6 @@ BasicVessel::BasicVessel()
     SetTypeAndVersion("BASICVESSEL", 1, 0);
     SetKeywordTable(VesselNames);
     // Distances of the default sizes until the loaded ones are known.
-    sternStart = 0;
     hullStart = partLength[Stern];
     bowStart = hullStart + partLength[Hull];
     bridgePosition = bowStart / 4;
@@ -159,8 +184,9 @@ void BasicVessel::makeOwnFollowers()
     // its listeners heard of that then.
     cmgPose->holdNotifications();
     if (cmgScaleTaken) cmgPose->setScale(cmgScale, PoseMask::CurrentScale);
+    const PosableStateLock::OwnerPose owner = cmgOwnerPose();
     if (cmgOffsetsTaken) {
-        const kyrx::Point<double>& p = cmgOwnerPose.position;
+        const kyrx::Point<double>& p = owner.position;
         cmgPose->setPosition(p[0], p[1] + cmgReach, p[2], PoseMask::CurrentPosition);
     }
     if (cmgOffsetsTaken) {
@@ -170,7 +196,7 @@ void BasicVessel::makeOwnFollowers()
         // coupling has put it, turned as the wake, the coupling and the
         // courses given left it.
         PosableStateInfo placed = cmgPose->getPoseInfo(PoseMask::AllCurrent);
-        cmgLock->lockAgainst(cmgOwnerPose, couplingMask, cmgPose);
+        cmgLock->lockAgainst(owner, couplingMask, cmgPose);
         if (cmgFollowed) placed.position = cmgPose->getPosition(PoseMask::CurrentPosition);
         if (cmgTurnTaken) placed.orientation = cmgTurn;
         cmgPose->setPoseInfo(placed, PoseMask::AllCurrent);
@@ -187,6 +213,11 @@ void BasicVessel::makeOwnFollowers()
     }
 }
 
+PosableStateLock::OwnerPose BasicVessel::cmgOwnerPose() const
+{
+    return cmgOwnerMoved ? *cmgOwnerMoved : PosableStateLock::OwnerPose{1.0, atOrigin(), atOrigin()};
+}
+
 bool BasicVessel::cmgStaysUnmade() const
 {
     return !cmgPose && cmgOffsetsTaken && cmgWaitsUnlooked() && !cmgChangesSeen();
@@ -196,22 +227,9 @@ void BasicVessel::cmgChangedUnmade(long mask)
 {
     cmgChangesWaited = true;
     if (cmgReportHeld)
-        cmgReportMask |= mask;
+        cmgReportMask |= static_cast<int>(mask);
     else
         Object::PoseChanged(nullptr, mask);
-}
-
-PosableStateBase* BasicVessel::cmgTurnWorked()
-{
-    PosableStateBase* work = workPose().pose;
-    work->setOrientation(cmgTurnTaken ? cmgTurn : workPose().fresh, PoseMask::CurrentOrientation);
-    return work;
-}
-
-void BasicVessel::keepCmgTurn(PosableStateBase* work)
-{
-    cmgTurn = *work->getOrientation(PoseMask::CurrentOrientation);
-    cmgTurnTaken = true;
 }
 
 void BasicVessel::vesselChangedCmgUnmade(long mask)
@@ -219,9 +237,10 @@ void BasicVessel::vesselChangedCmgUnmade(long mask)
     if (mask & PoseMask::Position) {
         if (cmgFromWake) {
             const double s = posable->getScale(PoseMask::CurrentScale);
-            PosableStateBase* work = cmgTurnWorked();
-            const float v = tail.getAverageCourse(3, work);
-            keepCmgTurn(work);
+            double pitch = 0, heading = 0;
+            const float v = tail.motionMadeGood(3, &pitch, &heading);
+            if (v > 0.0f) turnTo(cmgTurn, pitch, heading);
+            cmgTurnTaken = true;
             cmgScale = v * s * s;
             cmgScaleTaken = true;
             cmgChangedUnmade(PoseMask::CurrentScale | PoseMask::CurrentOrientation);
@@ -237,10 +256,8 @@ void BasicVessel::vesselChangedCmgUnmade(long mask)
     const long carried = couplingMask & mask;
     if (carried & PoseMask::Orientation)
         if (OrientationInfo* o = posable->getOrientation(PoseMask::CurrentOrientation)) {
-            const OrientationInfo copy = *o;
-            PosableStateBase* work = cmgTurnWorked();
-            work->setOrientation(copy, carried | PoseMask::Current);
-            keepCmgTurn(work);
+            turnTo(cmgTurn, *o, carried);
+            cmgTurnTaken = true;
         }
     cmgFollowed = true;
     cmgChangedUnmade(PoseMask::CurrentPosition | (carried & PoseMask::Orientation));
@@ -346,7 +363,6 @@ int BasicVessel::processField(int keyword, char** fields)
 
 void BasicVessel::calculateOffsets(float bridgeNudge)
 {
-    sternStart = 0;
     hullStart = sternStart + partLength[Stern];
     bowStart = hullStart + partLength[Hull];
     bridgePosition = bowStart / 4 + bridgeNudge;
@@ -355,14 +371,18 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
         // The pose waits: the vessel hears now what placing the pose (when
         // it moves) and coupling it would have announced, and the pose is
         // placed when made.
+        const kyrx::Point<double> before = cmgOwnerPose().position;
         const kyrx::Point<double> was = cmgOffsetsTaken
-            ? kyrx::Point<double>(cmgOwnerPose.position[0], cmgOwnerPose.position[1] + cmgReach,
-                                  cmgOwnerPose.position[2])
+            ? kyrx::Point<double>(before[0], before[1] + cmgReach, before[2])
             : kyrx::Point<double>(0, 0, 0);
         cmgOffsetsTaken = true;
         cmgReach = bowReach;
-        cmgOwnerPose = PosableStateLock::poseOf(posable);
-        const kyrx::Point<double>& p = cmgOwnerPose.position;
+        const PosableStateLock::OwnerPose taken = PosableStateLock::poseOf(posable);
+        if (atRest(taken))
+            cmgOwnerMoved.reset();
+        else
+            cmgOwnerMoved = std::make_unique<PosableStateLock::OwnerPose>(taken);
+        const kyrx::Point<double>& p = taken.position;
         // A pose that may wait through the vessel's moves is not made by
         // the first.
         awaitOwnFollowers(!cmgWaitsUnlooked());
@@ -412,9 +432,8 @@ double BasicVessel::takeSpeed(float speed, double knotsPerUnit)
 
 void BasicVessel::turnUnmade(float course)
 {
-    PosableStateBase* work = cmgTurnWorked();
-    work->setOrientation(0.0, course, PoseMask::CurrentOrientation);
-    keepCmgTurn(work);
+    turnTo(cmgTurn, 0.0, course);
+    cmgTurnTaken = true;
 }
 
 void BasicVessel::setCourseMadeGood(float course, float speed)
@@ -529,11 +548,11 @@ void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
         extendTail();
         // The wake's speed is asked for here only while the pose waits; a
         // pose that exists is turned and scaled by the branches below.
-        if (!cmgPose && (cmgFromWake || speedFromWake) && !cmgChangesSeen() &&
-            !(tail.getAverageCourse(3, nullptr) > 0.0f)) {
+        double pitch = 0, heading = 0;
+        const float v = tail.motionMadeGood(3, cmgFromWake ? &pitch : nullptr, cmgFromWake ? &heading : nullptr);
+        if (!cmgPose && (cmgFromWake || speedFromWake) && !cmgChangesSeen() && !(v > 0.0f)) {
             // A wake without motion turns nothing: the waiting pose keeps
             // the scale, and the vessel hears of the change as it would.
-            const float v = tail.getAverageCourse(3, nullptr);
             const double s = posable->getScale(PoseMask::CurrentScale);
             cmgScale = cmgFromWake ? v * s * s : v;
             cmgScaleTaken = true;
@@ -542,11 +561,11 @@ void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
             courseMadeGood();
             const double s = posable->getScale(PoseMask::CurrentScale);
             cmgPose->AccumulateNotifications();
-            const float v = tail.getAverageCourse(3, cmgPose);
+            if (v > 0.0f) cmgPose->setOrientation(pitch, heading, PoseMask::CurrentOrientation);
             cmgPose->setScale(v * s * s, PoseMask::CurrentScale);
             cmgPose->ResumeSingularNotification(false);
         } else if (speedFromWake) {
-            courseMadeGood()->setScale(tail.getAverageCourse(3, nullptr), PoseMask::CurrentScale);
+            courseMadeGood()->setScale(v, PoseMask::CurrentScale);
         }
     }
     Object::PoseChanged(pose, mask);

@@ -135,7 +135,10 @@ public:
     PosableStateBase* getBridgePose() const { return particulars ? particulars->bridgePose : nullptr; }
     PosableStateBase* getSternPose() const { return particulars ? particulars->sternPose : nullptr; }
     Tail& getTail() { return tail; }
-    bool isTelemetryOpen() const { return telemetry && static_cast<bool>(telemetry->socket); }
+    bool isTelemetryOpen() const
+    {
+        return particulars && particulars->telemetry && static_cast<bool>(particulars->telemetry->socket);
+    }
     bool isCmgFromWake() const { return cmgFromWake; }
     int getToggle() const { return toggle; }
     const float* getColor() const { return color; }
@@ -181,6 +184,14 @@ protected:
         float outerColor[3] = {1, 1, 1};
         bool operator==(const TargetMarks& other) const;
     };
+    /// What a vessel keeps once a telemetry port is opened: the socket, the
+    /// projection of the datagrams' positions and the buffer they are read
+    /// into (most vessels have no port).
+    struct Telemetry {
+        kyrx::Socket socket;
+        kyrx::geo::Projection projection;
+        std::string buffer;
+    };
     struct Particulars {
         /// The target marks when the description gave others than the
         /// defaults.
@@ -212,6 +223,7 @@ protected:
         /// The telemetry port the scene element gave, which the vessel
         /// keeps otherwise only in its socket.
         int telemetryPort = 0;
+        std::unique_ptr<Telemetry> telemetry;
     };
     std::unique_ptr<Particulars> particulars;
     Particulars& particularsMade();
@@ -219,22 +231,6 @@ protected:
     const TargetMarks& targetMarks() const;
     /// Keeps the marks; those of the defaults make no particulars.
     void setTargetMarks(const TargetMarks& marks);
-    Tail tail;
-    bool drawTail;
-    bool drawCMG;
-    float partWidth[4];
-    float partLength[4];
-    float partHeight[4];
-    float bowStart;
-    float hullStart;
-    float sternStart;
-    float bridgePosition;
-    float bowReach;
-    float color[3];
-    int toggle;
-    double heading;
-    unsigned char opaque;
-    unsigned char cogPitch;
     /// Holds the course-made-good pose's address until the pose is made.
     class CmgStandIn : public Addressable {
     public:
@@ -256,29 +252,6 @@ protected:
     /// Makes the course-made-good pose's node below the vessel's node,
     /// which awaits it from the label on (held by the stand-in).
     void makeAwaitedAddresses(DottedAddress* node) override;
-    PosableStateBase* cmgPose;
-    PosableStateLock* cmgLock;
-    CmgStandIn cmgStandIn;
-    /// What calculateOffsets gave while the pose waits: the vessel's pose
-    /// then, and the pose's distance ahead of it; and the scale the wake
-    /// gave it.
-    bool cmgOffsetsTaken = false;
-    bool cmgScaleTaken = false;
-    float cmgReach = 0;
-    double cmgScale = 0;
-    PosableStateLock::OwnerPose cmgOwnerPose;
-    /// beginCourseMadeGoodChange holds the pose's announcements.
-    bool holdingCmg = false;
-    /// While the pose waits through changes (cmgWaitsUnlooked): its
-    /// orientation and scale as they would stand (when taken), whether
-    /// its coupling would have moved it since calculateOffsets, and the
-    /// changes of a report that would have reached the vessel as one.
-    OrientationInfo cmgTurn;
-    bool cmgTurnTaken = false;
-    bool cmgFollowed = false;
-    bool cmgChangesWaited = false;
-    bool cmgReportHeld = false;
-    long cmgReportMask = 0;
     /// Whether the waiting pose may stay so through the change now.
     bool cmgStaysUnmade() const;
     /// A change of the waiting pose, told to the vessel as the pose would
@@ -288,10 +261,6 @@ protected:
     /// the wake turns and scales it, the vessel hears of its own change,
     /// and then the coupling's move of the pose.
     void vesselChangedCmgUnmade(long mask);
-    /// The shared work pose, turned as the waiting pose stands.
-    PosableStateBase* cmgTurnWorked();
-    /// Keeps the work pose's orientation as the waiting pose's.
-    void keepCmgTurn(PosableStateBase* work);
     /// The wake takes the vessel's position (flattened unless cogPitch).
     void extendTail();
     /// Keeps whether the speed is a number and the speed in knots; answers
@@ -299,26 +268,69 @@ protected:
     double takeSpeed(float speed, double knotsPerUnit);
     /// Turns the waiting pose to the course.
     void turnUnmade(float course);
-    bool cmgFromWake;
-    bool speedFromWake;
-    /// The last speed and course given were numbers.
-    bool speedAvailable;
-    bool courseAvailable;
+
+    // What a move, a turn and a report of the vessel take, together: the
+    // wake and the course-made-good pose, or its state while it waits.
+    Tail tail;
+    PosableStateBase* cmgPose = nullptr;
+    /// While the pose waits: the scale the wake or the speed gave it (when
+    /// taken), and its orientation as it would stand (when taken).
+    double cmgScale = 0;
+    OrientationInfo cmgTurn;
+    /// The changes of a report that would have reached the vessel as one
+    /// (pose mask bits, which all lie in the lower 32).
+    int cmgReportMask = 0;
+    /// The pose's distance ahead of the vessel that calculateOffsets gave
+    /// while the pose waits.
+    float cmgReach = 0;
     /// The last speed given, in knots.
     float speedInKnots = 0;
-    /// What a vessel keeps once a telemetry port is opened: the socket, the
-    /// projection of the datagrams' positions and the buffer they are read
-    /// into (most vessels have no port).
-    struct Telemetry {
-        kyrx::Socket socket;
-        kyrx::geo::Projection projection;
-        std::string buffer;
-    };
-    std::unique_ptr<Telemetry> telemetry;
-    bool showDepth;
+    int toggle = 0;
+    /// What calculateOffsets gave while the pose waits (the vessel's pose
+    /// then and cmgReach), and the scale taken.
+    bool cmgOffsetsTaken : 1;
+    bool cmgScaleTaken : 1;
+    /// While the pose waits through changes (cmgWaitsUnlooked): whether
+    /// cmgTurn is taken, whether its coupling would have moved it since
+    /// calculateOffsets, whether it changed at all, and whether a report
+    /// holds its changes.
+    bool cmgTurnTaken : 1;
+    bool cmgFollowed : 1;
+    bool cmgChangesWaited : 1;
+    bool cmgReportHeld : 1;
+    /// beginCourseMadeGoodChange holds the pose's announcements.
+    bool holdingCmg : 1;
+    bool cmgFromWake : 1;
+    bool speedFromWake : 1;
+    /// The last speed and course given were numbers.
+    bool speedAvailable : 1;
+    bool courseAvailable : 1;
     /// Positions of the description and of telemetry are longitude and
     /// latitude.
-    bool geographicPositions;
+    bool geographicPositions : 1;
+    bool drawTail : 1;
+    bool drawCMG : 1;
+    bool showDepth : 1;
+    unsigned char cogPitch = 0;
+    unsigned char opaque = 0;
+    /// The course-made-good pose's distance ahead of the reference point.
+    float bowReach;
+
+    PosableStateLock* cmgLock = nullptr;
+    CmgStandIn cmgStandIn;
+    /// The vessel's pose when calculateOffsets gave the waiting pose's
+    /// offsets, kept where it was not the pose of a vessel as made.
+    std::unique_ptr<PosableStateLock::OwnerPose> cmgOwnerMoved;
+    PosableStateLock::OwnerPose cmgOwnerPose() const;
+    float partWidth[4];
+    float partLength[4];
+    float partHeight[4];
+    float bowStart;
+    float hullStart;
+    /// The stern starts at the reference point.
+    static constexpr float sternStart = 0;
+    float bridgePosition;
+    float color[3];
 };
 
 #endif

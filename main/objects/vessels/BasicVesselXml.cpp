@@ -24,6 +24,14 @@ namespace {
 
 typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
 
+// The attribute's flag; the one kept where it gives none.
+bool flagOf(const XmlAttribute& a, bool kept)
+{
+    bool flag = kept;
+    a.GetFlag(flag);
+    return flag;
+}
+
 // Up to n white-space separated numbers of the attribute into the values
 // (the others keep theirs); the count read.
 template <class T>
@@ -70,7 +78,7 @@ double bearing(double dx, double dy)
 
 void BasicVessel::openTelemetry(int port)
 {
-    if (telemetry) telemetry->socket = kyrx::Socket();
+    if (particulars && particulars->telemetry) particulars->telemetry->socket = kyrx::Socket();
     if (port <= 0 || port > 65535) {
         reportError("telemetryPort " + std::to_string(port) + " of " + GetLabel() + " is not a port number");
         return;
@@ -79,6 +87,7 @@ void BasicVessel::openTelemetry(int port)
         kyrx::UDPSocket socket;
         socket.SetNonBlocking();
         socket.Bind(kyrx::IPSocket::Address("ANY", port));
+        std::unique_ptr<Telemetry>& telemetry = particularsMade().telemetry;
         if (!telemetry) telemetry = std::make_unique<Telemetry>();
         telemetry->socket = socket;
     } catch (const kyrx::Exception& e) {
@@ -181,9 +190,9 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
          [](V& v, R r) { TargetMarks m = v.targetMarks(); readNumbers(r.a, m.innerColor, 3); v.setTargetMarks(m); }},
         {"target_outer_color",
          [](V& v, R r) { TargetMarks m = v.targetMarks(); readNumbers(r.a, m.outerColor, 3); v.setTargetMarks(m); }},
-        {"draw_tail", [](V& v, R r) { r.a.GetFlag(v.drawTail); }},
-        {"draw_cmg", [](V& v, R r) { r.a.GetFlag(v.drawCMG); }},
-        {"show_depth", [](V& v, R r) { r.a.GetFlag(v.showDepth); }},
+        {"draw_tail", [](V& v, R r) { v.drawTail = flagOf(r.a, v.drawTail); }},
+        {"draw_cmg", [](V& v, R r) { v.drawCMG = flagOf(r.a, v.drawCMG); }},
+        {"show_depth", [](V& v, R r) { v.showDepth = flagOf(r.a, v.showDepth); }},
         {"speed_units", [](V& v, R r) { v.particularsMade().speedUnits = r.a.Value(); }},
         {"projection", [](V& v, R r) { v.geographicPositions = r.a.Value() == "Geographic"; }},
     };
@@ -296,7 +305,7 @@ void BasicVessel::applyTelemetry(XmlNode node)
 {
     showTimeBounds = 1;
     double x, y, z;
-    if (!positionOf(node, x, y, z, telemetry->projection)) return;
+    if (!positionOf(node, x, y, z, particulars->telemetry->projection)) return;
     XmlAttribute a;
     double t = 0;
     if ((a = node.GetFirstAttribute("time")) && !(readNumber(a, t) && std::isfinite(t))) {
@@ -324,11 +333,12 @@ void BasicVessel::applyTelemetry(XmlNode node)
 
 bool BasicVessel::readTelemetry()
 {
-    std::string& receiveBuffer = telemetry->buffer;
+    Telemetry& telemetry = *particulars->telemetry;
+    std::string& receiveBuffer = telemetry.buffer;
     receiveBuffer.resize(maxTelemetryBytes);
     try {
         kyrx::Socket::Address from;
-        telemetry->socket.RecvFrom(receiveBuffer, from);
+        telemetry.socket.RecvFrom(receiveBuffer, from);
     } catch (const kyrx::Socket::WouldBlockException&) {
         return false;
     } catch (const kyrx::Socket::Interrupted&) {

@@ -55,7 +55,7 @@ const RingTable& ringTable()
 
 Tail::Tail(int rings, float tubeRadius)
     : head(0), count(0), limit(std::max(rings, 2)), capacity(std::max(rings, 2)), radius(tubeRadius),
-      ringlessSlot(-1), lastPosition(0, 0, 0)
+      ringlessSlot(-1), framesRoom(0), lastPosition(0, 0, 0), positionBefore(0, 0, 0), side(0, 0, 0)
 {
 }
 
@@ -70,8 +70,22 @@ std::array<float, 3> Tail::colorOfSegment(int k) const
 
 Tail::Frame Tail::frameOf(int slot) const
 {
-    if (!rings || slot >= static_cast<int>(rings->frames.size())) return Frame{P(0, 0, 0), {0, 0, 0}, {0, 0, 0}};
-    return rings->frames[static_cast<std::size_t>(slot)];
+    if (slot >= framesRoom) return Frame{P(0, 0, 0), {0, 0, 0}, {0, 0, 0}};
+    return frames[static_cast<std::size_t>(slot)];
+}
+
+Tail::Frame& Tail::frameAt(int slot)
+{
+    if (slot >= framesRoom) {
+        // The slots fill from 0 until the buffer wraps: a short wake keeps
+        // the first few frames, a longer one all it can hold.
+        const int room = slot < firstFrames ? std::min(capacity, firstFrames) : capacity;
+        std::unique_ptr<Frame[]> grown(new Frame[static_cast<std::size_t>(room)]());
+        std::copy(frames.get(), frames.get() + framesRoom, grown.get());
+        frames = std::move(grown);
+        framesRoom = room;
+    }
+    return frames[static_cast<std::size_t>(slot)];
 }
 
 int Tail::slotBefore(int k) const
@@ -104,9 +118,9 @@ kyrx::Point<double> Tail::vertexOf(const Frame& frame, int j, short* normal) con
 
 void Tail::buildRing(int slot)
 {
-    P* ring = &rings->ringPoints[static_cast<std::size_t>(slot) * pointsPerRing];
-    short* normals = &rings->ringNormals[static_cast<std::size_t>(slot) * pointsPerRing * 3];
-    for (int j = 0; j < pointsPerRing; ++j) ring[j] = vertexOf(rings->frames[static_cast<std::size_t>(slot)], j, &normals[3 * j]);
+    MadeRing& ring = (*made)[static_cast<std::size_t>(slot)];
+    const Frame& frame = frames[static_cast<std::size_t>(slot)];
+    for (int j = 0; j < pointsPerRing; ++j) ring.points[j] = vertexOf(frame, j, &ring.normals[3 * j]);
 }
 
 kyrx::Point<double> Tail::ringVertex(int k, int j) const
@@ -126,34 +140,27 @@ void Tail::newPosition(const kyrx::Point<double>& p)
         lastPosition = p;
         ringlessSlot = head;
     } else {
-        if (!rings) rings = std::make_unique<Rings>();
-        Rings& r = *rings;
+        P direction;
         if (count == 1) {
-            r.direction = p - lastPosition;
-            r.side = P(r.direction[2], r.direction[0], r.direction[1]);
+            direction = p - lastPosition;
+            side = P(direction[2], direction[0], direction[1]);
         } else {
             // The step over two positions, centred on the last; the side
             // keeps its direction so that the rings do not twist.
-            r.direction = p - r.positionBefore;
+            direction = p - positionBefore;
         }
-        r.up = unit(cross(r.direction, r.side));
-        r.side = unit(cross(r.up, r.direction));
-        // The slots fill from 0 until the buffer wraps: the frames grow
-        // with the wake.
-        if (head >= static_cast<int>(r.frames.size())) {
-            if (r.frames.empty()) r.frames.reserve(static_cast<std::size_t>(std::min(capacity, 8)));
-            r.frames.resize(static_cast<std::size_t>(head) + 1);
-        }
-        Frame& frame = r.frames[static_cast<std::size_t>(head)];
+        const P up = unit(cross(direction, side));
+        side = unit(cross(up, direction));
+        Frame& frame = frameAt(head);
         frame.position = p;
         for (int i = 0; i < 3; ++i) {
-            frame.side[i] = static_cast<float>(r.side[i]);
-            frame.up[i] = static_cast<float>(r.up[i]);
+            frame.side[i] = static_cast<float>(side[i]);
+            frame.up[i] = static_cast<float>(up[i]);
         }
         // A slot whose ring the drawing has made keeps it up to date; the
         // drawing makes the others.
-        if (static_cast<std::size_t>(head) * pointsPerRing < r.ringPoints.size()) buildRing(head);
-        r.positionBefore = lastPosition;
+        if (made && static_cast<std::size_t>(head) < made->size()) buildRing(head);
+        positionBefore = lastPosition;
         lastPosition = p;
     }
     count = std::min(count + 1, capacity);
@@ -167,6 +174,14 @@ void Tail::truncateTailAt(int n)
 
 float Tail::getAverageCourse(int n, PosableStateBase* pose)
 {
+    double pitch = 0, heading = 0;
+    const float speed = motionMadeGood(n, pose ? &pitch : nullptr, pose ? &heading : nullptr);
+    if (pose && speed > 0.0f) pose->setOrientation(pitch, heading, PoseMask::CurrentOrientation);
+    return speed;
+}
+
+float Tail::motionMadeGood(int n, double* pitch, double* heading) const
+{
     if (n >= capacity) n = capacity - 1;
     const int rings = count - (ringlessSlotInUse() ? 1 : 0);
     if (n < 1 || rings < 2) return 0.0f;
@@ -178,12 +193,14 @@ float Tail::getAverageCourse(int n, PosableStateBase* pose)
     for (int i = 0; i < 3; ++i) d[i] = static_cast<float>(newest[i]) - static_cast<float>(reference[i]);
     const float speed = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / steps;
     const float horizontal = std::sqrt(d[0] * d[0] + d[1] * d[1]) / steps;
-    if (pose && speed > 0.0f) {
+    if (pitch && heading && speed > 0.0f) {
         // The bearing and the climb of the motion: a platform going north
         // has course 0.
-        double heading = std::atan2(d[0], d[1]) * degreesPerRadian;
-        double pitch = std::atan2(d[2] / steps, horizontal) * degreesPerRadian;
-        pose->setOrientation(pitch, heading, PoseMask::CurrentOrientation);
+        *heading = std::atan2(d[0], d[1]) * degreesPerRadian;
+        // A level motion (a flattened wake's) does not climb: its pitch is
+        // the zero of its height, as atan2 answers it.
+        const float climb = d[2] / steps;
+        *pitch = (climb == 0.0f && horizontal > 0.0f ? climb : std::atan2(climb, horizontal)) * degreesPerRadian;
     }
     return speed;
 }
@@ -192,15 +209,13 @@ void Tail::DrawIn(const DrawContext& context)
 {
     const double r = context.viewScale();
     const P viewOrigin = context.referencePoint();
-    if (!rings) rings = std::make_unique<Rings>();
-    Rings& made = *rings;
-    const std::size_t built = made.ringPoints.size() / pointsPerRing;
-    if (built < made.frames.size()) {
-        // Every slot with a frame gets the ring it makes, the first time
-        // the wake is drawn and as the wake grows.
-        made.ringPoints.resize(made.frames.size() * pointsPerRing, P(0, 0, 0));
-        made.ringNormals.resize(made.frames.size() * pointsPerRing * 3, 0);
-        for (std::size_t slot = built; slot < made.frames.size(); ++slot) buildRing(static_cast<int>(slot));
+    if (!made) made = std::make_unique<std::vector<MadeRing>>();
+    const std::size_t built = made->size();
+    if (built < static_cast<std::size_t>(framesRoom)) {
+        // Every slot with room for a frame gets the ring it makes, the
+        // first time the wake is drawn and as the wake grows.
+        made->resize(static_cast<std::size_t>(framesRoom));
+        for (std::size_t slot = built; slot < made->size(); ++slot) buildRing(static_cast<int>(slot));
     }
     DrawStateScope state(context);
     state.shadeModel(GL_FLAT);
@@ -214,8 +229,8 @@ void Tail::DrawIn(const DrawContext& context)
     for (int k = 0; k < m - 2; ++k) {
         glColor3fv(colorOfSegment(k).data());
         const int s = slotBefore(k), t = slotBefore(k + 1);
-        const P* later = &made.ringPoints[static_cast<std::size_t>(s) * pointsPerRing];
-        const P* earlier = &made.ringPoints[static_cast<std::size_t>(t) * pointsPerRing];
+        const P* later = (*made)[static_cast<std::size_t>(s)].points;
+        const P* earlier = (*made)[static_cast<std::size_t>(t)].points;
         if (r <= 0.001) {
             glBegin(GL_LINES);
             vertex(earlier[0]);
@@ -223,8 +238,8 @@ void Tail::DrawIn(const DrawContext& context)
             glEnd();
             continue;
         }
-        const short* laterNormals = &made.ringNormals[static_cast<std::size_t>(s) * pointsPerRing * 3];
-        const short* earlierNormals = &made.ringNormals[static_cast<std::size_t>(t) * pointsPerRing * 3];
+        const short* laterNormals = (*made)[static_cast<std::size_t>(s)].normals;
+        const short* earlierNormals = (*made)[static_cast<std::size_t>(t)].normals;
         glBegin(GL_QUAD_STRIP);
         for (int j = 0; j <= pointsPerRing; ++j) {
             const int i = j % pointsPerRing;

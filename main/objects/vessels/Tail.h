@@ -34,6 +34,9 @@ public:
     /// a position), 0 with fewer than two rings; with a pose, turns the
     /// pose to the heading and pitch of that motion.
     float getAverageCourse(int n, PosableStateBase* pose);
+    /// The same speed; where it is above 0 and the angles are asked for,
+    /// the pitch and the heading of that motion (degrees) besides.
+    float motionMadeGood(int n, double* pitch, double* heading) const;
 
     int getCount() const { return count; }
     int getLimit() const { return limit; }
@@ -54,7 +57,15 @@ private:
         float side[3];
         float up[3];
     };
-    struct Rings;
+    /// The vertices and normals of a slot's ring, which a wake keeps once
+    /// it is drawn.
+    struct MadeRing {
+        kyrx::Point<double> points[pointsPerRing];
+        short normals[3 * pointsPerRing];
+    };
+    /// The frames a wake first has room for; a longer wake then takes room
+    /// for all its rings at once.
+    static const int firstFrames = 8;
 
     int slotBefore(int k) const;
     /// The frame of a slot, all zero where the slot has held no ring.
@@ -64,22 +75,8 @@ private:
     kyrx::Point<double> vertexOf(const Frame& frame, int j, short* normal = nullptr) const;
     /// The points and normals of the slot's ring, from its frame.
     void buildRing(int slot);
-
-    /// What a wake keeps once it has a ring (a wake that never moves
-    /// holds none of it): the frames of the slots that have held a ring
-    /// (a ring buffer filled from slot 0, so a short wake keeps only its
-    /// few), the ring vertices and normals of those slots, made when the
-    /// wake is first drawn and from then on as each position arrives, and
-    /// the direction of travel the rings follow.
-    struct Rings {
-        std::vector<Frame> frames;
-        std::vector<kyrx::Point<double>> ringPoints;
-        std::vector<short> ringNormals;
-        kyrx::Point<double> side{0, 0, 0};
-        kyrx::Point<double> up{0, 0, 0};
-        kyrx::Point<double> direction{0, 0, 0};
-        kyrx::Point<double> positionBefore{0, 0, 0};
-    };
+    /// The frame of the slot, with room made for it.
+    Frame& frameAt(int slot);
 
     int head;
     int count;
@@ -89,8 +86,20 @@ private:
     /// The slot of the first position after an empty wake, which has no
     /// ring, or -1.
     int ringlessSlot;
+    /// The slots the frames have room for: none until the wake has a ring,
+    /// then the first few, then all (a ring buffer filled from slot 0, so
+    /// a short wake keeps only its few). Slots that have held no ring hold
+    /// a zero frame.
+    int framesRoom;
     kyrx::Point<double> lastPosition;
-    std::unique_ptr<Rings> rings;
+    /// The position before the last, and the direction across the travel
+    /// that the rings follow.
+    kyrx::Point<double> positionBefore;
+    kyrx::Point<double> side;
+    std::unique_ptr<Frame[]> frames;
+    /// The rings of the slots with room for a frame, made when the wake is
+    /// first drawn and from then on as each position arrives.
+    std::unique_ptr<std::vector<MadeRing>> made;
 };
 
 #endif

@@ -81,7 +81,7 @@ void Vessel::motionOf(Gps& gps, OrientationInfo& orientation, float& course, flo
     Receivers& made = receiversMade();
     course = speed = 0;
     if (gps.haveHeading()) {
-        heading = gps.getHeading();
+        const double heading = gps.getHeading();
         orientation.axis[1] = heading;
         if (gps.haveCog()) {
             course = static_cast<float>(gps.getCOG());

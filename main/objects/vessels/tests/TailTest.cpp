@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,6 +84,38 @@ TEST(Tail, TheCourseMadeGoodIsTheBearingOfTheMotion)
     Tail young(60, 0.5f);
     for (int i = 1; i <= 3; ++i) young.newPosition(P(0, 2.0 * i, 0));
     EXPECT_NEAR(2.0f, young.getAverageCourse(3, nullptr), 1e-5);
+}
+
+TEST(Tail, EveryRingHeldStandsAtItsPositionAsTheWakeGrowsAndWraps)
+{
+    // A wake takes room for its frames as it grows: the rings it already
+    // holds stay where they were, whichever slot the first ring falls in
+    // and however often the buffer wraps.
+    struct Case {
+        int rings;
+        int stops; // moves each followed by a stop, which leave no ring
+        int moves;
+    } cases[] = {{60, 0, 12}, {60, 9, 5}, {60, 9, 20}, {5, 0, 12}, {60, 0, 70}, {3, 2, 4}};
+    for (const Case& c : cases) {
+        Tail tail(c.rings, 0.5f);
+        double x = 0;
+        for (int i = 0; i < c.stops; ++i) {
+            tail.newPosition(P(++x, 0, 0));
+            tail.newPosition(P(x, 0, 0));
+        }
+        for (int i = 0; i < c.moves; ++i) {
+            x += 1;
+            tail.newPosition(P(x, 0.5 * x, 0));
+        }
+        const int rings = std::min(c.moves, c.rings) - 1;
+        for (int k = 0; k < rings; ++k) {
+            const P a = tail.ringVertex(k, 0), b = tail.ringVertex(k, Tail::pointsPerRing / 2);
+            const double at = x - k;
+            EXPECT_NEAR(at, (a[0] + b[0]) / 2, 1e-6) << c.rings << "/" << c.stops << "/" << c.moves << " ring " << k;
+            EXPECT_NEAR(0.5 * at, (a[1] + b[1]) / 2, 1e-6) << c.rings << "/" << c.stops << "/" << c.moves << " ring " << k;
+        }
+        EXPECT_NEAR(std::sqrt(1.25), tail.getAverageCourse(3, nullptr), 1e-5) << c.rings << "/" << c.stops << "/" << c.moves;
+    }
 }
 
 } // namespace
