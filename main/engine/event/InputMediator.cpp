@@ -132,6 +132,27 @@ InputMediator::~InputMediator()
         interactorEventMediator->RemoveInteractor(this, -1);
 }
 
+InputMediator::SteadyWalk::SteadyWalk(InputMediator& mediator, InteractorList* from)
+    : mediator(mediator), walk{from, false, nullptr, mediator.walks}
+{
+    mediator.walks = &walk;
+}
+
+InputMediator::SteadyWalk::~SteadyWalk()
+{
+    mediator.walks = walk.outer;
+}
+
+void InputMediator::SteadyWalk::moveOn()
+{
+    if (walk.currentRemoved) {
+        walk.currentRemoved = false;
+        walk.current = walk.resume;
+    } else if (walk.current) {
+        walk.current = walk.current->next;
+    }
+}
+
 void InputMediator::unlink(InteractorList* node)
 {
     interestsChanged();

@@ -106,6 +106,42 @@ protected:
         return askChain(code);
     }
 
+    // A walk down the chain that is under way; nodes removed while it runs
+    // are stepped over so that it never touches a freed node.
+    struct Walk {
+        InteractorList* current;
+        bool currentRemoved;
+        InteractorList* resume;
+        Walk* outer;
+    };
+    /// A walk of the chain by a subclass that the interactors it offers
+    /// events to cannot break: a node taken out of the chain (or freed)
+    /// while the walk stands is stepped over, as in the mediator's own walk.
+    class SteadyWalk {
+    public:
+        SteadyWalk(InputMediator& mediator, InteractorList* from);
+        ~SteadyWalk();
+        SteadyWalk(const SteadyWalk&) = delete;
+        SteadyWalk& operator=(const SteadyWalk&) = delete;
+
+        /// The node the walk stands on; null past the end.
+        InteractorList* at() const { return walk.currentRemoved ? nullptr : walk.current; }
+        /// Whether the node stood on left the chain since the walk came to it.
+        bool left() const { return walk.currentRemoved; }
+        /// Stands on a node of the chain.
+        void standOn(InteractorList* node)
+        {
+            walk.current = node;
+            walk.currentRemoved = false;
+        }
+        /// To the node after the one stood on, or after where it was.
+        void moveOn();
+
+    private:
+        InputMediator& mediator;
+        Walk walk;
+    };
+
     /// Some nodes of the chain in order, found for one custom event and
     /// good for the generation of interests they were found in: a walk
     /// that holds one reads it only while the generation is unchanged (the
@@ -164,14 +200,6 @@ protected:
     };
 
 private:
-    // A walk down the chain that is under way; nodes removed while it runs
-    // are stepped over so that it never touches a freed node.
-    struct Walk {
-        InteractorList* current;
-        bool currentRemoved;
-        InteractorList* resume;
-        Walk* outer;
-    };
 
     /// Asks the chain whether it takes the custom event, and keeps the answer.
     bool askChain(unsigned code);

@@ -62,15 +62,19 @@ int WindowMediator::HandleInput(unsigned code, InputInfo* info)
         });
         InteractorList* const last = route.mark;
         InteractorList* offered = nullptr;
+        SteadyWalk walk(*this, nullptr);
         for (std::size_t next = 0; next < route.nodes.size(); ++next) {
             InteractorList* node = route.nodes[next];
-            InteractorList* after = node->next;
+            walk.standOn(node);
             offered = node;
-            offerTo(node, code, info);
+            offerTo(walk, code, info);
             // A change of the windows or their interests: the rest are
-            // offered it one by one.
-            if (interestsGeneration() != generation || route.generation != generation)
-                return offerFrom(after, code, info);
+            // offered it one by one, from the window after this one (or
+            // after where it was, had it left).
+            if (interestsGeneration() != generation || route.generation != generation) {
+                walk.moveOn();
+                return offerFrom(walk.at(), code, info);
+            }
         }
         if (last && offered != last)
             info->window = static_cast<ToglWindow*>(last->interactor);
@@ -79,22 +83,24 @@ int WindowMediator::HandleInput(unsigned code, InputInfo* info)
     return offerFrom(getHead(), code, info);
 }
 
-void WindowMediator::offerTo(InteractorList* node, unsigned code, InputInfo* info)
+void WindowMediator::offerTo(SteadyWalk& walk, unsigned code, InputInfo* info)
 {
+    InteractorList* node = walk.at();
     ToglWindow* window = static_cast<ToglWindow*>(node->interactor);
     info->window = window;
-    if (window->getMediator()->HandleInput(code, info) == -1)
+    // A window that left while its chain was busy is not removed again.
+    if (window->getMediator()->HandleInput(code, info) == -1 && !walk.left())
         removeListMember(node, true);
 }
 
 int WindowMediator::offerFrom(InteractorList* node, unsigned code, InputInfo* info)
 {
-    while (node && node->next) {
-        InteractorList* next = node->next;
-        if (static_cast<ToglWindow*>(node->interactor)->getMediator())
-            offerTo(node, code, info);
-        node = next;
-    }
+    // A window's chain may close another window (or its own) while the
+    // event is offered: the walk steps over what leaves.
+    SteadyWalk walk(*this, node);
+    for (; walk.at() && walk.at()->next; walk.moveOn())
+        if (static_cast<ToglWindow*>(walk.at()->interactor)->getMediator())
+            offerTo(walk, code, info);
     return 1;
 }
 

@@ -28,9 +28,10 @@ protected:
     bool chainTakes(unsigned code) override;
 
 private:
-    /// Offers the event to the window of the node through its own chain
-    /// (the record naming the window); a window that answers -1 leaves.
-    void offerTo(InteractorList* node, unsigned code, InputInfo* info);
+    /// Offers the event to the window of the node the walk stands on
+    /// through its own chain (the record naming the window); a window that
+    /// answers -1 leaves.
+    void offerTo(SteadyWalk& walk, unsigned code, InputInfo* info);
     /// The same for every window with a chain from the node on; answers 1.
     int offerFrom(InteractorList* node, unsigned code, InputInfo* info);
 

@@ -670,6 +670,47 @@ TEST_F(MediatorTest, WindowsWhoseChainComesToTakeAnEventGetIt)
     last.getMediator()->RemoveInteractor(&hearing, -1);
 }
 
+// A window's chain may take a window out of the mediator while an event is
+// offered to the windows (its own, or one still to come): the windows left
+// are offered the event, the one taken out no more, whether the event is
+// handed to every window or only to those whose chains take it.
+TEST_F(MediatorTest, AWindowTakenOutWhileTheWindowsAreOfferedAnEventIsSteppedOver)
+{
+    const unsigned custom = Interactor::newEventType("closingX", 0)->code;
+    struct Case {
+        const char* name;
+        bool takesOwn;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"the next window", false, {"actorX", "lastX"}},
+        {"its own window", true, {"actorX", "middleX", "lastX"}},
+    };
+    for (unsigned code : {0u, custom})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (code ? ", a custom event" : ", the idle event"));
+            WindowMediator windows("WindowX");
+            QuietWindow first("firstX"), middle("middleX"), last("lastX");
+            windows.PushWindow(&last, -1);
+            windows.PushWindow(&middle, -1);
+            windows.PushWindow(&first, -1);
+            std::vector<std::string> log;
+            Actor actor("actorX", 0, &log);
+            Probe inMiddle("middleX", 0, &log), inLast("lastX", 0, &log);
+            first.getMediator()->PushInteractor(&actor, -1);
+            middle.getMediator()->PushInteractor(&inMiddle, -1);
+            last.getMediator()->PushInteractor(&inLast, -1);
+            actor.act = [&] { windows.RemoveWindow(c.takesOwn ? &first : &middle, -1); };
+            InputInfo record(static_cast<int>(code), 0, 1);
+            EXPECT_EQ(windows.HandleInput(code, &record), 1);
+            EXPECT_EQ(log, c.heard);
+            EXPECT_EQ(record.window, &last);
+            first.getMediator()->RemoveInteractor(&actor, -1);
+            middle.getMediator()->RemoveInteractor(&inMiddle, -1);
+            last.getMediator()->RemoveInteractor(&inLast, -1);
+        }
+}
+
 TEST_F(MediatorTest, WindowMediatorDispatchesByWindow)
 {
     WindowMediator windows("WindowF");
