@@ -458,6 +458,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     ObjectCollection* collection = getTargets();
     if (!collection) return;
     AisTarget* target = findTarget(collection, mmsi);
+    if (target) target->touchAhead();
     const kyrx::Point<double> at = locate(target, latitude, longitude);
     if (!at.IsValid()) {
         ++unplaced;

@@ -28,6 +28,10 @@ public:
     virtual void setAisName(const std::string& name) = 0;
     virtual void setCallsign(const std::string& callsign) = 0;
     virtual void setDestination(const std::string& destination) = 0;
+    /// Asks for the memory a position report of the ship will touch, so
+    /// that it arrives while the report is still being located; changes
+    /// nothing.
+    virtual void touchAhead() const = 0;
 
     // The MMSI beside the three floats, so that no padding separates them.
     int mmsi = 0;

@@ -26,6 +26,7 @@ public:
     void setAisName(const std::string& name) override { BasicVessel::setAisName(name); }
     void setCallsign(const std::string& text) override { BasicVessel::setCallsign(text); }
     void setDestination(const std::string& text) override { BasicVessel::setDestination(text); }
+    void touchAhead() const override;
 
 protected:
     /// Nothing but a look at a target can attach anything to its course

@@ -38,6 +38,14 @@ public:
     /// the pitch and the heading of that motion (degrees) besides.
     float motionMadeGood(int n, double* pitch, double* heading) const;
 
+    /// Where the frame of the slot k places before the one the next
+    /// position takes lies, or null while the slot has no room.
+    const void* frameAhead(int k) const
+    {
+        if (capacity <= 0) return nullptr;
+        const int slot = ((head - k) % capacity + capacity) % capacity;
+        return slot < framesRoom ? &frames[static_cast<std::size_t>(slot)] : nullptr;
+    }
     int getCount() const { return count; }
     int getLimit() const { return limit; }
     int getCapacity() const { return capacity; }
