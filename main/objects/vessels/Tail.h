@@ -73,7 +73,7 @@ private:
     };
     /// The frames a wake first has room for; a longer wake then takes room
     /// for all its rings at once.
-    static const int firstFrames = 8;
+    static constexpr int firstFrames = 8;
 
     int slotBefore(int k) const;
     /// The frame of a slot, all zero where the slot has held no ring.
