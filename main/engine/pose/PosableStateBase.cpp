@@ -296,8 +296,13 @@ void PosableStateBase::setOrientation(const OrientationInfo& o, long mask)
     PosableStateInfo* stored = storageForSet(mask);
     if (!stored)
         return;
-    long changed = mask & PoseMask::Classes;
-    OrientationInfo& s = stored->orientation;
+    const long changed = (mask & PoseMask::Classes) | turnOrientation(stored->orientation, o, mask);
+    notifyOrientation(this, changed, mask);
+}
+
+long PosableStateBase::turnOrientation(OrientationInfo& s, const OrientationInfo& o, long mask)
+{
+    long changed = 0;
     s.type = o.type;
     if (o.type == OrientationInfo::YawPitchRoll) {
         const long bits[3] = {PoseMask::Pitch, PoseMask::Heading, PoseMask::Roll};
@@ -311,7 +316,7 @@ void PosableStateBase::setOrientation(const OrientationInfo& o, long mask)
         changed |= PoseMask::Orientation;
     }
     s.magnitude = o.magnitude;
-    notifyOrientation(this, changed, mask);
+    return changed;
 }
 
 void PosableStateBase::setOrientation(double pitch, double heading, long mask)
@@ -321,12 +326,17 @@ void PosableStateBase::setOrientation(double pitch, double heading, long mask)
     PosableStateInfo* stored = storageForSet(mask);
     if (!stored)
         return;
-    OrientationInfo& s = stored->orientation;
+    const long changed = (mask & PoseMask::Classes) | turnOrientation(stored->orientation, pitch, heading, mask);
+    notifyOrientation(this, changed, mask);
+}
+
+long PosableStateBase::turnOrientation(OrientationInfo& s, double pitch, double heading, long mask)
+{
     if (s.type != OrientationInfo::YawPitchRoll) {
         s.type = OrientationInfo::YawPitchRoll;
         s.axis[2] = 0;
     }
-    long changed = mask & PoseMask::Classes;
+    long changed = 0;
     if ((mask & PoseMask::Pitch) && differs(s.axis[0], pitch)) {
         s.axis[0] = pitch;
         changed |= PoseMask::Pitch;
@@ -335,7 +345,7 @@ void PosableStateBase::setOrientation(double pitch, double heading, long mask)
         s.axis[1] = heading;
         changed |= PoseMask::Heading;
     }
-    notifyOrientation(this, changed, mask);
+    return changed;
 }
 
 void PosableStateBase::setScale(double scale, long mask)

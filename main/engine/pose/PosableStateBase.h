@@ -117,6 +117,14 @@ public:
     static void decrementPoseInfo(PosableStateInfo& a, const PosableStateInfo& b, long mask);
     /// a *= factor for the selected components, the scale included.
     static void multiplyPoseInfo(PosableStateInfo& a, float factor, long mask);
+    /// Turns an orientation as setOrientation turns a pose's own: the
+    /// angles the mask names, each taken only where it differs (a NaN
+    /// always does); an orientation of another type is taken whole. Answers
+    /// the angle bits that changed.
+    static long turnOrientation(OrientationInfo& s, const OrientationInfo& o, long mask);
+    /// The same to a pitch and heading: another type becomes angles with
+    /// no roll.
+    static long turnOrientation(OrientationInfo& s, double pitch, double heading, long mask);
     /// out's orientation becomes the heading and pitch of the direction in
     /// in's position (single precision; a rising direction has a negative pitch).
     static void vectorToAnglePoseInfo(PosableStateInfo& out, const PosableStateInfo& in);

@@ -48,35 +48,6 @@ bool atRest(const PosableStateLock::OwnerPose& pose)
     return pose.scale == 1.0;
 }
 
-// The orientation of a course-made-good pose not yet made, turned as the
-// pose would turn it: to a pitch and heading, a roll kept unless the
-// orientation was of another type; an angle taken only where it differs
-// (a NaN always does).
-void turnTo(OrientationInfo& o, double pitch, double heading)
-{
-    if (o.type != OrientationInfo::YawPitchRoll) {
-        o.type = OrientationInfo::YawPitchRoll;
-        o.axis[2] = 0;
-    }
-    if (!(o.axis[0] == pitch)) o.axis[0] = pitch;
-    if (!(o.axis[1] == heading)) o.axis[1] = heading;
-}
-
-// The same for the angles of another orientation that the mask names; an
-// orientation of another type is taken whole.
-void turnTo(OrientationInfo& o, const OrientationInfo& to, long mask)
-{
-    o.type = to.type;
-    if (to.type == OrientationInfo::YawPitchRoll) {
-        const long bits[3] = {PoseMask::Pitch, PoseMask::Heading, PoseMask::Roll};
-        for (int i = 0; i < 3; ++i)
-            if ((mask & bits[i]) && !(o.axis[i] == to.axis[i])) o.axis[i] = to.axis[i];
-    } else {
-        o.axis = to.axis;
-    }
-    o.magnitude = to.magnitude;
-}
-
 } // namespace
 
 BasicVessel::BasicVessel()
@@ -239,7 +210,7 @@ void BasicVessel::vesselChangedCmgUnmade(long mask)
             const double s = posable->getScale(PoseMask::CurrentScale);
             double pitch = 0, heading = 0;
             const float v = tail.motionMadeGood(3, &pitch, &heading);
-            if (v > 0.0f) turnTo(cmgTurn, pitch, heading);
+            if (v > 0.0f) PosableStateBase::turnOrientation(cmgTurn, pitch, heading, PoseMask::CurrentOrientation);
             cmgTurnTaken = true;
             cmgScale = v * s * s;
             cmgScaleTaken = true;
@@ -256,7 +227,7 @@ void BasicVessel::vesselChangedCmgUnmade(long mask)
     const long carried = couplingMask & mask;
     if (carried & PoseMask::Orientation)
         if (OrientationInfo* o = posable->getOrientation(PoseMask::CurrentOrientation)) {
-            turnTo(cmgTurn, *o, carried);
+            PosableStateBase::turnOrientation(cmgTurn, *o, carried);
             cmgTurnTaken = true;
         }
     cmgFollowed = true;
@@ -432,7 +403,7 @@ double BasicVessel::takeSpeed(float speed, double knotsPerUnit)
 
 void BasicVessel::turnUnmade(float course)
 {
-    turnTo(cmgTurn, 0.0, course);
+    PosableStateBase::turnOrientation(cmgTurn, 0.0, course, PoseMask::CurrentOrientation);
     cmgTurnTaken = true;
 }
 
