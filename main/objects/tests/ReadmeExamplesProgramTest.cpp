@@ -1,7 +1,7 @@
 // The examples of the README, tried as a new user tries them: every file
 // the README shows in a fenced block marked file=<name> is written beside
-// the sample files of tests/data it names and loaded into the real
-// program; its objects must be there, and the program must say nothing
+// the sample files of tests/data and the README's other example files it
+// names, and loaded into the real program; its objects must be there, and the program must say nothing
 // but the names of the files it reads and the messages the README shows
 // under the example. The console session the README shows runs in tclsh
 // against the running program and must print what the README prints.
@@ -94,6 +94,24 @@ struct Expected {
     std::string check;
 };
 
+// The README's grid, as a TARN file and as a netCDF scene: its heights
+// where the README says (the south-western and north-eastern cells, a
+// point between the first four, the empty cell in the middle, the hidden
+// one in the north-western corner, and that one again once restored), in
+// the projection it names.
+std::string shoalCheck(const std::string& address)
+{
+    return "set heights {}\n"
+           "foreach at {{1000 2000} {2000 2750} {1125 2125} {1500 2500} {1000 2750}} {\n"
+           "    lappend heights [ky tellObject " + address + " getat {*}$at]\n"
+           "}\n"
+           "ky tellObject " + address + " restore\n"
+           "lappend heights [ky tellObject " + address + " getat 1000 2750]\n"
+           "set projection $::currentProjection\n"
+           "expr {[near $heights {-30 -4 -28 -10000000 -10000000 -24}] && [string match {*+zone=32 *} $projection] ?\n"
+           "      \"ok\" : \"heights $heights, projection $projection\"}";
+}
+
 const std::map<std::string, Expected>& expectations()
 {
     static const std::map<std::string, Expected> table{
@@ -138,11 +156,7 @@ const std::map<std::string, Expected>& expectations()
           "set size [list [ky tellObject map screenWidth] [ky tellObject map screenHeight]]\n"
           "ky tellObject map goto\n"
           "set view [ky posable get Window.main xy]\n"
-          "ky posable set Window.main xyS 1500 2375 4000\n"
-          "ky posable set Window.main p 90\n"
-          "set colours [waitForPicture {-150 80} {150 80}]\n"
-          "lassign $colours west east\n"
-          "set shown [expr {[lindex $west 0] > [lindex $west 1] + 50 && [lindex $east 1] > [lindex $east 0] + 50}]\n"
+          "lassign [redWestGreenEast] shown colours\n"
           "expr {[near $at {1000 2750 0}] && [near $size {1000 750}] && [near $view {1000 2750}] && $shown ?\n"
           "      \"ok\" : \"at $at, $size, view $view, colours $colours\"}"}},
         {"placed.kyx",
@@ -163,10 +177,24 @@ const std::map<std::string, Expected>& expectations()
           "expr {$placed && $moved ? \"ok\" : \"quay $quay, hut $hut, corner $corner, framed $framed, then $view\"}"}},
         {"harbour.kynotes",
          {{},
+          // Listed, and a double click on it flies the view where the
+          // README says: heading 0, pitch 20, S 500.
           "set tree $Notes::left.listScroll.tree\n"
           "set labels {}\n"
           "foreach item [$tree children {}] { lappend labels [$tree item $item -text] }\n"
-          "expr {$labels eq {quay} ? \"ok\" : \"notes: $labels\"}"}},
+          "kynotes selectActivated [lindex [$tree children {}] 0]\n"
+          "set there {305060 6404000 0 20 500}\n"
+          "waitUntil {[near [ky posable get Window.main xyhpS] $there]}\n"
+          "set view [ky posable get Window.main xyhpS]\n"
+          "expr {$labels eq {quay} && [near $view $there] ? \"ok\" : \"notes: $labels, view $view\"}"}},
+        {"shoal.tarn", {{".Posable.Object.shoal_tarn"}, shoalCheck("shoal_tarn")}},
+        {"grid.cdl", {{".Posable.Object.shoal"}, shoalCheck("shoal")}},
+        {"drape.kyx",
+         {{".Posable.Object.shoal_tarn"},
+          // Seen from straight above the middle of the grid, which the
+          // picture covers: red in the west, green in the east.
+          "lassign [redWestGreenEast] shown colours\n"
+          "expr {$shown ? \"ok\" : \"colours $colours\"}"}},
     };
     return table;
 }
@@ -260,6 +288,11 @@ TEST_P(ReadmeExample, LoadsWithWhatTheReadmeSays)
         fs::copy_file(sample, run.path("work/" + sample.filename().string()), fs::copy_option::overwrite_if_exists);
         files.insert(sample.filename().string());
     }
+    for (const Example& other : readmeExamples())
+        if (other.file != example.file && example.text.find('"' + other.file + '"') != std::string::npos) {
+            run.write("work/" + other.file, other.text);
+            files.insert(other.file);
+        }
     std::string text = example.text;
     std::unique_ptr<FixSender> sender;
     if (text.find("port=\"10110\"") != std::string::npos) {
@@ -286,11 +319,14 @@ proc near {a b} {
     foreach x $a y $b { if {$x eq "" || $y eq "" || abs($x - $y) > 1e-6 * (1 + abs($y))} { return 0 } }
     return 1
 }
-# Draws the main view until the pixels at the two offsets from its middle
-# differ from each other, as the background and a screen without its
-# picture do not (the picture is read on a thread of its own and built by a
-# later frame); answers their colours.
-proc waitForPicture {args} {
+# Looks straight down on the middle of the README's picture, 1000 by 750
+# units from (1000, 2000), at S 4000, and draws the main view until the
+# pixels 150 to the west and to the east of its middle, a little south of
+# it, are red and green (the picture is read on a thread of its own and
+# built by a later frame); answers whether they came to be, and the colours.
+proc redWestGreenEast {} {
+    ky posable set Window.main xyS 1500 2375 4000
+    ky posable set Window.main p 90
     set w $::toglPath(main)
     for {set i 0} {$i < 200} {incr i} {
         $w idleCallBack
@@ -299,15 +335,17 @@ proc waitForPicture {args} {
         image create photo view
         $w takephoto view
         set colours {}
-        foreach offset $args {
-            lassign $offset dx dy
-            lappend colours [view get [expr {[image width view] / 2 + $dx}] [expr {[image height view] / 2 + $dy}]]
+        foreach dx {-150 150} {
+            lappend colours [view get [expr {[image width view] / 2 + $dx}] [expr {[image height view] / 2 + 80}]]
         }
         image delete view
-        if {[lindex $colours 0] ne [lindex $colours 1]} { return $colours }
+        lassign $colours west east
+        if {[lindex $west 0] > [lindex $west 1] + 50 && [lindex $east 1] > [lindex $east 0] + 50} {
+            return [list 1 $colours]
+        }
         after 25
     }
-    return $colours
+    return [list 0 $colours]
 }
 proc waitUntil {condition} {
     for {set i 0} {$i < 200 && ![uplevel 1 [list expr $condition]]} {incr i} {
