@@ -47,6 +47,13 @@ public:
     std::size_t size() const { return count; }
     /// How many slots a search for the MMSI reads.
     std::size_t probes(int mmsi) const;
+    /// Calls visit with every slot in use, in no particular order.
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        for (const Slot& slot : slots)
+            if (slot.target) visit(slot);
+    }
 
 private:
     std::size_t home(int mmsi) const

@@ -22,6 +22,55 @@ std::string shipsLog(int count, unsigned first)
     return log;
 }
 
+// With the limit set to three, a log of three ships, the first heard from
+// again, then two more: the two heard from least recently go, and the
+// message says so once. The object list shows the ships kept.
+TEST(AisTargetsProgram, PastTheLimitTheTargetHeardFromLeastRecentlyGoes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::string log;
+    for (unsigned mmsi : {211000001u, 211000002u, 211000003u, 211000001u, 211000004u, 211000005u}) log += shipsLog(1, mmsi);
+    run.write("work/ships.log", log);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"ships.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", "set aisTargetLimit 3\n" + whenReadyScript(300) + R"(
+proc shown {} {
+    foreach row [::kyObjectTree children {}] {
+        if {[::kyObjectTree item $row -text] eq "AIS_Targets"} {
+            set ships {}
+            foreach child [::kyObjectTree children $row] { lappend ships [::kyObjectTree item $child -text] }
+            return $ships
+        }
+    }
+}
+proc check {tries} {
+    kyObjectListUpdate
+    if {[llength [shown]] != 3 && $tries > 0} { after 100 [list check [expr {$tries - 1}]]; return }
+    puts "listed [shown]"
+    puts "poses [lsort [ky posable list Object.AIS_Targets]]"
+    ky exit
+}
+whenReady {
+    ky loadobject scene.kyx
+    check 50
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("listed 211000001 211000004 211000005\n")) << run.out << run.err;
+    EXPECT_NE(std::string::npos,
+              run.out.find("poses .Posable.Object.AIS_Targets.211000001 .Posable.Object.AIS_Targets.211000004 "
+                           ".Posable.Object.AIS_Targets.211000005\n"))
+        << run.out << run.err;
+    int messages = 0;
+    for (std::size_t at = run.err.find("aisTargetLimit"); at != std::string::npos; at = run.err.find("aisTargetLimit", at + 1)) ++messages;
+    EXPECT_EQ(1, messages) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.err.find("NMEA file ships.log: more than 3 AIS targets (aisTargetLimit): the target heard from least "
+                           "recently goes for each new one"))
+        << run.err;
+}
+
 // A scene of 10000 ships preloaded and cleared, again and again: once the
 // first rounds have set up what every round uses, the program grows no
 // more (it kept some 1.4 MB a round: the poses' records and the picking
