@@ -18,6 +18,15 @@
 struct Ais::Tables : EngineContextPart {
     std::unordered_map<int, Identity> pendingStatics;
     AisTargetIndex targetIndex;
+    /// The reports taken by every receiver that heard from a target.
+    std::uint64_t reportsHeard = 0;
+    /// The targets heard from least recently when last looked for, oldest
+    /// first (the count when each was heard, and its MMSI), from dropAt on:
+    /// the next to drop, unless heard from since.
+    std::vector<std::pair<std::uint64_t, int>> dropNext;
+    std::size_t dropAt = 0;
+    /// Targets dropped and not yet swept out of the collection.
+    std::size_t awaitingSweep = 0;
 
     // Never destroyed: targets that outlive the statics at exit still leave
     // the index.
@@ -30,6 +39,10 @@ struct Ais::Tables : EngineContextPart {
     {
         pendingStatics.clear();
         targetIndex.clear();
+        reportsHeard = 0;
+        dropNext.clear();
+        dropAt = 0;
+        awaitingSweep = 0;
     }
     bool isFresh() const override { return pendingStatics.empty() && targetIndex.empty(); }
 };
@@ -38,6 +51,7 @@ ObjectCollection*& Ais::targets = engineContext.aisTargets;
 AisTarget* (*Ais::targetMaker)() = nullptr;
 std::unordered_map<int, Ais::Identity>& Ais::pendingStatics = Tables::one().pendingStatics;
 AisTargetIndex& Ais::targetIndex = Tables::one().targetIndex;
+int& Ais::targetLimit = engineContext.aisTargetLimit;
 long& Ais::projectionsMade = engineContext.aisProjectionsMade;
 
 AisTarget::~AisTarget()
@@ -161,6 +175,63 @@ void Ais::addTarget(ObjectCollection* collection, Object* object)
     collection->addAnnounced(object, *announcing);
 }
 
+void Ais::heardFrom(AisTarget* target)
+{
+    target->heard = ++Tables::one().reportsHeard;
+}
+
+void Ais::keepWithinLimit(ObjectCollection* collection)
+{
+    const std::size_t limit = static_cast<std::size_t>(std::max(1, targetLimit));
+    if (targetIndex.size() <= limit) return;
+    faults.report("limit", Severity::Warning,
+                  describe() + ": more than " + std::to_string(limit) +
+                      " AIS targets (aisTargetLimit): the target heard from least recently goes for each new one");
+    Tables& tables = Tables::one();
+    while (targetIndex.size() > limit) {
+        AisTarget* oldest = leastRecentlyHeard(limit);
+        if (!oldest) break;
+        targetIndex.erase(oldest->mmsi, oldest);
+        // A target taken out of the collection is no longer the receivers'
+        // to delete.
+        Object* object = oldest->targetObject();
+        if (object->getParent() != collection || object->IsGarbage()) continue;
+        object->Unload();
+        ++tables.awaitingSweep;
+    }
+    // The scene sweeps the targets dropped once a cycle; a file read at
+    // once, or a flood of ships in one cycle, sweeps them here as well, a
+    // share of the limit at a time, so that they never pile up.
+    if (tables.awaitingSweep > limit / 8 + 64) {
+        if (announcing) flushAnnouncements();
+        collection->RemoveObject(nullptr);
+        tables.awaitingSweep = 0;
+    }
+}
+
+AisTarget* Ais::leastRecentlyHeard(std::size_t limit)
+{
+    Tables& tables = Tables::one();
+    std::vector<std::pair<std::uint64_t, int>>& next = tables.dropNext;
+    for (;;) {
+        if (tables.dropAt == next.size()) {
+            // The oldest of all, a share of the limit at once, so that
+            // looking through every target is paid once for many drops.
+            next.clear();
+            tables.dropAt = 0;
+            targetIndex.forEach([&next](const AisTargetIndex::Slot& slot) { next.emplace_back(slot.target->heard, slot.mmsi); });
+            if (next.empty()) return nullptr;
+            const std::size_t batch = std::min(next.size(), limit / 16 + 1);
+            std::partial_sort(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(batch), next.end());
+            next.resize(batch);
+        }
+        const std::pair<std::uint64_t, int> candidate = next[tables.dropAt++];
+        // One heard from since, or gone, is passed over.
+        AisTargetIndex::Slot* slot = targetIndex.find(candidate.second);
+        if (slot && slot->target->heard == candidate.first) return slot->target;
+    }
+}
+
 void Ais::tellUnplaced()
 {
     if (unplaced == 0) return;
@@ -232,6 +303,9 @@ void Ais::targetsGone(ObjectCollection* collection)
     if (collection != targets) return;
     targets = nullptr;
     targetIndex.clear();
+    Tables::one().dropNext.clear();
+    Tables::one().dropAt = 0;
+    Tables::one().awaitingSweep = 0;
 }
 
 AisTarget* Ais::findTarget(int mmsi)
@@ -439,8 +513,12 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     if (type == 5) {
         if (AisTarget* target = findTarget(mmsi)) {
             updateVesselInfo(target, packet);
+            heardFrom(target);
         } else if (packet.size() > 18) {
-            // The ship shows its name from its first position on.
+            // The ship shows its name from its first position on. As many
+            // are kept as targets: past that, one goes for each new one.
+            if (pendingStatics.size() >= static_cast<std::size_t>(std::max(1, targetLimit)) && !pendingStatics.count(mmsi))
+                pendingStatics.erase(pendingStatics.begin());
             pendingStatics[mmsi] = identityOf(packet);
         }
         return;
@@ -511,9 +589,11 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     target->projectedBy = projectionNumber;
     place(target, at, shownHeading, now);
     if (pose) pose->ResumeSingularNotification(false);
+    heardFrom(target);
     if (isNew) {
         addTarget(collection, object);
         targetIndex.insert(mmsi, target);
+        keepWithinLimit(collection);
         auto waiting = pendingStatics.find(mmsi);
         if (waiting != pendingStatics.end()) {
             applyIdentity(target, waiting->second);

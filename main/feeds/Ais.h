@@ -43,6 +43,9 @@ class ObjectCollection;
 /// in), course 3600 and speed 1023 mean not available, and the target then
 /// shows them so. A static report of a ship that has no target yet is kept
 /// until its first position report makes one.
+/// At most targetLimit targets are kept (and as many static reports of
+/// ships without one): a new ship past it drops the target heard from least
+/// recently, with one message per feed.
 class Ais : public NmeaSource {
 public:
     Ais(std::string address, int port, bool udp, const boost::filesystem::path& logfile);
@@ -62,6 +65,9 @@ public:
     void updateVesselInfo(AisTarget* target, AIS_Packet& packet);
     /// Static reports kept for ships without a target yet.
     static std::size_t pendingStaticReports() { return pendingStatics.size(); }
+    /// The most targets kept, the linked setting aisTargetLimit (a value
+    /// below 1 keeps one).
+    static int& targetLimit;
 
     /// While one lives (they nest), the new targets of every AIS receiver
     /// reach the interface's object list together, when the outermost
@@ -152,6 +158,12 @@ private:
     /// Adds a new target to the collection; while the receivers announce
     /// together, its announcement waits with the others'.
     static void addTarget(ObjectCollection* collection, Object* object);
+    /// The ship was heard from now.
+    static void heardFrom(AisTarget* target);
+    /// Past the limit of targets, drops those heard from least recently.
+    void keepWithinLimit(ObjectCollection* collection);
+    /// The target heard from least recently (null when there is none).
+    static AisTarget* leastRecentlyHeard(std::size_t limit);
     /// Open scopes of AnnouncedTogether, the announcements of new targets
     /// that wait and the collection they are for.
     static int announcingScopes;

@@ -1,6 +1,7 @@
 #ifndef KYRX_UTILITIES_AISTARGET_H
 #define KYRX_UTILITIES_AISTARGET_H
 
+#include <cstdint>
 #include <string>
 
 class Object;
@@ -53,6 +54,10 @@ public:
     double projectedX = 0;
     double projectedY = 0;
     long projectedBy = 0;
+    /// The receivers' count of the reports they had taken when the ship was
+    /// last heard from: the target of the smallest count goes first when
+    /// there are more targets than the receivers keep.
+    std::uint64_t heard = 0;
 };
 
 #endif

@@ -70,3 +70,11 @@ void AisTargetIndex::grow()
         slots[i] = slot;
     }
 }
+
+std::size_t AisTargetIndex::probes(int mmsi) const
+{
+    if (count == 0) return 0;
+    std::size_t read = 1;
+    for (std::size_t i = home(mmsi); slots[i].target && slots[i].mmsi != mmsi; i = (i + 1) & mask) ++read;
+    return read;
+}

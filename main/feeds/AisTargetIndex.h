@@ -45,12 +45,30 @@ public:
     void clear();
     bool empty() const { return count == 0; }
     std::size_t size() const { return count; }
+    /// How many slots a search for the MMSI reads.
+    std::size_t probes(int mmsi) const;
+    /// Calls visit with every slot in use, in no particular order.
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        for (const Slot& slot : slots)
+            if (slot.target) visit(slot);
+    }
 
 private:
     std::size_t home(int mmsi) const
     {
-        // Fibonacci hashing: MMSIs of one fleet often run in sequence.
-        return (static_cast<std::uint32_t>(mmsi) * 0x9E3779B1u) >> shift;
+        // Every bit of the MMSI moves every bit of its home (MurmurHash3's
+        // finalizer): senders choose their MMSIs, and no set of them, a
+        // fleet's in sequence or one picked to share a slot, crowds a few
+        // homes.
+        std::uint32_t h = static_cast<std::uint32_t>(mmsi);
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return h >> shift;
     }
     void grow();
 

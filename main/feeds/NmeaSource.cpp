@@ -3,7 +3,6 @@
 #include "engine/clock/SceneClock.h"
 #include "utilities/CLocale.h"
 
-#include "kyrx/StreamFile.h"
 #include "kyrx/io/IPSocket.h"
 #include "kyrx/io/TCPSocket.h"
 #include "kyrx/io/UDPSocket.h"
@@ -141,11 +140,8 @@ void NmeaSource::init()
     connecting = false;
     retryPause = firstRetryPause;
     discardingLine = false;
-    inputFile = nullptr;
     logFile = nullptr;
     connected = false;
-    fileSize = 0;
-    fileRead = 0;
     cursor = nullptr;
     emptyFields = 0;
     logOwner = this;
@@ -167,7 +163,6 @@ NmeaSource::~NmeaSource()
         if (sharer->logOwner == this) sharer->logOwner = sharer;
     shareLogfileWith(nullptr);
     if (logFile) std::fclose(logFile);
-    if (inputFile) std::fclose(inputFile);
 }
 
 void NmeaSource::resetStates()
@@ -287,7 +282,7 @@ void NmeaSource::Idle(int paced)
 {
     for (int i = 0; i < receivesPerPoll && receive(); ++i) {
     }
-    if (inputFile) replay(paced);
+    if (replayFile.IsOpen()) replay(paced);
 }
 
 bool NmeaSource::receive()
@@ -418,19 +413,12 @@ void NmeaSource::changeInputFile(const std::string& name)
     closeInput();
     if (name.empty()) return;
     // A named pipe is opened without waiting for its writer.
-    inputFile = kyrx::StreamFile::Open(name, "rb");
-    if (!inputFile) {
+    if (!replayFile.Open(name)) {
         reportError("Error opening NMEA source file: " + name);
         return;
     }
     inputName = name;
     connected = true;
-    std::fseek(inputFile, 0, SEEK_END);
-    fileSize = std::ftell(inputFile);
-    std::rewind(inputFile);
-    fileRead = 0;
-    replayAt = replayEnd = 0;
-    replayPassing = false;
     sentencesReplayed = 0;
     resetStates();
 }
@@ -448,99 +436,54 @@ void NmeaSource::close()
 
 void NmeaSource::closeInput()
 {
-    if (!inputFile) return;
-    std::fclose(inputFile);
-    inputFile = nullptr;
-    fileSize = 0;
-    fileRead = 0;
-    replayAt = replayEnd = 0;
+    if (!replayFile.IsOpen()) return;
+    replayFile.Close();
+    replayAwaits = false;
     // A source that also has a socket stays connected through it.
     connected = static_cast<bool>(socket);
 }
 
 double NmeaSource::getFileProgress() const
 {
-    if (!inputFile || fileSize <= 0) return 1.0;
-    return static_cast<double>(fileRead) / static_cast<double>(fileSize);
+    const long long size = replayFile.Size();
+    if (!replayFile.IsOpen() || size <= 0) return 1.0;
+    return static_cast<double>(replayFile.Consumed()) / static_cast<double>(size);
 }
 
-bool NmeaSource::replayBytesWait()
+void NmeaSource::replayEnded()
 {
-    if (replayAt < replayEnd) return true;
-    if (!inputFile) return false;
-    if (replayBuffer.empty()) replayBuffer.resize(64 * 1024);
-    replayAt = 0;
-    replayEnd = std::fread(replayBuffer.data(), 1, replayBuffer.size(), inputFile);
-    return replayEnd > 0;
-}
-
-bool NmeaSource::readReplayLine(std::string& line)
-{
-    line.clear();
-    // The rest of a line too long is passed over as the line's own was.
-    bool tooLong = replayPassing, any = false, ended = false;
-    std::size_t taken = 0;
-    while (taken < replayReadMost && replayBytesWait()) {
-        any = true;
-        const char* start = replayBuffer.data() + replayAt;
-        const std::size_t waiting = replayEnd - replayAt;
-        // A line ends at LF, at CR alone (as old loggers end them) or at
-        // CR LF.
-        const char* newline = static_cast<const char*>(std::memchr(start, '\n', waiting));
-        const char* end = static_cast<const char*>(
-            std::memchr(start, '\r', newline ? static_cast<std::size_t>(newline - start) : waiting));
-        if (!end) end = newline;
-        const std::size_t n = end ? static_cast<std::size_t>(end - start) : waiting;
-        const std::size_t room = maxTextLength - 1 - line.size();
-        line.append(start, std::min(n, room));
-        if (n > room) tooLong = true;
-        const std::size_t used = end ? n + 1 : n;
-        replayAt += used;
-        taken += used;
-        fileRead += static_cast<long>(used);
-        if (end && *end == '\r' && replayBytesWait() && replayBuffer[replayAt] == '\n') {
-            ++replayAt;
-            ++fileRead;
-        }
-        if (end) {
-            ended = true;
-            break;
-        }
-    }
-    if (!any) return false;
-    // A read takes a bounded amount: a line that has not ended by then (an
-    // input that never ends one, as a device does) is too long, and the
-    // reads that follow pass its rest.
-    if (!ended && taken >= replayReadMost) tooLong = replayPassing = true;
-    if (ended) replayPassing = false;
-    if (tooLong) {
-        dropText("replay line", "lines longer than " + std::to_string(maxTextLength - 1) + " characters are skipped");
-        line.clear();
-    }
-    return true;
+    if (sentencesReplayed == 0)
+        faults.report("no sentences", Severity::Warning, describe() + " holds no NMEA sentences: it feeds nothing");
+    closeInput();
 }
 
 void NmeaSource::replay(int paced)
 {
     if (replayTime == noReplayTime) paced = 0;
-    std::string& line = replayText;
-    for (int lines = 0; inputFile && lines < replayLinesPerIdle; ++lines) {
+    for (int lines = 0; replayFile.IsOpen() && lines < replayLinesPerIdle; ++lines) {
         if (paced && SceneClock::getKYTime() < replayTime) return;
-        bool read = readReplayLine(line);
-        if (read) {
-            std::size_t n = std::strlen(line.c_str());
-            line.resize(n);
+        char* line = nullptr;
+        std::size_t length = 0;
+        kyrx::StreamFileReader::Result got = replayFile.Next(line, length);
+        // A file that ends without a line end ends its last line.
+        if (got == kyrx::StreamFileReader::End && replayFile.TakeRest(line, length)) got = kyrx::StreamFileReader::Line;
+        // A pipe or a device that has no whole line now is read on at the
+        // next poll: its replay ends only with the source.
+        replayAwaits = got == kyrx::StreamFileReader::Waiting || got == kyrx::StreamFileReader::Passing;
+        if (replayAwaits) return;
+        if (got == kyrx::StreamFileReader::LongLine)
+            dropText("replay line", "lines longer than " + std::to_string(maxTextLength - 1) + " characters are skipped");
+        if (got == kyrx::StreamFileReader::Line) {
+            // The text ends at its first NUL.
+            const std::size_t n = std::strlen(line);
             if (n > 0) {
                 replayingText = true;
-                handleText(&line[0], n);
+                handleText(line, n);
                 replayingText = false;
             }
         }
-        if (!replayBytesWait()) {
-            if (sentencesReplayed == 0)
-                faults.report("no sentences", Severity::Warning, describe() + " holds no NMEA sentences: it feeds nothing");
-            closeInput();
-            connected = static_cast<bool>(socket);
+        if (got == kyrx::StreamFileReader::End || replayFile.AtEnd()) {
+            replayEnded();
             return;
         }
         if (!paced) return;

@@ -5,6 +5,7 @@
 #include "utilities/Addressable.h"
 #include "utilities/Report.h"
 
+#include "kyrx/StreamFileReader.h"
 #include "kyrx/io/Socket.h"
 
 #include <boost/filesystem/path.hpp>
@@ -33,6 +34,9 @@
 /// replay files) before they are read, and a peer that closes or refuses
 /// a connection is retried with a growing pause; a replay file that ends
 /// without a line in the form of a sentence says it feeds nothing.
+/// A replay file may be a named pipe: it is read as its lines come, without
+/// waiting for them, and read on while the source lives, whether its writer
+/// pauses, has not come yet or has gone (another may come).
 /// Each kind of fault is reported once per source.
 ///
 /// Sentences are parsed in place (commas become NULs), so text targets
@@ -136,8 +140,12 @@ public:
     void shareLogfileWith(NmeaSource* other);
 
     bool isConnected() const { return connected; }
-    /// The part of the replay file read; 1.0 without one.
+    /// The part of the replay file read; 1.0 without one, and for a pipe.
     double getFileProgress() const;
+    /// Whether the replay reads a pipe or a device that had nothing more to
+    /// give at the last poll (its writer is slow, pauses, has not come or
+    /// has gone).
+    bool awaitsInput() const { return replayAwaits; }
 
     /// Handles one received text of the given length (a datagram, a
     /// stream line or a replay line; NUL-terminated and modifiable): the
@@ -182,9 +190,8 @@ private:
     void streamFailed(const std::string& why);
     bool connectionReady();
     void reconnect();
-    bool readReplayLine(std::string& line);
-    /// Whether replayed bytes wait, reading more of the file when none do.
-    bool replayBytesWait();
+    /// The replayed file has ended: says so when it held no sentence.
+    void replayEnded();
     void closeInput();
     void handleSentence(char* sentence, std::size_t length);
     int lookup(char* sentence);
@@ -206,27 +213,17 @@ private:
     /// The tag block before the sentence being processed as it came, with
     /// its backslashes (whether it was used or not), for the log.
     std::string receivedTagBlock;
-    /// The replay line being read (kept, so that its room is kept).
-    std::string replayText;
-    std::FILE* inputFile;
+    /// The replayed file, read a line at a time as its lines come.
+    kyrx::StreamFileReader replayFile{maxTextLength - 1};
+    bool replayAwaits = false;
     std::string inputName;
     std::FILE* logFile;
     bool connected;
-    long fileSize;
-    /// The bytes of the replayed file read so far, and those read from
-    /// the file that wait in the buffer (from replayAt to replayEnd).
-    long fileRead;
     /// The lines of the replayed file that have the form of a sentence.
     long sentencesReplayed = 0;
-    std::vector<char> replayBuffer;
-    std::size_t replayAt = 0;
-    std::size_t replayEnd = 0;
-    /// Whether the rest of a line too long is being passed over.
-    bool replayPassing = false;
-    /// A read of a replay line takes at most this many bytes, and a paced
-    /// replay at most this many lines an idle cycle, so that an input that
-    /// never ends (a device) is read a bounded amount a cycle.
-    static const std::size_t replayReadMost = 64 * 1024;
+    /// A paced replay reads at most this many lines an idle cycle (and a
+    /// read of a line a bounded amount), so that an input that never ends
+    /// (a device) is read a bounded amount a cycle.
     static const int replayLinesPerIdle = 2000;
     char* cursor;
     std::uint64_t emptyFields;

@@ -121,7 +121,7 @@ bool EngineState::isFresh() const
     if (objectHeightExaggeration != fresh.objectHeightExaggeration || objectGarbageMarked != fresh.objectGarbageMarked)
         return false;
     // The AIS targets.
-    if (aisTargets || aisProjectionsMade != fresh.aisProjectionsMade)
+    if (aisTargets || aisProjectionsMade != fresh.aisProjectionsMade || aisTargetLimit != fresh.aisTargetLimit)
         return false;
     // What the object types share.
     return defaultTides == fresh.defaultTides && terrainRubberband == fresh.terrainRubberband &&

@@ -162,6 +162,7 @@ struct EngineState {
     // The AIS receivers' targets.
     ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
     long aisProjectionsMade = 0;            ///< Ais::projectionsMade
+    int aisTargetLimit = 100000;            ///< Ais::targetLimit (the linked setting aisTargetLimit)
 
     // The windows: the linked settings of the screen and the eyes, and what
     // the windows are doing.

@@ -95,6 +95,7 @@ void PickInteractor::compact() const
                                  [this](const std::pair<unsigned short, unsigned>& e) { return withdrawn.count(e.second) > 0; }),
                   entries.end());
     withdrawn.clear();
+    withdrawnEntries = 0;
 }
 
 void PickInteractor::removePickableObject(Pickable* pickable)
@@ -107,6 +108,7 @@ void PickInteractor::removePickableObject(Pickable* pickable)
         return;
     // Its entries stay in the list until it is compacted; none counts as
     // its own any more.
+    withdrawnEntries += at->entries;
     at->pickable = nullptr;
     at->entries = 0;
     if (++pickableGaps * 2 > pickables.size()) {
@@ -115,7 +117,8 @@ void PickInteractor::removePickableObject(Pickable* pickable)
         pickableGaps = 0;
     }
     withdrawn.insert(id);
-    if (withdrawn.size() * 2 > entries.size())
+    // Counted by entries, not by pickables: a pickable may have several.
+    if (withdrawnEntries * 2 > entries.size())
         compact();
 }
 

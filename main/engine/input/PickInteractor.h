@@ -95,6 +95,8 @@ private:
     // thousands of pickables of a large scene one by one takes linear time.
     mutable Entries entries;
     mutable std::unordered_set<unsigned> withdrawn;
+    /// The entries of the withdrawn pickables that are still in the list.
+    mutable std::size_t withdrawnEntries = 0;
     ViewManager* view;
     Window3D* window;
 

@@ -118,8 +118,16 @@ void RelationshipManager::prepareTableForNewRelationship()
 
 int RelationshipManager::manage(PosableStateBase* pose)
 {
-    prepareTableForNewRecord();
-    int serial = recordCount++;
+    // The serial number of a pose gone is given to the next one, so that
+    // poses made and destroyed again and again keep the table as it was.
+    int serial;
+    if (!freeSerials.empty()) {
+        serial = freeSerials.back();
+        freeSerials.pop_back();
+    } else {
+        prepareTableForNewRecord();
+        serial = recordCount++;
+    }
     // The list of its relationships is made when the first one attaches
     // or someone asks: most poses never have one.
     records[serial] = PoseRecord{pose, nullptr, 0};
@@ -163,6 +171,7 @@ void RelationshipManager::relinquish(PosableStateBase* pose)
     if (deliveryDepth == 0) {
         delete records[serial].relationships;
         records[serial].relationships = nullptr;
+        freeSerials.push_back(serial);
     }
     --managedCount;
 }

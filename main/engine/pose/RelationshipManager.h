@@ -159,6 +159,8 @@ private:
     /// (some it may have left since), so that forgetting it visits only
     /// those poses' lists.
     std::unordered_map<PosableStateRelationship*, std::vector<int>> attachedTo;
+    /// The serial numbers of the poses gone whose records are free again.
+    std::vector<int> freeSerials;
 };
 
 /// The process-wide relationship manager.

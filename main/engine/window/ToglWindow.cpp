@@ -413,6 +413,8 @@ const LinkedSetting linkedSettings[] = {
     {"eyeZ", &ToglWindow::eyeZ, TCL_LINK_DOUBLE},
     {"mainRight", &ToglWindow::mainRight, TCL_LINK_INT},
     {"disableRTVideo", &ToglWindow::disableRTVideo, TCL_LINK_INT},
+    // The most AIS targets the receivers keep.
+    {"aisTargetLimit", &engineContext.aisTargetLimit, TCL_LINK_INT},
 };
 
 } // namespace

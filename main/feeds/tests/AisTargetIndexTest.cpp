@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <vector>
@@ -103,6 +105,35 @@ TEST(AisTargetIndex, OnlyTheTargetItHoldsIsMarkedOrErased)
         }
         ASSERT_NE(nullptr, index.find(10));
         EXPECT_FALSE(index.find(10)->left);
+    }
+}
+
+// MMSIs chosen to share a slot under Fibonacci hashing (the multiples of
+// the inverse of 0x9E3779B1, as 30-bit MMSIs): each is found in a few
+// slots, as a fleet's MMSIs in sequence are, not at the end of one run.
+TEST(AisTargetIndex, MmsisChosenToShareASlotAreFoundInAFewSlots)
+{
+    std::uint32_t inverse = 0x9E3779B1u;
+    for (int i = 0; i < 5; ++i) inverse *= 2u - 0x9E3779B1u * inverse;
+    ASSERT_EQ(1u, inverse * 0x9E3779B1u);
+    std::vector<int> chosen, sequence;
+    for (std::uint32_t k = 1; chosen.size() < 20000; ++k)
+        if (k * inverse < (1u << 30)) chosen.push_back(static_cast<int>(k * inverse));
+    for (int i = 0; i < 20000; ++i) sequence.push_back(211000000 + i);
+    for (const std::vector<int>* keys : {&chosen, &sequence}) {
+        SCOPED_TRACE(keys == &chosen ? "chosen to share a slot" : "in sequence");
+        AisTargetIndex index;
+        for (std::size_t i = 0; i < keys->size(); ++i) index.insert((*keys)[i], fake(static_cast<int>(i)));
+        std::size_t read = 0, most = 0;
+        for (int mmsi : *keys) {
+            const std::size_t probes = index.probes(mmsi);
+            read += probes;
+            most = std::max(most, probes);
+        }
+        EXPECT_LT(static_cast<double>(read) / static_cast<double>(keys->size()), 3.0);
+        EXPECT_LT(most, 64u);
+        ASSERT_NE(nullptr, index.find(keys->back()));
+        EXPECT_EQ(fake(static_cast<int>(keys->size() - 1)), index.find(keys->back())->target);
     }
 }
 

@@ -14,8 +14,6 @@
 #include "utilities/Report.h"
 #include "utilities/TextLineReader.h"
 
-#include "kyrx/StreamFile.h"
-
 #include <tcl.h>
 
 #include <sys/stat.h>
@@ -29,10 +27,12 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// A read of the data file takes at most this many characters: a longer
-// line (an input that never ends one, as a device does) is passed over by
-// several reads, one a line of the cycle's.
-const std::size_t dataReadMost = 4096;
+// Whether the line holds nothing but blanks.
+bool blankLine(const char* line)
+{
+    while (*line == ' ' || *line == '\t') ++line;
+    return *line == '\0';
+}
 
 bool timePaused()
 {
@@ -62,17 +62,15 @@ const char* const XYZStream::contextMenu =
     "{{Hide} hide {Show Quadtree} showquad {Hide Quadtree} hidequad {Pause} pause {Unpause} unpause}";
 
 XYZStream::XYZStream()
-    : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), dataFile(nullptr), positiveDepth(false),
+    : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), positiveDepth(false),
       useAlternateData(false), paused(0), soundingCount(0), showQuadtree(0), degradation(0), maxDegrade(0),
-      dataLines(199, dataReadMost), lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false),
-      addedSinceIdle(false)
+      lineNumber(0), badLines(0), placed(false), addedSinceIdle(false)
 {
 }
 
 XYZStream::~XYZStream()
 {
     withdraw();
-    if (dataFile) std::fclose(dataFile);
 }
 
 void XYZStream::registerType() { ObjectType<XYZStream>::registerAs("XYZStream", "sss", contextMenu); }
@@ -146,23 +144,17 @@ int XYZStream::SaveAs(const boost::filesystem::path& path)
 bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string& handler, double res, double rad)
 {
     // A named pipe is opened without waiting for its writer.
-    std::FILE* f = kyrx::StreamFile::Open(path, "r");
-    if (!f) {
+    auto opened = std::make_unique<kyrx::StreamFileReader>(longestDataLine);
+    if (!opened->Open(path)) {
         reportError("Error opening file: " + path.string());
         return false;
     }
-    if (!Initialize(res, handler, rad)) {
-        std::fclose(f);
-        return false;
-    }
-    if (dataFile) std::fclose(dataFile);
-    dataFile = f;
+    if (!Initialize(res, handler, rad)) return false;
+    dataFile = std::move(opened);
     enlist();
     dataName = path.filename().string();
-    dataLines.reset();
     lineNumber = 0;
     placed = false;
-    lineFeedAwaited = false;
     if (fileType == "Remus") {
         setGeographic(1);
         return true;
@@ -171,18 +163,18 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     // The stream stands at the file's first sounding: header lines before
     // it (GMT's "#" and ">" lines, column names) are passed over. A file
     // with none yet, still being written, places the stream when its first
-    // sounding is read.
-    std::string line, reason;
-    bool tooLong = false;
+    // sounding is read, and so does a pipe, whose lines are read once.
+    if (!dataFile->IsRegular()) return true;
+    std::string reason;
     double p[3];
     for (int n = 0; n < linesPerIdle && !placed; ++n) {
-        const StreamLineReader::Result got = readDataLine(line, tooLong);
-        if (got == StreamLineReader::End) break;
-        if (got == StreamLineReader::Line && !tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
+        char* line = nullptr;
+        std::size_t length = 0;
+        const kyrx::StreamFileReader::Result got = readDataLine(line, length);
+        if (got == kyrx::StreamFileReader::End || got == kyrx::StreamFileReader::Waiting) break;
+        if (got == kyrx::StreamFileReader::Line && parseLine(line, p, reason)) placeAt(p);
     }
-    std::rewind(f);
-    dataLines.reset();
-    lineFeedAwaited = false;
+    dataFile->Rewind();
     return true;
 }
 
@@ -267,35 +259,19 @@ bool XYZStream::dataFileSettled() const
     // The file open, not the one its name leads to now: the writer may have
     // moved it aside or deleted it once done.
     struct stat info;
-    return fstat(fileno(dataFile), &info) == 0 && std::time(nullptr) - info.st_mtime >= unfinishedLineWait;
+    return fstat(dataFile->Descriptor(), &info) == 0 && std::time(nullptr) - info.st_mtime >= unfinishedLineWait;
 }
 
-StreamLineReader::Result XYZStream::readDataLine(std::string& line, bool& tooLong)
+kyrx::StreamFileReader::Result XYZStream::readDataLine(char*& line, std::size_t& length)
 {
-    // A line whose CR was the file's last byte ended there; an LF written
-    // after it is the rest of that line end, no line of its own.
-    if (lineFeedAwaited) {
-        const int c = std::fgetc(dataFile);
-        if (c == EOF) return StreamLineReader::End;
-        lineFeedAwaited = false;
-        if (c != '\n') std::ungetc(c, dataFile);
-    }
-    const long start = std::ftell(dataFile);
-    bool ended = false;
-    const StreamLineReader::Result got = dataLines.read(dataFile, line, tooLong, &ended);
-    if (got != StreamLineReader::Line) return got;
+    const kyrx::StreamFileReader::Result got = dataFile->Next(line, length);
     // Half a line, whose writer has not written its end yet, is no
-    // sounding: it is read again once its end has come. A line cut by the
-    // reader's bound is no such line: it is too long.
-    if (!ended && std::feof(dataFile) && start >= 0 && !dataFileSettled()) {
-        std::clearerr(dataFile);
-        std::fseek(dataFile, start, SEEK_SET);
-        line.clear();
-        return StreamLineReader::End;
-    }
-    // Only a CR line end looks past the line for its LF.
-    lineFeedAwaited = ended && std::feof(dataFile);
-    return StreamLineReader::Line;
+    // sounding: it is read once its end has come, or as it is once the
+    // file has settled.
+    if (got == kyrx::StreamFileReader::End && dataFile->HasRest() && dataFileSettled() &&
+        dataFile->TakeRest(line, length))
+        return kyrx::StreamFileReader::Line;
+    return got;
 }
 
 void XYZStream::LoadNext()
@@ -316,29 +292,27 @@ bool XYZStream::readLines()
     if (!dataFile) return false;
     const int limit = fileType == "Remus" ? 1 : linesPerIdle;
     bool added = false;
-    std::string line;
-    bool tooLong = false;
     CLocaleScope c;
     for (int n = 0; n < limit && !paused; ++n) {
-        const StreamLineReader::Result got = readDataLine(line, tooLong);
-        if (got == StreamLineReader::End) {
-            // At the end nothing is read; a file still being written is
-            // read on from here on later cycles.
-            std::clearerr(dataFile);
-            break;
-        }
-        if (got == StreamLineReader::Passing) continue;
+        char* line = nullptr;
+        std::size_t length = 0;
+        const kyrx::StreamFileReader::Result got = readDataLine(line, length);
+        // At the end, or while a pipe's writer has sent nothing more,
+        // nothing is read; a file still being written is read on from
+        // here on later cycles.
+        if (got == kyrx::StreamFileReader::End || got == kyrx::StreamFileReader::Waiting) break;
+        if (got == kyrx::StreamFileReader::Passing) continue;
         ++lineNumber;
-        if (tooLong) {
+        if (got == kyrx::StreamFileReader::LongLine) {
             badLine("longer than 199 characters");
             continue;
         }
         // Blank lines and "#" comment lines (GMT's headers) are no
         // soundings and say nothing.
-        if (KeywordLine::blank(line) || line[0] == '#') continue;
+        if (blankLine(line) || line[0] == '#') continue;
         double p[3];
         std::string reason;
-        if (!parseLine(line.c_str(), p, reason)) {
+        if (!parseLine(line, p, reason)) {
             badLine(reason);
             continue;
         }

@@ -5,9 +5,11 @@
 #include "engine/model/ProgressiveWork.h"
 #include "kyrx/math/Point.h"
 #include "objects/soundings/SceneProjector.h"
-#include "utilities/StreamLineReader.h"
+
+#include "kyrx/StreamFileReader.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class TarnTree;
@@ -18,7 +20,8 @@ class TarnTree;
 /// "Remus" lines), from sonar bottom-detection packets, from Tcl and from
 /// scene XML (Depth elements and netCDF fish-school target files). Its data
 /// file is also read on, in calls of a cycle's lines, in the time the
-/// cycle has to spare.
+/// cycle has to spare. The data file may be a named pipe: it is read as
+/// its lines come, and the stream never waits for them.
 class XYZStream : public ObjectCollection, public ProgressiveWork {
 public:
     /// Lines of the data file read per idle cycle ("Remus": one).
@@ -91,11 +94,13 @@ public:
     long getSoundingCount() const { return soundingCount; }
     double getRadius() const { return radius; }
     bool isReading() const { return dataFile != nullptr; }
+    /// The longest data line (characters).
+    static constexpr int longestDataLine = 199;
 
     TarnTree* tree;
     float resolution;
     double radius;
-    std::FILE* dataFile;
+    std::unique_ptr<kyrx::StreamFileReader> dataFile;
     std::string fileType;
     bool positiveDepth;
     bool useAlternateData;
@@ -127,19 +132,14 @@ private:
     /// Whether a line read without its line end is to be read as it is:
     /// the open data file has not changed for unfinishedLineWait seconds.
     bool dataFileSettled() const;
-    /// Reads the next line of the data file, a bounded amount at a time:
-    /// Passing while it reads past a line too long; End at the end of the
-    /// file, and for a last line without its end that still waits (the
-    /// file is then left where that line starts).
-    StreamLineReader::Result readDataLine(std::string& line, bool& tooLong);
-    StreamLineReader dataLines;
+    /// The next line of the data file, as the reader gives it; the last
+    /// line of a regular file without its end waits for its end until the
+    /// file has settled (End until then).
+    kyrx::StreamFileReader::Result readDataLine(char*& line, std::size_t& length);
     long lineNumber;
     long badLines;
     /// Whether the stream stands at its data file's first sounding.
     bool placed;
-    /// The last line read ended in a CR that was the file's last byte: an
-    /// LF that follows it later belongs to that line end.
-    bool lineFeedAwaited;
     /// Soundings were added in spare time since the last idle cycle.
     bool addedSinceIdle;
 };

@@ -201,14 +201,15 @@ void Vessel::preload(const std::string& type, DataSource& record)
     Gps* gps = dynamic_cast<Gps*>(source);
     createProgress(type + " file");
     int lastPercent = 0;
-    while (source->isConnected()) {
+    // A pipe is read as far as its writer has written: loading never waits.
+    while (source->isConnected() && !source->awaitsInput()) {
         // The lines of one percent move their poses in one batch; the
         // progress shows between batches.
         int percent = lastPercent;
         {
             RelationshipManager::Batch batch;
             const Ais::AnnouncedTogether together;
-            while (source->isConnected() && percent == lastPercent) {
+            while (source->isConnected() && !source->awaitsInput() && percent == lastPercent) {
                 source->Idle(0);
                 if (gps) takeFix(*gps);
                 percent = static_cast<int>(100.0 * source->getFileProgress());
@@ -220,6 +221,10 @@ void Vessel::preload(const std::string& type, DataSource& record)
         }
     }
     killProgress();
+    if (source->awaitsInput()) {
+        reportWarning("NMEA file " + record.filename + " is a pipe: only what its writer had sent is preloaded");
+        source->changeInputFile(std::string());
+    }
     // A preloaded track shows the vessel only within its time span.
     if (gps) showTimeBounds = 1;
 }

@@ -40,6 +40,7 @@
 #include "engine/window/Window3D.h"
 #include "engine/window/WindowAnchor.h"
 #include "engine/window/WindowLasting.h"
+#include "feeds/Ais.h"
 #include "objects/charts/S57.h"
 #include "objects/charts/S57_buoy.h"
 #include "objects/dxf/DXF_POLYLINE.h"
@@ -148,6 +149,7 @@ void fillThroughTheNames()
     ToglWindow::eyeZ = 0.3;
     ToglWindow::mainRight = 1;
     ToglWindow::disableRTVideo = 0;
+    Ais::targetLimit = 7;
     ToglWindow::setupScript = "set left over";
     MainWindow::interfaceType = 2;
     ClutEditor::displayFont = 3;
@@ -312,6 +314,7 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.objectGarbageMarked, fresh.objectGarbageMarked);
     EXPECT_EQ(state.aisTargets, fresh.aisTargets);
     EXPECT_EQ(state.aisProjectionsMade, fresh.aisProjectionsMade);
+    EXPECT_EQ(state.aisTargetLimit, fresh.aisTargetLimit);
 }
 
 } // namespace

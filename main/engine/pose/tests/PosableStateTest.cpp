@@ -153,16 +153,27 @@ TEST(PosableState, BatchesCollectAndEndOnResume)
     EXPECT_EQ(user.masks().back(), 0x803f3f);
 }
 
-TEST(PosableState, SerialNumbersAreHandedOutInOrderAndNeverReused)
+// The serial number of a pose gone serves the next pose, with a record of
+// its own: what concerned the pose gone does not concern it, and poses made
+// and destroyed again and again do not grow the table.
+TEST(PosableState, TheSerialNumberOfAPoseGoneServesTheNext)
 {
+    ContextScope context(true);
+    RecordingRelationship coupling(0);
     auto* first = new TwoClassPose;
+    coupling.manage(first);
     TwoClassPose second;
-    int serial = first->getSerialNumber();
-    EXPECT_EQ(second.getSerialNumber(), serial + 1);
+    const int serial = first->getSerialNumber();
+    EXPECT_NE(second.getSerialNumber(), serial);
     delete first;
+    const int records = RelationshipManager::instance()->getRecordCount();
     TwoClassPose third;
-    EXPECT_EQ(third.getSerialNumber(), serial + 2);
+    EXPECT_EQ(third.getSerialNumber(), serial);
     EXPECT_EQ(RelationshipManager::instance()->getConcerning(&third)->numResults(), 0);
+    third.setPosition(1, 2, 3, 0x803f00);
+    EXPECT_TRUE(coupling.delivered.empty());
+    for (int i = 0; i < 100; ++i) delete new TwoClassPose;
+    EXPECT_LE(RelationshipManager::instance()->getRecordCount(), records + 1);
 }
 
 TEST(PosableState, ContinuousChangeTellsOnlyOutermostRun)
