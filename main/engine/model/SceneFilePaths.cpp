@@ -71,7 +71,7 @@ boost::filesystem::path& folderBeingWritten()
 
 } // namespace
 
-SceneFilePaths::Reading::Reading(const boost::filesystem::path& file)
+SceneFilePaths::Reading::Reading(const boost::filesystem::path& file) : budget(file.string())
 {
     std::vector<boost::filesystem::path>& files = filesBeingRead();
     // The outermost file begins a load.
@@ -122,9 +122,19 @@ bool SceneFilePaths::admitElement()
     return admit();
 }
 
-bool SceneFilePaths::cutShort() { return !filesBeingRead().empty() && load().cut; }
+bool SceneFilePaths::cutShort()
+{
+    return !filesBeingRead().empty() && (load().cut || !kyrx::Budget::Refused().empty());
+}
 
-const std::string& SceneFilePaths::lastCutShort() { return load().cutShort; }
+std::string SceneFilePaths::lastCutShort()
+{
+    if (!load().cutShort.empty()) return load().cutShort;
+    // While the load is under way (a scene file named by a file being
+    // loaded), its budget says; once it has ended, its last word.
+    const std::string refused = kyrx::Budget::Refused();
+    return refused.empty() ? kyrx::Budget::LastRefusal() : refused;
+}
 
 boost::filesystem::path SceneFilePaths::Resolve(const boost::filesystem::path& dir, const std::string& name)
 {

@@ -1,6 +1,8 @@
 #ifndef KYRX_ENGINE_SCENEFILEPATHS_H
 #define KYRX_ENGINE_SCENEFILEPATHS_H
 
+#include "kyrx/Budget.h"
+
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
@@ -64,16 +66,19 @@ public:
     /// read from an included file; false once the load under way has passed
     /// its limit (the element and the rest are not read).
     static bool admitElement();
-    /// The load under way has passed its limit: nothing more of it is read.
+    /// The load under way has passed its limit or its budget
+    /// (kyrx::Budget): nothing more of it is read.
     static bool cutShort();
-    /// Why the last load stopped at its limit; empty when it did not.
-    static const std::string& lastCutShort();
+    /// Why the last load stopped at its limit or its budget; empty when it
+    /// did not.
+    static std::string lastCutShort();
     /// Marks a scene file as being read for as long as it lives. A file
     /// already being read, or one nested deeper than maximumNesting, is
     /// refused with a message, so that scenes that include themselves or
     /// each other are read once; so is a name of something other than a
     /// regular file (a named pipe, a device), which would never end. The
-    /// outermost one begins a load.
+    /// outermost one begins a load, and the load's budget unless a load is
+    /// under way already.
     class Reading {
     public:
         explicit Reading(const boost::filesystem::path& file);
@@ -83,6 +88,7 @@ public:
         bool refused() const { return !entered; }
 
     private:
+        kyrx::Budget::Load budget;
         bool entered = false;
     };
 };
