@@ -165,6 +165,8 @@ void Budget::Share::Grow(std::uint64_t bytes, std::string const& what)
 {
     if (bytes == 0) return;
     std::lock_guard<std::mutex> lock(guard());
+    // A share that holds nothing yet draws from the load under way.
+    if (bytes_ == 0) account_ = current;
     std::shared_ptr<Account> account = account_.lock();
     // A share whose load has ended grows as an item of its own.
     const std::uint64_t accountBytes = account ? account->bytes : bytes_;
@@ -187,7 +189,6 @@ void Budget::Share::Release()
 Budget::Share Budget::Take(std::uint64_t bytes, std::string const& what)
 {
     Share share;
-    share.account_ = current;
     share.Grow(bytes, what);
     return share;
 }

@@ -85,8 +85,9 @@ public:
         Share& operator=(Share const&) = delete;
 
         std::uint64_t Bytes() const { return bytes_; }
-        /// Takes more for the same holder (throws BudgetRefusal when it
-        /// does not fit; the share is then unchanged).
+        /// Takes more for the same holder, from the load it was taken in
+        /// (from the load under way when it holds nothing); throws
+        /// BudgetRefusal when it does not fit, leaving the share unchanged.
         void Grow(std::uint64_t bytes, std::string const& what);
         void Release();
 

@@ -94,6 +94,10 @@ TEST_F(BudgetTest, SharesGiveBackWhatTheyHold)
     EXPECT_EQ(share.Bytes(), 300u);
     share.Release();
     EXPECT_EQ(Budget::Held(), 0u);
+    // A share that held nothing takes from the load under way.
+    Budget::Load load("grown.kyx");
+    share.Grow(500, "the model m");
+    EXPECT_NE(refusal(101), "");
 }
 
 // Outside any load an item is a load of its own; the vertices a load's data

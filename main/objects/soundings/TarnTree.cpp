@@ -43,8 +43,6 @@ TarnTree::TarnTree(bool alternate)
     : ObjectCollection(1, 0x201), tileCursor(tiles.end()), cellSize(std::numeric_limits<double>::quiet_NaN()),
       kind(Method::None), useAlternateData(alternate), budget(kyrx::Budget::NewAccount(std::string()))
 {
-    const kyrx::Budget::Load drawing(budget);
-    cells = kyrx::Budget::Take(0, std::string());
     Tarn::useHighResZone = 2;
 }
 
