@@ -51,20 +51,17 @@ public:
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = 32;
 
-    /// What one load of a scene file may make through the scene files it
-    /// includes: each Object and Collection element of an included file (an
-    /// object, a collection, or a file it includes in turn) counts one. A
-    /// file that includes another twice, which includes another twice, and
-    /// so on, doubles the load at every level; past the limit the load
-    /// reads nothing more, with a message (what it made stays). A setting
-    /// of the whole program, by default the bound of the nodes of an X3D
-    /// model (kyrx::SizeLimit::kExpansionDefault).
-    static std::uint64_t GetIncludeLimit();
-    static void SetIncludeLimit(std::uint64_t limit);
-    static std::uint64_t DefaultIncludeLimit();
-    /// Counts an Object or Collection element about to be read, when it is
-    /// read from an included file; false once the load under way has passed
-    /// its limit (the element and the rest are not read).
+    /// What one load of a scene file makes through the scene files it
+    /// includes draws from the load's budget (kyrx::Budget): each Object
+    /// and Collection element of an included file (an object, a collection,
+    /// or a file it includes in turn) draws what a piece of a drawing does,
+    /// kyrx::Budget::kVerticesPerPiece. A file that includes another twice,
+    /// which includes another twice, and so on, doubles the load at every
+    /// level; past the budget the load reads nothing more, with a message
+    /// (what it made stays). Counts an Object or Collection element about
+    /// to be read, when it is read from an included file; false once the
+    /// load under way has passed its limit (the element and the rest are
+    /// not read).
     static bool admitElement();
     /// The load under way has passed its limit or its budget
     /// (kyrx::Budget): nothing more of it is read.
