@@ -12,9 +12,9 @@ namespace kyrx {
 /// every reader follows from then on.
 class SizeLimit {
 public:
-    /// The default bound of what one load may expand to through the parts
+    /// The default bound of the pieces one load may draw through the parts
     /// a file names again and again (a model's DEF and USE, a drawing's
-    /// block inserts, a scene's included files).
+    /// block inserts, a scene's included files): Budget::LoadVertices.
     static constexpr std::uint64_t kExpansionDefault = 200000;
 
     explicit SizeLimit(std::uint64_t byDefault) : byDefault_(byDefault), limit_(byDefault) {}

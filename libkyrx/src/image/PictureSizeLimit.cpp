@@ -1,8 +1,7 @@
 #include "kyrx/image/PictureSizeLimit.h"
 
+#include "kyrx/Budget.h"
 #include "kyrx/Exception.h"
-#include "kyrx/PhysicalMemory.h"
-#include "kyrx/SizeLimit.h"
 #include "kyrx/image/CodecErrors.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -14,11 +13,8 @@ namespace image {
 
 namespace {
 
-SizeLimit& Limit()
-{
-    static SizeLimit limit(QuarterOfPhysicalMemory());
-    return limit;
-}
+// A picture may take at most what one load may.
+SizeLimit& Limit() { return Budget::LoadBytes(); }
 
 std::string Size(std::uint64_t width, std::uint64_t height)
 {

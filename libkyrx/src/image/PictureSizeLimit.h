@@ -10,14 +10,15 @@ namespace image {
 
 /// How large a picture the file readers accept. A header's size is untrusted
 /// until the pixels arrive, so every reader asks here before it allocates:
-/// the pixels in memory must stay within the limit (a setting of the whole
-/// program; by default a quarter of the machine's memory), and the file must
-/// be large enough to hold that many pixels.
+/// the pixels in memory must stay within the limit (the bytes one load may
+/// take, Budget::LoadBytes; by default a quarter of the machine's memory),
+/// and the file must be large enough to hold that many pixels. What the
+/// picture's holder keeps is drawn from the budgets (Budget::Take).
 class PictureSizeLimit {
 public:
     /// The largest number of bytes the pixels of one picture may take.
     static std::uint64_t Get();
-    /// Changes the limit for every reader from now on.
+    /// Changes the limit (that of one load) for every reader from now on.
     static void Set(std::uint64_t bytes);
     /// A quarter of the physical memory.
     static std::uint64_t Default();

@@ -23,6 +23,14 @@
 
 namespace kyrx {
 
+namespace {
+
+// What a display list holds for each vertex it records: the vertex, its
+// normal and colour, and the list's own bookkeeping (measured with Mesa).
+std::uint64_t const kListBytesPerVertex = 32;
+
+} // namespace
+
 X3D::X3D() : showNormals(false) {}
 
 X3D::~X3D() = default;
@@ -66,16 +74,23 @@ X3D::Before X3D::Begin(boost::filesystem::path const& path)
 
 void X3D::Finish(Before const& before)
 {
-    std::uint64_t const limit = X3DExpansion::GetLimit();
-    if (X3DExpansion::Size(&root, limit + 1) > limit) {
-        std::vector<SFNode> const kept(root.getChildren().begin(),
-                                       root.getChildren().begin() + static_cast<std::ptrdiff_t>(before.children));
-        root.Clear();
-        root.addChildren(kept);
-        defTable = before.defTable;
-        geoNode = before.geoNode;
-        throw Exception("X3D model " + filename.string() + " is not loaded: with its USEs expanded it draws more than " +
-                        std::to_string(limit) + " nodes, the limit of a model");
+    // Counting stops far beyond any budget, so that no count overflows.
+    std::uint64_t const size = X3DExpansion::Size(&root, std::uint64_t(1) << 62);
+    if (size > drawn) {
+        std::string const what = "the X3D model " + filename.string() + " with its USEs expanded";
+        try {
+            Budget::Draw(size - drawn, what);
+            listShare.Grow((size - drawn) * kListBytesPerVertex, what + " and recorded for drawing");
+        } catch (BudgetRefusal const&) {
+            std::vector<SFNode> const kept(root.getChildren().begin(),
+                                           root.getChildren().begin() + static_cast<std::ptrdiff_t>(before.children));
+            root.Clear();
+            root.addChildren(kept);
+            defTable = before.defTable;
+            geoNode = before.geoNode;
+            throw;
+        }
+        drawn = size;
     }
     RebuildLists();
 }
@@ -98,6 +113,8 @@ void X3D::Reset(bool all)
     showNormals = false;
     RebuildLists();
     filename = boost::filesystem::path();
+    drawn = 0;
+    listShare.Release();
     root.Clear();
     defTable.clear();
     protoTable.clear();

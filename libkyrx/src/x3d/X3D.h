@@ -9,6 +9,7 @@
 #include "kyrx/scene/Node.h"
 #include "kyrx/scene/render/Renderer.h"
 
+#include "kyrx/Budget.h"
 #include "kyrx/Reporting.h"
 
 #include <boost/filesystem/path.hpp>
@@ -48,13 +49,15 @@ public:
 
     /// Appends the scenes of an X3D file to the root group; false when the
     /// document has no X3D root element. Parse errors of the XML layer and
-    /// failures of field values pass out. A model that would draw more than
-    /// the expansion limit once its USEs are expanded (X3DExpansion) is
-    /// refused with a kyrx::Exception: the root group, the DEF table and the
-    /// geo node are left as they were before this file.
+    /// failures of field values pass out. What the file adds to the drawing
+    /// once its USEs are expanded (X3DExpansion) is drawn from the budget of
+    /// the load under way, and the display lists that record it from the
+    /// budgets of loaded data (Budget); a model that does not fit is refused
+    /// with a kyrx::BudgetRefusal: the root group, the DEF table and the geo
+    /// node are left as they were before this file.
     bool Load(boost::filesystem::path const& path);
     /// Appends the node elements found at the top level of a file; refused
-    /// past the expansion limit like Load.
+    /// past the budgets like Load.
     bool LoadFragment(boost::filesystem::path const& path);
     /// Empties the model; the node-type table too when `all`. The geo node stays.
     void Reset(bool all);
@@ -110,8 +113,8 @@ private:
     };
     /// Starts loading a file: its path, and no element reported yet.
     Before Begin(boost::filesystem::path const& path);
-    /// Ends a load: refuses a model past the expansion limit, else marks
-    /// the lists for recording.
+    /// Ends a load: refuses a model past the budgets, else marks the lists
+    /// for recording.
     void Finish(Before const& before);
     void RebuildLists();
     /// Draws the nodes with the model's own lighting and attributes.
@@ -126,6 +129,10 @@ private:
     NodeTypeTable nodeTypes;
     SFNode geoNode;
     DisplayLists displayLists;
+    /// The expanded size drawn from the budgets, and the bytes of the
+    /// display list that records it.
+    std::uint64_t drawn = 0;
+    Budget::Share listShare;
     boost::filesystem::path filename;
     ReportOnce skipped;
 };

@@ -1,6 +1,6 @@
 #include "kyrx/x3d/X3DExpansion.h"
 
-#include "kyrx/SizeLimit.h"
+#include "kyrx/Budget.h"
 
 #include "kyrx/x3d/X3DAppearance.h"
 #include "kyrx/x3d/X3DBox.h"
@@ -20,14 +20,6 @@
 namespace kyrx {
 
 namespace {
-
-const std::uint64_t kVerticesPerNode = 100;
-
-SizeLimit& Limit()
-{
-    static SizeLimit limit(SizeLimit::kExpansionDefault);
-    return limit;
-}
 
 /// The vertices a geometry node issues when drawn (the primitives' counts
 /// follow their drawing code); 0 for any other node.
@@ -63,7 +55,7 @@ public:
         auto known = sizes_.find(node);
         if (known != sizes_.end())
             return known->second;
-        std::uint64_t size = 1 + (Vertices(node) + kVerticesPerNode - 1) / kVerticesPerNode;
+        std::uint64_t size = std::min(stop_, Budget::kVerticesPerPiece + Vertices(node));
         Add(size, node->getUSETarget().get());
         if (auto group = dynamic_cast<X3DGroupingNode const*>(node)) {
             for (SFNode const& child : group->getChildren())
@@ -93,12 +85,6 @@ private:
 };
 
 } // namespace
-
-std::uint64_t X3DExpansion::GetLimit() { return Limit().Get(); }
-
-void X3DExpansion::SetLimit(std::uint64_t size) { Limit().Set(size); }
-
-std::uint64_t X3DExpansion::Default() { return Limit().Default(); }
 
 std::uint64_t X3DExpansion::Size(X3DNode const* node, std::uint64_t stop)
 {

@@ -2,7 +2,6 @@
 
 #include "utilities/Report.h"
 #include "kyrx/RegularFile.h"
-#include "kyrx/SizeLimit.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -29,7 +28,6 @@ boost::filesystem::path identity(const boost::filesystem::path& file)
 // ended.
 struct Load {
     boost::filesystem::path file;
-    std::uint64_t made = 0;
     bool cut = false;
     std::string cutShort;
 };
@@ -40,26 +38,21 @@ Load& load()
     return current;
 }
 
-kyrx::SizeLimit& includeLimit()
-{
-    static kyrx::SizeLimit limit(kyrx::SizeLimit::kExpansionDefault);
-    return limit;
-}
-
 // Counts one element of an included file; false, with the message the
-// first time, once the load has passed its limit.
+// first time, once the load has passed its budget.
 bool admit()
 {
     Load& l = load();
     if (l.cut) return false;
-    const std::uint64_t limit = includeLimit().Get();
-    if (++l.made <= limit) return true;
-    l.cut = true;
-    l.cutShort = "Scene file " + l.file.string() +
-                 ": the scene files it includes make more than " + std::to_string(limit) +
-                 " objects and includes, the limit of one load; the rest is not read";
-    reportError(l.cutShort);
-    return false;
+    try {
+        kyrx::Budget::Draw(kyrx::Budget::kVerticesPerPiece, "an object of the scene files that " + l.file.string() + " includes");
+        return true;
+    } catch (const kyrx::BudgetRefusal& refusal) {
+        l.cut = true;
+        l.cutShort = std::string(refusal.what()) + "; the rest is not read";
+        reportError(l.cutShort);
+        return false;
+    }
 }
 
 // The folder of the scene file being written; empty while none is.
@@ -71,7 +64,7 @@ boost::filesystem::path& folderBeingWritten()
 
 } // namespace
 
-SceneFilePaths::Reading::Reading(const boost::filesystem::path& file)
+SceneFilePaths::Reading::Reading(const boost::filesystem::path& file) : budget(file.string())
 {
     std::vector<boost::filesystem::path>& files = filesBeingRead();
     // The outermost file begins a load.
@@ -107,12 +100,6 @@ SceneFilePaths::Reading::~Reading()
     if (entered) filesBeingRead().pop_back();
 }
 
-std::uint64_t SceneFilePaths::GetIncludeLimit() { return includeLimit().Get(); }
-
-void SceneFilePaths::SetIncludeLimit(std::uint64_t limit) { includeLimit().Set(limit); }
-
-std::uint64_t SceneFilePaths::DefaultIncludeLimit() { return includeLimit().Default(); }
-
 bool SceneFilePaths::admitElement()
 {
     // The outermost file's own elements are bounded by its size; elements
@@ -122,9 +109,19 @@ bool SceneFilePaths::admitElement()
     return admit();
 }
 
-bool SceneFilePaths::cutShort() { return !filesBeingRead().empty() && load().cut; }
+bool SceneFilePaths::cutShort()
+{
+    return !filesBeingRead().empty() && (load().cut || !kyrx::Budget::Refused().empty());
+}
 
-const std::string& SceneFilePaths::lastCutShort() { return load().cutShort; }
+std::string SceneFilePaths::lastCutShort()
+{
+    if (!load().cutShort.empty()) return load().cutShort;
+    // While the load is under way (a scene file named by a file being
+    // loaded), its budget says; once it has ended, its last word.
+    const std::string refused = kyrx::Budget::Refused();
+    return refused.empty() ? kyrx::Budget::LastRefusal() : refused;
+}
 
 boost::filesystem::path SceneFilePaths::Resolve(const boost::filesystem::path& dir, const std::string& name)
 {

@@ -1,6 +1,8 @@
 #ifndef KYRX_ENGINE_SCENEFILEPATHS_H
 #define KYRX_ENGINE_SCENEFILEPATHS_H
 
+#include "kyrx/Budget.h"
+
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
@@ -49,31 +51,31 @@ public:
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = 32;
 
-    /// What one load of a scene file may make through the scene files it
-    /// includes: each Object and Collection element of an included file (an
-    /// object, a collection, or a file it includes in turn) counts one. A
-    /// file that includes another twice, which includes another twice, and
-    /// so on, doubles the load at every level; past the limit the load
-    /// reads nothing more, with a message (what it made stays). A setting
-    /// of the whole program, by default the bound of the nodes of an X3D
-    /// model (kyrx::SizeLimit::kExpansionDefault).
-    static std::uint64_t GetIncludeLimit();
-    static void SetIncludeLimit(std::uint64_t limit);
-    static std::uint64_t DefaultIncludeLimit();
-    /// Counts an Object or Collection element about to be read, when it is
-    /// read from an included file; false once the load under way has passed
-    /// its limit (the element and the rest are not read).
+    /// What one load of a scene file makes through the scene files it
+    /// includes draws from the load's budget (kyrx::Budget): each Object
+    /// and Collection element of an included file (an object, a collection,
+    /// or a file it includes in turn) draws what a piece of a drawing does,
+    /// kyrx::Budget::kVerticesPerPiece. A file that includes another twice,
+    /// which includes another twice, and so on, doubles the load at every
+    /// level; past the budget the load reads nothing more, with a message
+    /// (what it made stays). Counts an Object or Collection element about
+    /// to be read, when it is read from an included file; false once the
+    /// load under way has passed its limit (the element and the rest are
+    /// not read).
     static bool admitElement();
-    /// The load under way has passed its limit: nothing more of it is read.
+    /// The load under way has passed its limit or its budget
+    /// (kyrx::Budget): nothing more of it is read.
     static bool cutShort();
-    /// Why the last load stopped at its limit; empty when it did not.
-    static const std::string& lastCutShort();
+    /// Why the last load stopped at its limit or its budget; empty when it
+    /// did not.
+    static std::string lastCutShort();
     /// Marks a scene file as being read for as long as it lives. A file
     /// already being read, or one nested deeper than maximumNesting, is
     /// refused with a message, so that scenes that include themselves or
     /// each other are read once; so is a name of something other than a
     /// regular file (a named pipe, a device), which would never end. The
-    /// outermost one begins a load.
+    /// outermost one begins a load, and the load's budget unless a load is
+    /// under way already.
     class Reading {
     public:
         explicit Reading(const boost::filesystem::path& file);
@@ -83,6 +85,7 @@ public:
         bool refused() const { return !entered; }
 
     private:
+        kyrx::Budget::Load budget;
         bool entered = false;
     };
 };

@@ -26,6 +26,7 @@
 #include "engine/texture/Cache.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
+#include "kyrx/Budget.h"
 #include "kyrx/io/IPSocket.h"
 #include "kyrx/io/UDPSocket.h"
 #include "utilities/DottedAddress.h"
@@ -310,6 +311,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     // The name of every file loaded goes to the error stream: it is told,
     // not warned of.
     ReportLine(Severity::Info) << file.native();
+    // Everything the file brings draws from one budget, that of the load
+    // under way when a scene file names it.
+    const kyrx::Budget::Load load(file.string());
     // What a reader of a known kind (a scene file, a picture) reported as it
     // refused the file, to go with an answer that nothing loaded.
     const FirstReportedError readerProblem;
@@ -329,9 +333,11 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         // A scene whose last element made nothing still loaded what came
         // before it.
         const unsigned long before = ObjectCollection::getAdditionCount();
-        if (LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before) {
-            // One that stopped at its include limit is refused past it: what
-            // it made stays, and the answer says why the rest did not come.
+        if (LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before ||
+            !kyrx::Budget::Refused().empty()) {
+            // One that stopped at its include limit or its budget is refused
+            // past it: what it made stays, and the answer says why the rest
+            // did not come.
             loadProblem = SceneFilePaths::lastCutShort();
             return nullptr;
         }

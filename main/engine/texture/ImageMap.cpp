@@ -847,6 +847,12 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
             const std::string refusal = pictureRefusal(info.width, info.height);
             if (!refusal.empty())
                 throw kyrx::Exception(refusal);
+            // Its pixels and their texture.
+            pictureShare.Release();
+            pictureShare = kyrx::Budget::Take(2 * std::uint64_t(bytesPerPixel()) * info.width * info.height,
+                                              "the picture " + file.filename().string() + " of " +
+                                                  std::to_string(info.width) + " x " + std::to_string(info.height) +
+                                                  " pixels");
             if (colorFormat == 2) {
                 boost::shared_ptr<RGBA5551Image> held(new RGBA5551Image);
                 held->Load(file);
@@ -920,7 +926,14 @@ bool ImageMap::allocateImage()
         return false;
     }
     try {
+        // The pixels and their texture.
+        pictureShare.Release();
+        pictureShare = kyrx::Budget::Take(2 * std::uint64_t(bytes), "an image of " + std::to_string(width) + " x " +
+                                                                       std::to_string(height) + " pixels");
         ownPixels.assign(bytes, 0);
+    } catch (const kyrx::BudgetRefusal& refusal) {
+        reportError(refusal.what());
+        return false;
     } catch (const std::bad_alloc&) {
         reportError("Out of memory allocating space for image texture!");
         return false;

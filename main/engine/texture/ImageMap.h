@@ -6,6 +6,7 @@
 #include "utilities/PicturePlacement.h"
 #include "utilities/Pk_Raster.h"
 
+#include "kyrx/Budget.h"
 #include "kyrx/image/Pixel.h"
 #include "kyrx/image/TypedImage.h"
 #include "kyrx/netcdf/File.h"
@@ -229,6 +230,9 @@ protected:
     bool chainFilled = false;
     /// The pixel buffer when the image owns it (stacks, defaults, combined).
     std::vector<unsigned char> ownPixels;
+    /// What the picture read and its texture hold of the budgets of loaded
+    /// data.
+    kyrx::Budget::Share pictureShare;
     /// The own placement given by givePlacement (for the file it names).
     PicturePlacement givenPlacement;
     /// The texture of maskOutsidePicture(), made at its first use; whether

@@ -13,6 +13,7 @@
 #include "engine/window/WindowLasting.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/BaseThread.h"
+#include "utilities/BudgetSettings.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -845,6 +846,7 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
     for (const LinkedSetting& s : linkedSettings)
         Tcl_LinkVar_Root(s.name, s.address, s.type);
     linkDebugMessages(in);
+    linkBudgetSettings(in);
 
     Tcl_SetVar(in, "tcl_rcFileName", "./visualizer.tcl", TCL_GLOBAL_ONLY);
 

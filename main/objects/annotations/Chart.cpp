@@ -93,6 +93,10 @@ bool Chart::readPicture(const boost::filesystem::path& path)
         const std::string refusal = ImageMap::textureMemoryRefusal(info.width, info.height, 4);
         if (!refusal.empty())
             throw kyrx::Exception(refusal);
+        // Its pixels and their texture.
+        share = kyrx::Budget::Take(2 * 4 * std::uint64_t(info.width) * info.height,
+                                   "the picture " + path.filename().string() + " of " + std::to_string(info.width) +
+                                       " x " + std::to_string(info.height) + " pixels");
         raster = RGBAPicture::load(path);
     } catch (const std::exception& e) {
         reportError("Chart::LoadXML - picture load error: " + path.string() + ": " + e.what());
@@ -178,6 +182,7 @@ void Chart::DrawLowRes(float, const DrawContext& context)
     // draw; one that does not fit lets its pixels go.
     if (!texture && !fitsInATexture(columns, rows)) {
         raster.reset();
+        share.Release();
         return;
     }
     DrawStateScope state(context);

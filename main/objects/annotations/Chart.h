@@ -4,6 +4,7 @@
 #include "engine/model/Object.h"
 #include "utilities/RGBAPicture.h"
 
+#include "kyrx/Budget.h"
 #include "kyrx/glo/Texture.h"
 
 #include <cstdint>
@@ -72,6 +73,8 @@ private:
 
     kyrx::glo::Texture texture;
     RGBAPicture::Raster::Ptr raster;
+    /// What the picture and its texture hold of the budgets of loaded data.
+    kyrx::Budget::Share share;
     // The files the chart was read from.
     boost::filesystem::path imageFile, worldFile;
     unsigned rows;

@@ -169,6 +169,10 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
         !kyrx::netcdf::GridSizeLimit::Allows(planes * sizeof(float) * static_cast<double>(rows) * static_cast<double>(cols)))
         throw kyrx::Exception("the model's tides and surface of " + std::to_string(cols) + " x " + std::to_string(rows) +
                               " cells do not fit in memory");
+    share = kyrx::Budget::Take(static_cast<std::uint64_t>(planes * sizeof(float) * static_cast<double>(rows) *
+                                                          static_cast<double>(cols)),
+                               "the current model's tides and surface of " + std::to_string(cols) + " x " +
+                                   std::to_string(rows) + " cells");
     numCols = static_cast<int>(cols);
     numRows = static_cast<int>(rows);
     const std::size_t plane = static_cast<std::size_t>(numRows) * static_cast<std::size_t>(numCols);

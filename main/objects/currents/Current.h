@@ -3,6 +3,8 @@
 
 #include "engine/model/ObjectCollection.h"
 
+#include "kyrx/Budget.h"
+
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ private:
     std::vector<float> tides;
     /// [row][col]; empty without a bottom grid.
     std::vector<float> surface;
+    /// What the tides and the surface hold of the budgets of loaded data.
+    kyrx::Budget::Share share;
     Object* vsurfaceObject;
     std::string vsurfaceName;
     float currentDensity;

@@ -101,6 +101,9 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
         !kyrx::netcdf::GridSizeLimit::Allows(bytes))
         throw kyrx::Exception("the model's " + std::to_string(steps) + " time steps of " + std::to_string(cols) + " x " +
                               std::to_string(rows) + " cells do not fit in memory");
+    kyrx::Budget::Share taken = kyrx::Budget::Take(
+        static_cast<std::uint64_t>(bytes), std::to_string(steps) + " time steps of the current model's " +
+                                               std::to_string(cols) + " x " + std::to_string(rows) + " cells");
     std::vector<double> axis = readTimes(file);
     std::vector<long> shape{steps, rows, cols};
     if (index >= 0) {
@@ -136,6 +139,7 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
             if (value == noData) value = 0;
     assign(std::move(axis), static_cast<int>(rows), static_cast<int>(cols), size, std::move(us), std::move(vs));
     notNumbers = nan;
+    share = std::move(taken);
 }
 
 void CurrentField::assign(std::vector<double> t, int rows, int cols, double size, std::vector<float> us,

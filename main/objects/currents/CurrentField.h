@@ -1,6 +1,7 @@
 #ifndef KYRX_OBJECTS_CURRENTS_CURRENTFIELD_H
 #define KYRX_OBJECTS_CURRENTS_CURRENTFIELD_H
 
+#include "kyrx/Budget.h"
 #include "kyrx/netcdf/File.h"
 #include "kyrx/netcdf/Var.h"
 
@@ -30,7 +31,8 @@ public:
     /// exactly -999, and values that are no numbers (counted in
     /// notNumberCount). Throws the netCDF exception for a missing name or an
     /// unreadable packing attribute, and a kyrx::Exception when the shapes
-    /// do not fit the grid or a time step has no time.
+    /// do not fit the grid or a time step has no time, or when the grids do
+    /// not fit in the budgets of loaded data (kyrx::BudgetRefusal).
     void read(const kyrx::netcdf::File& file, int index);
     /// Takes the grids as they are (tests and benchmarks): u and v hold
     /// times.size() × rows × cols values each.
@@ -107,6 +109,8 @@ private:
     std::vector<float> u;
     std::vector<float> v;
     std::size_t notNumbers;
+    /// What the grids read hold of the budgets of loaded data.
+    kyrx::Budget::Share share;
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include "objects/dxf/DXF_layer.h"
 #include "utilities/Report.h"
 
+#include "kyrx/Budget.h"
+
 #include "engine/draw/DrawStateScope.h"
 
 #include <GL/gl.h>
@@ -245,10 +247,11 @@ int DXF::readFrom(std::FILE* file)
             const std::vector<DXF_INSERT*> own = insertsOf(*layer);
             inserts.insert(inserts.end(), own.begin(), own.end());
         }
-    const std::uint64_t limit = DXFExpansion::GetLimit();
-    if (DXFExpansion::Size(inserts, limit + 1) > limit) {
-        reportError("DXF file " + leaf + " is not loaded: its block inserts draw more than " + std::to_string(limit) +
-                    " entities, the limit of a drawing.");
+    // Counting stops far beyond any budget, so that no count overflows.
+    try {
+        kyrx::Budget::Draw(DXFExpansion::Size(inserts, std::uint64_t(1) << 62), "the block inserts of " + leaf);
+    } catch (const kyrx::BudgetRefusal& refusal) {
+        reportError(refusal.what());
         return 1;
     }
     return 0;

@@ -3,19 +3,13 @@
 #include "objects/dxf/DXF_BLOCK.h"
 #include "objects/dxf/DXF_INSERT.h"
 
-#include "kyrx/SizeLimit.h"
+#include "kyrx/Budget.h"
 
 #include <algorithm>
 #include <map>
 #include <utility>
 
 namespace {
-
-kyrx::SizeLimit& limit()
-{
-    static kyrx::SizeLimit size(kyrx::SizeLimit::kExpansionDefault);
-    return size;
-}
 
 class Counter {
 public:
@@ -33,7 +27,8 @@ public:
         if (known != sizes.end()) return known->second;
         std::uint64_t size = 0;
         block->forEachPiece([&](SimpleObject* piece) {
-            add(size, 1);
+            const DXF_entity* entity = dynamic_cast<const DXF_entity*>(piece);
+            add(size, kyrx::Budget::kVerticesPerPiece + (entity ? entity->drawnVertices() : 0));
             if (const DXF_INSERT* inner = dynamic_cast<const DXF_INSERT*>(piece)) add(size, drawnBy(inner, depth + 1));
         });
         sizes[key] = size;
@@ -49,12 +44,6 @@ private:
 };
 
 } // namespace
-
-std::uint64_t DXFExpansion::GetLimit() { return limit().Get(); }
-
-void DXFExpansion::SetLimit(std::uint64_t size) { limit().Set(size); }
-
-std::uint64_t DXFExpansion::Default() { return limit().Default(); }
 
 std::uint64_t DXFExpansion::Size(std::vector<DXF_INSERT*> const& inserts, std::uint64_t stop)
 {

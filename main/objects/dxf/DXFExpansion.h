@@ -11,16 +11,13 @@ class DXF_INSERT;
 /// (DXF_INSERT::maxDepth). A block inserted four times by a block that is
 /// inserted four times, and so on, multiplies at every level: a file of a
 /// few kilobytes could draw millions of entities at every frame, so the
-/// reader refuses a drawing whose inserts draw more than a limit: a setting
-/// of the whole program, by default the bound of the nodes of an X3D model
-/// (kyrx::SizeLimit::kExpansionDefault).
+/// reader draws what the inserts draw from the budget of its load
+/// (kyrx::Budget::Draw), included files and all, and refuses a drawing that
+/// does not fit. It is counted in vertices: each entity drawn counts its
+/// own (a line 2, a circle 360) and kyrx::Budget::kVerticesPerPiece more.
 class DXFExpansion {
 public:
-    static std::uint64_t GetLimit();
-    static void SetLimit(std::uint64_t size);
-    static std::uint64_t Default();
-
-    /// The entities the inserts draw (each insert drawn where no insert
+    /// The vertices the inserts draw (each insert drawn where no insert
     /// encloses it, as the inserts of a layer are), or `stop` when they are
     /// at least that many (counting ends there). Each block is looked at
     /// once per depth, however often it is inserted.

@@ -10,6 +10,7 @@ class DXF_3DFACE : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
     void Draw(float detail, const DrawContext& context) override;
+    std::uint64_t drawnVertices() const override { return hasFourthCorner ? 4 : 3; }
     const kyrx::Point<float>& getCorner(int i) const { return corners[i]; }
     const kyrx::Vector<float, 3>& getNormal() const { return normal; }
     bool getHasFourthCorner() const { return hasFourthCorner; }

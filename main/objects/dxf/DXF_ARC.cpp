@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -41,18 +42,30 @@ int DXF_ARC::readFrom(std::FILE*)
     return 0;
 }
 
-std::vector<double> DXF_ARC::vertexAngles()
+namespace {
+
+// One vertex per whole degree from the start, short of the end; an arc
+// spans at most one full turn (so huge angles cannot loop for ever).
+int vertexCount(float radius, float startAngle, float endAngle)
 {
     if (startAngle > endAngle) endAngle += 360.0f;
-    std::vector<double> angles;
-    if (!(radius > 0) || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return angles;
-    // One vertex per whole degree from the start, short of the end; an arc
-    // spans at most one full turn (so huge angles cannot loop for ever).
+    if (!(radius > 0) || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return 0;
     const double span = std::min(360.0, static_cast<double>(endAngle) - startAngle);
-    const int count = static_cast<int>(std::ceil(span));
+    return std::max(0, static_cast<int>(std::ceil(span)));
+}
+
+} // namespace
+
+std::vector<double> DXF_ARC::vertexAngles()
+{
+    const int count = vertexCount(radius, startAngle, endAngle);
+    if (startAngle > endAngle) endAngle += 360.0f;
+    std::vector<double> angles;
     for (int i = 0; i < count; ++i) angles.push_back(startAngle + i);
     return angles;
 }
+
+std::uint64_t DXF_ARC::drawnVertices() const { return static_cast<std::uint64_t>(vertexCount(radius, startAngle, endAngle)); }
 
 void DXF_ARC::Draw(float, const DrawContext& context)
 {

@@ -16,6 +16,8 @@ public:
     float getEndAngle() const { return endAngle; }
     /// The angles of the vertices drawn, in degrees.
     std::vector<double> vertexAngles();
+    /// One per whole degree of the arc (a circle draws 360).
+    std::uint64_t drawnVertices() const override;
 
 private:
     float centerX = 0, centerY = 0, centerZ = 0;

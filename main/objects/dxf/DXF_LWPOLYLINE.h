@@ -11,6 +11,7 @@ class DXF_LWPOLYLINE : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
     void Draw(float detail, const DrawContext& context) override;
+    std::uint64_t drawnVertices() const override { return points.size(); }
     const std::vector<kyrx::Point<float>>& getPoints() const { return points; }
     bool isClosed() const { return (flags & 1) != 0; }
     float getElevation() const { return elevation; }

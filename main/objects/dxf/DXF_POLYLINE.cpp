@@ -75,6 +75,14 @@ bool DXF_POLYLINE::isDrawable() const
     return false;
 }
 
+std::uint64_t DXF_POLYLINE::drawnVertices() const
+{
+    if (!isDrawable()) return 0;
+    if (flags & 64) return 4 * (vertices.size() - static_cast<std::size_t>(firstFace));
+    const std::uint64_t M = static_cast<std::uint64_t>(meshM), N = static_cast<std::uint64_t>(meshN);
+    return (M - 1) * (2 * N + (flags & 32 ? 2 : 0)) + (flags & 1 ? 2 * N : 0);
+}
+
 void DXF_POLYLINE::computeMeshNormals()
 {
     const int M = meshM, N = meshN;

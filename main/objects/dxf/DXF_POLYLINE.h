@@ -22,6 +22,8 @@ public:
     const std::vector<kyrx::Vector<float, 3>>& getNormals() const { return normals; }
     /// Whether the mesh's counts and indices fit its vertices.
     bool isDrawable() const;
+    /// The vertices of the mesh's strips or faces; none when not drawn.
+    std::uint64_t drawnVertices() const override;
     /// Computes the normals and issues the mesh's OpenGL calls.
     void emitMesh();
 

@@ -7,6 +7,7 @@
 #include "objects/dxf/DXF_VERTEX.h"
 #include "objects/dxf/DXF_thing.h"
 
+#include <cstdint>
 #include <vector>
 
 /// The base of the DXF entities: a record of the drawing that draws itself
@@ -22,6 +23,9 @@ public:
     /// Reads the entity from its (0, type) pair; leaves the next code-0 pair
     /// current. 0.
     virtual int readFrom(std::FILE* file) = 0;
+    /// The vertices one draw of the entity issues (an insert: none of its
+    /// own; DXFExpansion counts what its block draws).
+    virtual std::uint64_t drawnVertices() const { return 0; }
 
     /// Multiplies the object coordinate system onto the current matrix.
     void gotoOCS();

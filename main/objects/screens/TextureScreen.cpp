@@ -643,6 +643,9 @@ void TextureScreen::initDistortionGrid()
         if (!kyrx::netcdf::GridSizeLimit::Allows(2.0 * sizeof(float) * nodes + sizeof(double) * frameCount))
             throw kyrx::Exception("a grid of " + std::to_string(columns.Size()) + " x " + std::to_string(rows.Size()) +
                                   " nodes does not fit in memory");
+        g.share = kyrx::Budget::Take(static_cast<std::uint64_t>(2.0 * sizeof(float) * nodes + sizeof(double) * frameCount),
+                                     "the distortion grid " + g.file.filename().string() + " of " +
+                                         std::to_string(columns.Size()) + " x " + std::to_string(rows.Size()) + " nodes");
         g.nodes.assign(static_cast<std::size_t>(g.rows) * g.columns * 2, 0.0f);
         g.packing = kyrx::netcdf::Packing(g.var);
         g.timeIndex = 0;

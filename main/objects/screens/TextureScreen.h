@@ -4,6 +4,7 @@
 #include "engine/pose/OrientationInfo.h"
 #include "objects/screens/QuadTreeObject.h"
 
+#include "kyrx/Budget.h"
 #include "kyrx/netcdf/File.h"
 #include "kyrx/netcdf/Packing.h"
 
@@ -134,6 +135,8 @@ private:
         bool loaded = false;
         /// Frame times of the grid already reported unreadable.
         bool readFailed = false;
+        /// What the nodes and times hold of the budgets of loaded data.
+        kyrx::Budget::Share share;
     };
     /// Whether the screen is drawn on its distortion grid.
     bool onGrid() const { return grid && grid->loaded; }

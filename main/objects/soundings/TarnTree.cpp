@@ -22,6 +22,14 @@ namespace {
 // the cell size would stall the program for minutes and fill the memory.
 const double maxCellsPerSounding = 1.0e6;
 
+// What a cell's aggregator takes (the object, the allocator's share and
+// the tile's pointer to it), and what each sounding adds to a cell: a
+// snapshot when it has a time, and for the median its value and alternate
+// (counted twice, for the room their vectors grow into).
+const std::uint64_t handlerBytes = 128;
+const std::uint64_t snapshotBytes = 2 * 16;
+const std::uint64_t valueBytes = 2 * 2 * sizeof(float);
+
 struct FileCloser {
     void operator()(std::FILE* f) const
     {
@@ -33,7 +41,7 @@ struct FileCloser {
 
 TarnTree::TarnTree(bool alternate)
     : ObjectCollection(1, 0x201), tileCursor(tiles.end()), cellSize(std::numeric_limits<double>::quiet_NaN()),
-      kind(Method::None), useAlternateData(alternate)
+      kind(Method::None), useAlternateData(alternate), budget(kyrx::Budget::NewAccount(std::string()))
 {
     Tarn::useHighResZone = 2;
 }
@@ -98,7 +106,30 @@ bool TarnTree::AddPoint(const double* point, double radius, double t, float alte
                                     maxCellsPerSounding, g));
         return false;
     }
-    const long steps = static_cast<long>(span);
+    try {
+        addToCells(point, radius, t, alternate);
+    } catch (const kyrx::BudgetRefusal& refusal) {
+        overBudget.report("budget", Severity::Warning, droppedMessage(refusal.what()));
+        return false;
+    }
+    expandBBoxTime(t);
+    return true;
+}
+
+std::string TarnTree::droppedMessage(const std::string& refusal) const
+{
+    const ObjectCollection* stream = getParent();
+    const std::string name = stream && !stream->GetLabel().empty() ? stream->GetLabel() : GetLabel();
+    return "Sounding stream " + name + ": soundings past its budget are dropped from here on: " + refusal;
+}
+
+void TarnTree::addToCells(const double* point, double radius, double t, float alternate)
+{
+    const double g = cellSize, x = point[0], y = point[1];
+    const long steps = static_cast<long>(std::floor(2 * radius / g + 1e-9) + 1);
+    // Tiles and cells draw from the tree's budget, whatever load is under way.
+    const kyrx::Budget::Load drawing(budget);
+    const std::uint64_t perSample = (std::isnan(t) ? 0 : snapshotBytes) + (kind == Method::Median ? valueBytes : 0);
     if (tiles.empty()) SetPosition(x - 50 * g, y - 50 * g, tileHeight);
     std::unique_ptr<QPN_Data> sample = makeSample(point, radius, alternate);
     for (long i = 0; i < steps; ++i) {
@@ -113,6 +144,7 @@ bool TarnTree::AddPoint(const double* point, double radius, double t, float alte
                 // tile beyond, which holds it in its first column or row.
                 if (!sample || column < 0 || row < 0 || column >= tileCells || row >= tileCells) continue;
                 QPN_DataHandler* h = tile->tarn->GetHandler(column, row);
+                cells.Grow(perSample + (h ? 0 : handlerBytes), "the cells of the sounding grid");
                 if (!h) {
                     std::unique_ptr<QPN_DataHandler> made(sample->NewHandler(tile->x + column * g, tile->y + row * g));
                     h = tile->tarn->adoptHandler(std::move(made), column, row);
@@ -123,8 +155,6 @@ bool TarnTree::AddPoint(const double* point, double radius, double t, float alte
             }
         }
     }
-    expandBBoxTime(t);
-    return true;
 }
 
 std::size_t TarnTree::handlerCount() const
@@ -172,9 +202,19 @@ Tarn* TarnTree::AddTarn(double x, double y)
     const double ox = origin[0] + std::floor((x - origin[0]) / side) * side;
     const double oy = origin[1] + std::floor((y - origin[1]) / side) * side;
     Tarn* tarn = new Tarn(1);
+    // A tile that does not fit in the budget is not made (the grid would
+    // say so itself, once for every tile).
+    const double cells = double(tileCells) * tileCells;
+    const std::string refusal = kyrx::Budget::Refusal(
+        static_cast<std::uint64_t>(tarn->gridBytes(cells) + (useAlternateData ? 4 * cells : 0)),
+        "a tile of the sounding grid");
+    if (!refusal.empty()) {
+        delete tarn;
+        throw kyrx::BudgetRefusal(refusal);
+    }
     tarn->SetPosition(ox, oy, tileHeight);
     tarn->SetLabel(formatC("Tarn-%f,%f", ox, oy));
-    tarn->Initialize(tileCells, tileCells, g, useAlternateData);
+    tarn->Initialize(tileCells, tileCells, g, useAlternateData, tiles.empty());
     if (!tarn->hasGrid()) {
         delete tarn;
         return nullptr;

@@ -4,6 +4,8 @@
 #include "engine/model/ObjectCollection.h"
 #include "utilities/Report.h"
 
+#include "kyrx/Budget.h"
+
 #include <list>
 #include <memory>
 #include <string>
@@ -19,7 +21,10 @@ class Tarn;
 /// tiles share one column or row. Each cell that a sounding reaches gets an
 /// aggregator of the tree's method ("s", "sa", "min" or "swa"), kept by
 /// the tile; the tiles take their cell values from them at scene time on
-/// every idle cycle.
+/// every idle cycle. What the tiles and cells take is drawn from the
+/// tree's own budget, as much as one load may take (kyrx::Budget), and
+/// from what all loaded data may hold: soundings past it are dropped, said
+/// once. The first tile tells that it is made; the others do not.
 class TarnTree : public ObjectCollection {
 public:
     /// Height of the tiles' origin: below the deepest sea, so that every
@@ -39,12 +44,14 @@ public:
     /// Adds one sounding (scene x, y and height) to every cell within the
     /// radius in x and y, at scene time t (NaN: no time). False when the
     /// sounding is skipped (with its message): not a position, a radius
-    /// that reaches too many cells, or a grid without a cell size.
+    /// that reaches too many cells, a grid without a cell size, or one past
+    /// the tree's budget (it may have reached some of its cells).
     bool AddPoint(const double* point, double radius, double t, float alternate);
     /// The next tile whose box (edges included) holds (x, y), newest first;
     /// restart non-zero begins the search again. Null when there is none.
     Tarn* GetTarn(double x, double y, int restart);
-    /// Makes the lattice tile that holds (x, y).
+    /// Makes the lattice tile that holds (x, y); throws kyrx::BudgetRefusal
+    /// when it does not fit in the budget of the load under way.
     Tarn* AddTarn(double x, double y);
     /// The tree's own id writes every tile as one TARN grid; other ids are
     /// passed on to the children.
@@ -82,6 +89,11 @@ private:
     const Tile* nextTile(double x, double y, bool restart);
     const Tile* findTile(double x, double y) const;
     std::unique_ptr<QPN_Data> makeSample(const double* point, double radius, float alternate) const;
+    /// Adds the sounding to every cell it reaches; throws kyrx::BudgetRefusal
+    /// when a tile or a cell does not fit in the budget.
+    void addToCells(const double* point, double radius, double t, float alternate);
+    /// The stream's words for soundings dropped past the budget.
+    std::string droppedMessage(const std::string& refusal) const;
 
     std::list<Tile> tiles;
     std::list<Tile>::iterator tileCursor;
@@ -91,7 +103,10 @@ private:
     bool useAlternateData;
     /// Soundings the tree refuses are reported once per kind and tree, so
     /// that every file with bad soundings says so, each once.
-    ReportOnce badSounding, wideSounding;
+    ReportOnce badSounding, wideSounding, overBudget;
+    /// What the tree's tiles and cells take; tiles hold their own shares.
+    std::shared_ptr<kyrx::Budget::Account> budget;
+    kyrx::Budget::Share cells;
 };
 
 #endif

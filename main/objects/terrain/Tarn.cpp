@@ -277,11 +277,12 @@ Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
     return this;
 }
 
-void Tarn::Initialize(int r, int c, double size, bool alternate)
+void Tarn::Initialize(int r, int c, double size, bool alternate, bool tell)
 {
     Placement at = placement();
-    ReportLine(Severity::Info) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
-                                  << at.y;
+    if (tell)
+        ReportLine(Severity::Info) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x
+                                   << ", " << at.y;
     cols = c;
     rows = r;
     shape = FULLGRID;

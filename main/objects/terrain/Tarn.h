@@ -53,8 +53,9 @@ public:
     int loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,
                        const std::string& normalsVar, int timeIndex);
     bool LoadBag(const char*) { return false; }
-    /// An empty FULLGRID grid at the object's current position.
-    void Initialize(int rows, int cols, double cellSize, bool useAlternateData);
+    /// An empty FULLGRID grid at the object's current position; `tell`
+    /// says so on the error stream.
+    void Initialize(int rows, int cols, double cellSize, bool useAlternateData, bool tell = true);
     /// Says, naming the source, that a grid of a single row or column
     /// shows nothing: its surface is drawn between rows and columns.
     void reportIfNoSurface(const std::string& source) const;

@@ -226,6 +226,7 @@ void TarnGrid::releaseGrid()
     liveFlags.clear();
     livePending.clear();
     liveTimedCells = 0;
+    gridShare.Release();
 }
 
 void TarnGrid::resetDataRange()
@@ -245,12 +246,11 @@ bool TarnGrid::checkSize(long long dataBytes, double mostBytes) const
         return false;
     }
     double cells = static_cast<double>(rows) * cols;
-    double perCell = 10 + (useAlternateData ? 4 : 0) + (liveCells ? sizeof(void*) : 0);
-    if (cells * perCell > mostBytes) {
+    if (gridBytes(cells) > mostBytes) {
         ReportLine(Severity::Error) << "Grid of " << cols << " x " << rows << " cells does not fit in memory!";
         return false;
     }
-    if (dataBytes < 0 || cells * perCell <= unbackedBytes) return true;
+    if (dataBytes < 0 || gridBytes(cells) <= unbackedBytes) return true;
     // The least that the declared rows take; a file with less than a
     // quarter of it does not describe this grid (a shorter shortfall is a
     // truncated file, which loads with the missing cells empty).
@@ -267,13 +267,26 @@ bool TarnGrid::checkSize(long long dataBytes, double mostBytes) const
     return true;
 }
 
-int TarnGrid::AllocateGrid(bool clear)
+double TarnGrid::gridBytes(double cells) const
+{
+    return cells * (10 + (useAlternateData ? 4 : 0) + (liveCells ? sizeof(void*) : 0));
+}
+
+int TarnGrid::AllocateGrid(bool clear, const std::string& what)
 {
     if (rows < 1 || cols < 1) {
         ReportLine(Severity::Error) << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!";
         return 1;
     }
     std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    try {
+        gridShare = kyrx::Budget::Take(
+            static_cast<std::uint64_t>(gridBytes(static_cast<double>(cells))),
+            what.empty() ? "a grid of " + std::to_string(cols) + " x " + std::to_string(rows) + " cells" : what);
+    } catch (const kyrx::BudgetRefusal& refusal) {
+        reportError(refusal.what());
+        return 1;
+    }
     normals = allocate<short>(3 * cells);
     if (!normals) {
         reportError("Can't allocate Normals array! Buy more ram!\n");
@@ -1164,7 +1177,8 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
         // from netCDF may take.
         if (!checkSize(-1, static_cast<double>(kyrx::netcdf::GridSizeLimit::Get()))) return 1;
         releaseGrid();
-        if (AllocateGrid(true)) {
+        if (AllocateGrid(true, "the grid " + heightVar + " of " + std::to_string(c) + " x " + std::to_string(r) +
+                                   " cells")) {
             releaseGrid();
             return 1;
         }

@@ -3,6 +3,8 @@
 
 #include "utilities/BBox.h"
 
+#include "kyrx/Budget.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,10 +91,14 @@ public:
     TarnGrid& operator=(const TarnGrid&) = delete;
 
     // Size and storage
-    /// Allocates every array for rows x cols (clearing them when asked);
-    /// 0 on success, 1 with a message when the size is refused or memory
-    /// runs out.
-    int AllocateGrid(bool clear);
+    /// Allocates every array for rows x cols (clearing them when asked),
+    /// their bytes drawn from the budgets of loaded data (kyrx::Budget);
+    /// 0 on success, 1 with a message when the size is refused, the budget
+    /// has no room for it or memory runs out. `what` names the grid in that
+    /// message (empty: "a grid of <cols> x <rows> cells").
+    int AllocateGrid(bool clear, const std::string& what = std::string());
+    /// The bytes the arrays of a grid of this many cells and rows take.
+    double gridBytes(double cells) const;
     bool hasGrid() const { return heights != nullptr; }
     /// Frees every array: the grid has no cells any more.
     void releaseGrid();
@@ -301,6 +307,8 @@ protected:
     Block<QPN_DataHandler*> handlers;
     /// The aggregators given to the grid to keep, freed with its cells.
     std::vector<std::unique_ptr<QPN_DataHandler>> ownedHandlers;
+    /// What the arrays hold of the budgets, given back with them.
+    kyrx::Budget::Share gridShare;
     std::vector<int> firstColumn;
     std::vector<int> lastColumn;
     TarnGrid* eastNeighbour;

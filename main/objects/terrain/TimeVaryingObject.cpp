@@ -6,6 +6,7 @@
 #include "engine/scene/SceneFile.h"
 #include "utilities/Report.h"
 
+#include "kyrx/Budget.h"
 #include "kyrx/FromText.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
@@ -76,6 +77,9 @@ Object* TimeVaryingObject::LoadXML(XmlNode node, const boost::filesystem::path& 
 {
     Object::LoadXML(node, dir, file);
     Object* answer = file ? loadFromNetCDF(node, dir, file) : loadTimesteps(node, dir);
+    // Steps past the load's budget fail the whole series (the refusal has
+    // been said once), and what its steps took is given back.
+    if (!kyrx::Budget::Refused().empty()) answer = nullptr;
     if (!answer) delete this;
     return answer;
 }
@@ -83,7 +87,7 @@ Object* TimeVaryingObject::LoadXML(XmlNode node, const boost::filesystem::path& 
 Object* TimeVaryingObject::loadTimesteps(XmlNode node, const boost::filesystem::path& dir)
 {
     double time = 0;
-    for (XmlNode step = node; step; ++step) {
+    for (XmlNode step = node; step && kyrx::Budget::Refused().empty(); ++step) {
         if (step.GetPtr()->type() != rapidxml::node_element) continue;
         if (step.GetPtr() != node.GetPtr() && std::string(step.Name()) != "Timestep") continue;
         if (auto a = step.GetFirstAttribute("time")) {
@@ -163,7 +167,7 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         const std::string& made = entry->aliasTarget.empty() ? entry->className : entry->aliasTarget;
         if (made == ObjectType<TimeVaryingObject>::entry()->className) childType = "Tarn";
     }
-    for (std::size_t i = 0; i < times.size(); ++i) {
+    for (std::size_t i = 0; i < times.size() && kyrx::Budget::Refused().empty(); ++i) {
         if (std::isnan(times[i])) {
             ReportLine(Severity::Error) << "Time-varying object " << GetLabel() << ": time step " << i
                                         << " has no time and is left out";

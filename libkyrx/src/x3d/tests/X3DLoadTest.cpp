@@ -370,8 +370,9 @@ TEST(X3DLoad, NodesThatAreSkippedAreReportedOncePerTypeAndFile)
 }
 
 // DEF and USE doubling a subtree at every level: a model that would draw
-// past the expansion limit is refused at once and leaves the model as it was.
-TEST(X3DLoad, DefUseExpansionIsBoundedByTheLimit)
+// past what its load may draw is refused at once and leaves the model as it
+// was; what it drew before stays counted in the load.
+TEST(X3DLoad, DefUseExpansionDrawsFromTheBudgetOfItsLoad)
 {
     auto doubling = [](int levels) {
         std::string body = "<Group DEF='g0'><Shape><Box/></Shape></Group>";
@@ -380,38 +381,60 @@ TEST(X3DLoad, DefUseExpansionIsBoundedByTheLimit)
                 std::to_string(i - 1) + "'/></Group>";
         return body;
     };
-    // Each level draws twice the one below and three nodes of its own: the
-    // level i group draws 7 * 2^i - 3 nodes (the box counts two: itself
-    // and its 24 vertices), and the root group one more.
-    auto drawn = [](int levels) { return 1 + 7 * ((std::uint64_t(2) << levels) - 1) - 3 * (levels + 1); };
+    // Every node counts 100, the box its 24 vertices more: group g0 draws
+    // 324, group gi 100 and twice a USE node (100) of g(i-1), so
+    // 624 * 2^i - 300; the file's top-level groups g0 to gn draw their sum.
+    auto drawn = [](int levels) {
+        std::uint64_t sum = 0;
+        for (int i = 0; i <= levels; ++i) sum += 624 * (std::uint64_t(1) << i) - 300;
+        return sum;
+    };
+    const std::uint64_t root = 100, kept = 224;
+    EXPECT_EQ(Budget::LoadVertices().Get(), 20000000u);
     X3DFolder folder;
-    EXPECT_EQ(X3DExpansion::GetLimit(), X3DExpansion::Default());
     X3D model;
-    ASSERT_TRUE(model.Load(folder.scene("<Shape DEF='kept'><Box/></Shape>", "small.x3d")));
-    ASSERT_TRUE(model.Load(folder.scene(doubling(12), "twelve.x3d")));
-    EXPECT_EQ(X3DExpansion::Size(&model.getRoot(), 1u << 30), drawn(12) + 3);
+    {
+        Budget::Load load("twelve");
+        ASSERT_TRUE(model.Load(folder.scene("<Shape DEF='kept'><Box/></Shape>", "small.x3d")));
+        ASSERT_TRUE(model.Load(folder.scene(doubling(12), "twelve.x3d")));
+        EXPECT_EQ(X3DExpansion::Size(&model.getRoot(), 1u << 30), root + kept + drawn(12));
+    }
     model.Reset(false);
-    ASSERT_TRUE(model.Load(folder.scene("<Shape DEF='kept'><Box/></Shape>", "small.x3d")));
-
     for (int levels : {16, 40}) {
         SCOPED_TRACE(levels);
+        Budget::Load load("scene.kyx");
+        ASSERT_TRUE(model.Load(folder.scene("<Shape DEF='kept'><Box/></Shape>", "small.x3d")));
         std::string message;
         try {
             model.Load(folder.scene(doubling(levels), "doubling.x3d"));
-        } catch (kyrx::Exception const& e) {
+        } catch (BudgetRefusal const& e) {
             message = e.what();
         }
-        EXPECT_EQ(message, "X3D model " + (folder.path() / "doubling.x3d").string() + " is not loaded: with its USEs expanded it draws more than 200000 nodes, the limit of a model");
+        EXPECT_EQ(message, "scene.kyx: " + std::to_string(drawn(levels)) + " vertices for the X3D model " +
+                               (folder.path() / "doubling.x3d").string() +
+                               " with its USEs expanded do not fit in the 19999676 left of the 20000000 vertices "
+                               "that one load may draw (loadVertexBudget)");
+        EXPECT_EQ(Budget::Refused(), message);
         EXPECT_EQ(Children(model).size(), 1u);
         EXPECT_EQ(model.getDefTable().size(), 1u);
         EXPECT_TRUE(model.getNode("kept"));
+        model.Reset(false);
     }
 
-    // The limit is a setting.
-    X3DExpansion::SetLimit(drawn(5) + 3);
-    EXPECT_TRUE(model.Load(folder.scene(doubling(5), "five.x3d")));
-    EXPECT_THROW(model.Load(folder.scene("<Shape><Box/></Shape>", "one-more.x3d")), kyrx::Exception);
-    X3DExpansion::SetLimit(X3DExpansion::Default());
+    // The limit is a setting; files of one load add up, and those of
+    // another load draw afresh.
+    Budget::LoadVertices().Set(root + drawn(5));
+    {
+        Budget::Load load("five");
+        EXPECT_TRUE(model.Load(folder.scene(doubling(5), "five.x3d")));
+        EXPECT_THROW(model.Load(folder.scene("<Shape><Box/></Shape>", "one-more.x3d")), BudgetRefusal);
+    }
+    model.Reset(false);
+    {
+        Budget::Load load("again");
+        EXPECT_TRUE(model.Load(folder.scene(doubling(5), "five.x3d")));
+    }
+    Budget::LoadVertices().Set(Budget::LoadVertices().Default());
 }
 
 } // namespace

@@ -314,8 +314,8 @@ whenReady {
     ASSERT_EQ(0, run.run({}, 120)) << run.out.substr(0, 2000) << run.err.substr(0, 2000);
     const auto lines = namedLines(run.out, '=');
     ASSERT_TRUE(lines.count("load") && lines.count("made") && lines.count("peak")) << run.out.substr(0, 2000);
-    EXPECT_EQ("1 Scene file s0.kyx: the scene files it includes make more than 200000 objects and includes, the "
-              "limit of one load; the rest is not read",
+    EXPECT_EQ("1 100 vertices for an object of the scene files that s0.kyx includes do not fit in the 0 left of the "
+              "20000000 vertices that one load may draw (loadVertexBudget); the rest is not read",
               lines.at("load"));
     const long made = std::stol(lines.at("made"));
     EXPECT_GT(made, 50000);

@@ -12,6 +12,7 @@
 #include "engine/window/Window3D.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/Budget.h"
 #include "kyrx/XmlDoc.h"
 
 #include <netcdf.h>
@@ -613,8 +614,8 @@ TEST_F(SceneXml, WhatIncludedScenesMakeIsBoundedPerLoad)
             for (Object* o = root.GetObjectPtr(); o; o = root.Next()) ++n[o->GetLabel()];
         return n;
     };
-    const std::uint64_t limit = SceneFilePaths::GetIncludeLimit();
-    SceneFilePaths::SetIncludeLimit(30);
+    // Each element of an included file draws 100 vertices of the load's.
+    kyrx::Budget::LoadVertices().Set(30 * kyrx::Budget::kVerticesPerPiece);
     ObjectCollection root(1, 0);
     ReportCatcher caught;
     Tcl_UnsetVar(interp, "scripted", TCL_GLOBAL_ONLY);
@@ -626,9 +627,9 @@ TEST_F(SceneXml, WhatIncludedScenesMakeIsBoundedPerLoad)
     EXPECT_EQ(27, made["leaf"]);
     EXPECT_EQ(0, made["after"]);
     EXPECT_EQ(nullptr, Tcl_GetVar(interp, "scripted", TCL_GLOBAL_ONLY));
-    const std::string cut = "Scene file " + top.string() +
-                            ": the scene files it includes make more than 30 objects and includes, the limit of "
-                            "one load; the rest is not read";
+    const std::string cut = "100 vertices for an object of the scene files that " + top.string() +
+                            " includes do not fit in the 0 left of the 3000 vertices that one load may draw "
+                            "(loadVertexBudget); the rest is not read";
     EXPECT_EQ(cut, SceneFilePaths::lastCutShort());
     const std::size_t at = caught.errors.find(cut + "\n");
     EXPECT_NE(std::string::npos, at) << caught.errors;
@@ -650,8 +651,8 @@ TEST_F(SceneXml, WhatIncludedScenesMakeIsBoundedPerLoad)
     EXPECT_TRUE(SceneFile::LoadXML(flat, interp, &other));
     EXPECT_EQ(40, labelled(other)["flat"]);
     EXPECT_EQ("", SceneFilePaths::lastCutShort());
-    EXPECT_EQ(std::string::npos, caught.errors.find("the limit of one load")) << caught.errors;
-    SceneFilePaths::SetIncludeLimit(limit);
+    EXPECT_EQ(std::string::npos, caught.errors.find("one load may draw")) << caught.errors;
+    kyrx::Budget::LoadVertices().Set(kyrx::Budget::LoadVertices().Default());
 }
 
 TEST_F(SceneXml, SceneInsideANetcdfAttribute)

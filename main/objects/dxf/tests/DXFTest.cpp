@@ -15,11 +15,13 @@
 #include "objects/dxf/DXF_layer.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/Budget.h"
 #include "kyrx/testsupport/CommandOutput.h"
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/testsupport/TempFolder.h"
 
 #include <GL/glew.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -778,46 +780,45 @@ std::string nestedBlocks(int levels, int inserts)
 } // namespace
 
 // Blocks that insert blocks several times over multiply what a drawing
-// draws at every frame: a drawing whose inserts draw more entities than the
-// limit of a drawing is refused; one at the limit loads and draws them. The
-// count follows the drawing: inserts nested deeper than inserts are drawn
-// add nothing.
-TEST_F(DXFDrawing, WhatInsertsDrawIsBoundedPerDrawing)
+// draws at every frame: a drawing whose inserts draw more vertices than one
+// load may draw is refused; one at the limit loads and draws them. Each
+// entity counts its vertices and 100 more. The count follows the drawing:
+// inserts nested deeper than inserts are drawn add nothing.
+TEST_F(DXFDrawing, WhatInsertsDrawIsBoundedByTheBudgetOfTheLoad)
 {
-    const std::uint64_t limit = DXFExpansion::GetLimit();
     struct Case {
         int levels, inserts;
         std::uint64_t drawn;
         std::size_t lines;
     } cases[] = {
         // B0's line and four inserts, each of B1's line and four inserts
-        // of B2's line: 5 + 4 * (5 + 4 * 1) entities, 1 + 4 * (1 + 4) lines.
-        {3, 4, 41, 21},
-        // Of a chain of 30 blocks, the 16 that inserts reach.
-        {30, 1, 32, 16},
+        // of B2's line: 102 + 4 * (100 + 102 + 4 * (100 + 102)) vertices,
+        // 1 + 4 * (1 + 4) lines.
+        {3, 4, 4142, 21},
+        // Of a chain of 30 blocks, the 16 that inserts reach: a line and
+        // an insert each.
+        {30, 1, 3232, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.levels) + " levels of " + std::to_string(c.inserts));
         const std::string text = nestedBlocks(c.levels, c.inserts);
-        DXFExpansion::SetLimit(c.drawn);
+        kyrx::Budget::LoadVertices().Set(c.drawn);
         Loaded at = loadText(folder, "at.dxf", text);
         ASSERT_EQ(at.result, 0) << at.err;
         EXPECT_EQ(capture([&]() { at.drawing->DrawLowRes(0, DrawContext()); }).lines.size(), c.lines);
-        DXFExpansion::SetLimit(c.drawn - 1);
+        kyrx::Budget::LoadVertices().Set(c.drawn - 1);
         Loaded past = loadText(folder, "past.dxf", text);
         EXPECT_EQ(past.result, 1);
-        EXPECT_NE(past.err.find("DXF file past.dxf is not loaded: its block inserts draw more than " +
-                                std::to_string(c.drawn - 1) + " entities, the limit of a drawing.\n"),
-                  std::string::npos)
-            << past.err;
+        EXPECT_EQ(past.err, std::to_string(c.drawn) + " vertices for the block inserts of past.dxf do not fit in the " +
+                                std::to_string(c.drawn - 1) + " vertices that one load may draw (loadVertexBudget)\n");
     }
     // 16 blocks each inserting the next four times: 4^15 lines at every
-    // frame, refused at the limit of every drawing.
-    DXFExpansion::SetLimit(limit);
-    EXPECT_EQ(DXFExpansion::Default(), limit);
+    // frame, refused by default.
+    kyrx::Budget::LoadVertices().Set(kyrx::Budget::LoadVertices().Default());
     Loaded huge = loadText(folder, "huge.dxf", nestedBlocks(16, 4));
     EXPECT_EQ(huge.result, 1);
-    EXPECT_NE(huge.err.find("DXF file huge.dxf is not loaded: its block inserts draw more than 200000 entities"),
+    EXPECT_NE(huge.err.find(" vertices for the block inserts of huge.dxf do not fit in the 20000000 vertices that one "
+                            "load may draw (loadVertexBudget)"),
               std::string::npos)
         << huge.err;
 }

@@ -195,9 +195,11 @@ whenReady {
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     const auto said = namedLines(run.out, '=');
     ASSERT_TRUE(said.count("load") && said.count("ping")) << run.out << run.err;
-    EXPECT_EQ("1 Problem loading blocks.dxf: DXF file blocks.dxf is not loaded: its block inserts draw more than "
-              "200000 entities, the limit of a drawing.",
-              said.at("load"));
+    const std::string& load = said.at("load");
+    EXPECT_EQ(0u, load.rfind("1 Problem loading blocks.dxf: ", 0)) << load;
+    EXPECT_NE(std::string::npos, load.find(" vertices for the block inserts of blocks.dxf do not fit in the 20000000 "
+                                           "vertices that one load may draw (loadVertexBudget)"))
+        << load;
     EXPECT_EQ("pong", said.at("ping"));
 }
 
