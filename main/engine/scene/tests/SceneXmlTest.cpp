@@ -260,6 +260,7 @@ TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
     ObjectCollection root(1, 0);
     Marker* plain = new Marker;
     plain->SetFilename(markerFile);
+    ASSERT_EQ(0, plain->Load());
     plain->SetLabel(awkward);
     root.AddObject(plain, 0);
     ObjectCollection* group = new ObjectCollection(1, 0);
@@ -323,6 +324,7 @@ TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
         ObjectCollection root(1, 0);
         Marker* marker = new Marker;
         marker->SetFilename(markerFile);
+        ASSERT_EQ(0, marker->Load()) << folder;
         marker->SetLabel("m");
         root.AddObject(marker, 0);
         boost::shared_ptr<TextureMap> texture = textures.LoadTexture(clutFile, interp);
