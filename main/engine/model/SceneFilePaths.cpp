@@ -122,6 +122,8 @@ bool SceneFilePaths::admitElement()
     return admit();
 }
 
+bool SceneFilePaths::reading() { return !filesBeingRead().empty(); }
+
 bool SceneFilePaths::cutShort() { return !filesBeingRead().empty() && load().cut; }
 
 const std::string& SceneFilePaths::lastCutShort() { return load().cutShort; }

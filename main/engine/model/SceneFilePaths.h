@@ -85,6 +85,9 @@ public:
     private:
         bool entered = false;
     };
+    /// Whether a scene file is being read (what it names may come later in
+    /// it).
+    static bool reading();
 };
 
 #endif
