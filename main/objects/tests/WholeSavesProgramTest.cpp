@@ -69,6 +69,10 @@ const Case cases[] = {
     {"object", "old.tarn", "BEGIN TARN 1.0\nCOLS_ROWS 2 2\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n3 4\n",
      "ky saveobject $grid [file join [pwd] old.tarn]",
      "1 Can't save $work/old.tarn: error writing file: $work/old.tarn: File too large"},
+    // A picture of the view over a picture of the user's.
+    {"picture", "old.jpg", "the bytes of an older picture",
+     "$::toglPath(main) screenShot 2000 2000 [file join [pwd] old.jpg]",
+     "1 Screenshot failed: Error writing image data: $work/old.jpg: Output file write error --- out of disk space?"},
     // As the Textures menu saves it.
     {"colours", "old.clut", "clut2.0\n-10 255 0 0 255\n10 0 0 255 255\ndone\n",
      "kyTextureWord savetexture [file join [pwd] old.clut] [textureId big.clut]",
