@@ -524,6 +524,18 @@ std::string windowManagerScript()
            "}\n";
 }
 
+std::string textureIdScript()
+{
+    return "proc textureId {label} {\n"
+           "    set menu .menubar.textures\n"
+           "    for {set i 0} {$i <= [$menu index end]} {incr i} {\n"
+           "        if {![catch {$menu entrycget $i -label} text] && [lindex $text end] eq $label} {\n"
+           "            return [lindex $text 0]\n"
+           "        }\n"
+           "    }\n"
+           "}\n";
+}
+
 std::string objectInfoScript()
 {
     return "proc objectInfo {name} {\n"

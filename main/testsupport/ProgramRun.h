@@ -110,6 +110,10 @@ std::string windowManagerScript();
 /// for what comes next.
 std::string errorWindowScript();
 
+/// Tcl for the id of a texture: textureId answers the id of the texture of
+/// a label, from its entry of the Textures menu ("" when it has none).
+std::string textureIdScript();
+
 /// Tcl for reading an object's information: objectInfo answers the text that
 /// "ky tellObject <name> info" writes into the interface's information panel.
 std::string objectInfoScript();

@@ -58,19 +58,13 @@ const Change changes[] = {
                "    ky tellObject Object.g_tarn transparencyLevel 1"},
 };
 
-const std::string procs = R"(
-# The ids of an object and a texture, from the object list and the Textures menu.
+const std::string procs = textureIdScript() + R"(
+# The id of an object, from the object list.
 proc objectId {label} {
     set tree $::objframe.objects.listframe.objTree
     update
     foreach item [$tree children {}] {
         if {[$tree item $item -text] eq $label} { return [string range $item 3 end] }
-    }
-}
-proc textureId {label} {
-    set menu .menubar.textures
-    for {set i 0} {$i <= [$menu index end]} {incr i} {
-        if {![catch {$menu entrycget $i -label} text] && [lindex $text end] eq $label} { return [lindex $text 0] }
     }
 }
 # Where an object stands and how it is turned, whether it is shown and how

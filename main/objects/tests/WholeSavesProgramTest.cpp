@@ -93,14 +93,7 @@ TEST(WholeSavesProgram, ASaveIntoAFullDiscAnswersAnErrorAndLeavesTheOldFile)
         saves += std::string("    puts \"") + c.name + "=[catch {" + c.save + "} m] [string map [list \"texture [textureId big.clut] \" \"texture ID \"] $m]\"\n";
     }
     run.write("work/big.clut", colourTableOf(1500));
-    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
-# The id of the texture of the label, from its entry of the Textures menu.
-proc textureId {label} {
-    set menu .menubar.textures
-    for {set i 0} {$i <= [$menu index end]} {incr i} {
-        if {![catch {$menu entrycget $i -label} text] && [lindex $text end] eq $label} { return [lindex $text 0] }
-    }
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + textureIdScript() + R"(
 whenReady {
     ky loadobject big.clut
     ky loadobject big.tarn
