@@ -163,3 +163,43 @@ TEST(PlacedSceneProgram, WhatASceneFileGaveAnObjectComesBackFromItsSave)
     EXPECT_NE(std::string::npos, saved[0].find("spatial_reference=\"EPSG:32741\"")) << saved[0];
     EXPECT_EQ(saved[0], saved[1]);
 }
+
+// A scene built through Tcl puts the objects read from their files where
+// they stood, as a saved scene does.
+TEST(PlacedSceneProgram, ABuiltSceneKeepsWhereTheObjectsOfFilesStand)
+{
+    REQUIRE_PROGRAM();
+    const std::string positions = "    foreach label {quay_dxf Figure02_1Hut_x3d g_tarn} {\n"
+                                  "        puts \"$label=[ky posable get Object.$label xyz]\"\n"
+                                  "    }\n";
+    std::vector<std::map<std::string, std::string>> seen;
+    std::string built, firstFolder;
+    for (const char* scene : {"placed.kyx", "built.kyx"}) {
+        ProgramRun run;
+        copySamples(run, {"s57/AA500001.000", "dxf/quay.dxf", "x3d/Figure02.1Hut.x3d"});
+        writeGrid(run);
+        run.write("work/sea.clut", "clut2.0\n-100 0 40 200 255\n100 200 240 255 255\ndone\n");
+        // The built scene names the files by the first run's folder.
+        std::string text = built.empty() ? std::string(placed) : built;
+        for (std::size_t at; !firstFolder.empty() && (at = text.find(firstFolder)) != std::string::npos;)
+            text.replace(at, firstFolder.size(), run.path("work"));
+        run.write(std::string("work/") + scene, text);
+        const std::string build = built.empty() ? "    ky posable set Object.quay_dxf xyz 305010.25 6404020.5 3\n"
+                                                  "    ky posable set Object.g_tarn xyz 0 0 0\n"
+                                                  "    set outfile [open built.kyx w]\n"
+                                                  "    ky buildscene {}\n"
+                                                  "    close $outfile\n"
+                                                : "";
+        run.write("kyronax/KyronaX.conf", whenReadyScript(300) + "whenReady {\n" + build + positions + "    ky exit\n}\n");
+        ASSERT_EQ(0, run.run({scene})) << run.out << run.err;
+        seen.push_back(namedLines(run.out, '='));
+        if (built.empty()) {
+            built = run.read("work/built.kyx");
+            firstFolder = run.path("work");
+        }
+    }
+    for (const char* label : {"quay_dxf", "Figure02_1Hut_x3d", "g_tarn"}) {
+        ASSERT_TRUE(seen[0].count(label)) << label;
+        EXPECT_EQ(seen[0].at(label), seen[1][label]) << label << "\n" << built;
+    }
+}
