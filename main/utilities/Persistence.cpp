@@ -174,8 +174,7 @@ int Persistence::CommitWrite(std::string& failure)
     if (files && !files->sharing) replacing.swap(files->replacing);
     CloseWrite();
     if (replacing && replacing->Commit()) return 0;
-    const boost::filesystem::path& target = replacing ? replacing->Target() : GetSaveFilename();
-    failure = "Can't save, error writing file: " + target.string() + ": " +
+    failure = "Can't save, error writing file: " + GetSaveFilename().string() + ": " +
         (replacing ? replacing->Failure() : std::string("the file is not open"));
     return 1;
 }
