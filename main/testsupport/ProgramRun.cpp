@@ -249,6 +249,14 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
         ::dup2(in, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        if (fileSizeBytes != 0) {
+            // Ignored, the signal of a write past the limit stays ignored
+            // in the program, whose write then fails.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{fileSizeBytes, fileSizeBytes};
+            if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+                ::_exit(125);
+        }
         if (!user.empty() && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
             static const char refused[] = "cannot run as another user\n";
             (void)!::write(2, refused, sizeof refused - 1);
@@ -513,6 +521,18 @@ std::string windowManagerScript()
 {
     return "proc closeByWindowManager {toplevel} {\n"
            "    exec python3 {" KYRX_TESTSUPPORT_DIR "/close_window.py} [wm frame $toplevel]\n"
+           "}\n";
+}
+
+std::string textureIdScript()
+{
+    return "proc textureId {label} {\n"
+           "    set menu .menubar.textures\n"
+           "    for {set i 0} {$i <= [$menu index end]} {incr i} {\n"
+           "        if {![catch {$menu entrycget $i -label} text] && [lindex $text end] eq $label} {\n"
+           "            return [lindex $text 0]\n"
+           "        }\n"
+           "    }\n"
            "}\n";
 }
 

@@ -46,6 +46,10 @@ public:
     /// The run's limit of open files (soft and hard); 0 keeps the one this
     /// process has. A limit that cannot be set ends the run with status 125.
     unsigned long openFiles = 0;
+    /// The largest file the run may write, in bytes (a limit of the file
+    /// size): a write past it fails as on a full disc ("File too large")
+    /// rather than ending the program. 0 sets none.
+    unsigned long fileSizeBytes = 0;
 
     std::string root;
     std::string home;
@@ -105,6 +109,10 @@ std::string windowManagerScript();
 /// text it holds, trimmed ("" when there is no such window), and empties it
 /// for what comes next.
 std::string errorWindowScript();
+
+/// Tcl for the id of a texture: textureId answers the id of the texture of
+/// a label, from its entry of the Textures menu ("" when it has none).
+std::string textureIdScript();
 
 /// Tcl for reading an object's information: objectInfo answers the text that
 /// "ky tellObject <name> info" writes into the interface's information panel.

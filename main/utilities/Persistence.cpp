@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -157,15 +156,35 @@ int Persistence::OpenWrite(const boost::filesystem::path& path, std::string& fai
     }
     CloseWrite();
     Files& f = ensureFiles();
-    f.writeFile = std::fopen(target.string().c_str(), "w");
-    if (!f.writeFile) {
-        const int why = errno;
+    f.replacing.reset(new kyrx::ReplacingFile(target));
+    if (!f.replacing->IsOpen()) {
+        failure = "Can't save, error opening file: " + target.string() + ": " + f.replacing->Failure();
+        f.replacing.reset();
         releaseIdleFiles();
-        failure = "Can't save, error opening file: " + target.string() + ": " + std::strerror(why);
         return 1;
     }
+    f.writeFile = f.replacing->Stream();
     saveFilename.reset(new boost::filesystem::path(target));
     return 0;
+}
+
+int Persistence::CommitWrite(std::string& failure)
+{
+    std::unique_ptr<kyrx::ReplacingFile> replacing;
+    if (files && !files->sharing) replacing.swap(files->replacing);
+    CloseWrite();
+    if (replacing && replacing->Commit()) return 0;
+    failure = "Can't save, error writing file: " + GetSaveFilename().string() + ": " +
+        (replacing ? replacing->Failure() : std::string("the file is not open"));
+    return 1;
+}
+
+int Persistence::CommitWrite()
+{
+    std::string failure;
+    const int result = CommitWrite(failure);
+    if (result != 0) reportError(failure);
+    return result;
 }
 
 const boost::filesystem::path& Persistence::GetSaveFilename() const
@@ -192,7 +211,7 @@ void Persistence::CloseRead()
 void Persistence::CloseWrite()
 {
     if (files) {
-        if (files->writeFile && !files->sharing) std::fclose(files->writeFile);
+        files->replacing.reset();
         files->writeFile = nullptr;
     }
     releaseIdleFiles();

@@ -1,6 +1,8 @@
 #ifndef KYRX_UTILITIES_PERSISTENCE_H
 #define KYRX_UTILITIES_PERSISTENCE_H
 
+#include "kyrx/ReplacingFile.h"
+
 #include <boost/filesystem/path.hpp>
 
 #include <cstdio>
@@ -56,12 +58,24 @@ public:
     // Files: 0 on success, 1 on failure (with a message on the error stream).
     int Open(const boost::filesystem::path& path);
     int OpenRead(const boost::filesystem::path& path);
+    /// Opens the writing of a save: what is written goes into a new file
+    /// beside the one saved, which CommitWrite puts in its place whole
+    /// (kyrx::ReplacingFile); until then the file saved is as it was.
     int OpenWrite(const boost::filesystem::path& path);
     /// OpenWrite that puts its message into `failure` instead of the error
     /// stream, for a caller that tells it in its own way.
     int OpenWrite(const boost::filesystem::path& path, std::string& failure);
+    /// Ends the writing: the file written takes the place of the file saved.
+    /// 1 when a write, the flush or the close failed, with "Can't save,
+    /// error writing file: <file>: <reason>" in failure; the file saved is
+    /// then as it was.
+    int CommitWrite(std::string& failure);
+    /// CommitWrite that reports its message on the error stream.
+    int CommitWrite();
     void Close();
     void CloseRead();
+    /// Ends the writing without its commit: what was written is dropped and
+    /// the file saved is left as it was.
     void CloseWrite();
     std::FILE* GetReadFile() const { return files ? files->readFile : nullptr; }
     std::FILE* GetWriteFile() const { return files ? files->writeFile : nullptr; }
@@ -143,6 +157,9 @@ protected:
     struct Files {
         std::FILE* readFile = nullptr;
         std::FILE* writeFile = nullptr;
+        /// The file being saved, owned by the writer (a sharer borrows its
+        /// stream).
+        std::unique_ptr<kyrx::ReplacingFile> replacing;
         char** fields = nullptr;
         int numFields = 0;
         bool sharing = false;

@@ -4,8 +4,6 @@
 
 #include "kyrx/Reporting.h"
 
-#include <boost/filesystem/operations.hpp>
-
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -156,13 +154,6 @@ std::string CodecMessage(char const* prefix, boost::filesystem::path const& path
     if (!detail.empty())
         text += ": " + detail;
     return text;
-}
-
-void RemovePartialFile(boost::filesystem::path const& path)
-{
-    boost::system::error_code ec;
-    if (boost::filesystem::is_regular_file(path, ec))
-        boost::filesystem::remove(path, ec);
 }
 
 } // namespace image

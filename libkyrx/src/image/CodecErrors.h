@@ -68,10 +68,6 @@ TIFF* OpenTiff(boost::filesystem::path const& path, char const* mode, TiffErrorS
 std::string CodecMessage(char const* prefix, boost::filesystem::path const& path,
                          std::string const& detail);
 
-/// Removes a file that a failed save left behind; only regular files are
-/// removed, and failures to remove are ignored.
-void RemovePartialFile(boost::filesystem::path const& path);
-
 } // namespace image
 } // namespace kyrx
 

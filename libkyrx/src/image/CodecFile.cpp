@@ -2,6 +2,7 @@
 
 #include "kyrx/Exception.h"
 #include "kyrx/RegularFile.h"
+#include "kyrx/ReplacingFile.h"
 #include "kyrx/image/CodecErrors.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -20,6 +21,13 @@ struct CloseFile {
         if (file)
             std::fclose(file);
     }
+};
+
+// A written file's stream is the replacing file's, which closes it: let go
+// without its commit, the file it replaces is left as it was.
+struct LetGo {
+    boost::shared_ptr<ReplacingFile> file;
+    void operator()(std::FILE*) const {}
 };
 
 } // namespace
@@ -48,11 +56,10 @@ FilePtr OpenForReading(boost::filesystem::path const& path)
 
 FilePtr OpenForWriting(boost::filesystem::path const& path)
 {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw Exception(OpeningFailure(path, errno));
-    return FilePtr(file, CloseFile());
+    boost::shared_ptr<ReplacingFile> file(new ReplacingFile(path));
+    if (!file->IsOpen())
+        throw Exception(CodecMessage("Error opening file: ", path, file->Failure()));
+    return FilePtr(file->Stream(), LetGo{file});
 }
 
 std::string OpeningFailure(boost::filesystem::path const& path, int error)
@@ -60,14 +67,11 @@ std::string OpeningFailure(boost::filesystem::path const& path, int error)
     return CodecMessage("Error opening file: ", path, error ? std::strerror(error) : "");
 }
 
-bool CloseWritten(FilePtr& file)
+bool CloseWritten(FilePtr& file, std::string& failure)
 {
-    std::FILE* raw = file.get();
-    if (!raw)
-        return false;
-    // Once the buffer is flushed without error, closing only releases the
-    // descriptor.
-    bool ok = std::fflush(raw) == 0 && !std::ferror(raw);
+    LetGo* written = boost::get_deleter<LetGo>(file);
+    bool const ok = written && written->file->Commit();
+    failure = written ? written->file->Failure() : std::string("the file is not open");
     file.reset();
     return ok;
 }

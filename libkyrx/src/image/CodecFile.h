@@ -22,16 +22,20 @@ void RequireExisting(boost::filesystem::path const& path);
 /// opening file: <path>", with the reason when it is no regular file).
 FilePtr OpenForReading(boost::filesystem::path const& path);
 
-/// Creates or replaces a file for writing ("Error opening file: <path>:
-/// <the system's reason>").
+/// Opens the writing of a file that takes the place of the one at the path
+/// only once it is whole (ReplacingFile): let go before CloseWritten, the
+/// file at the path is left as it was ("Error opening file: <path>: <the
+/// system's reason>").
 FilePtr OpenForWriting(boost::filesystem::path const& path);
 
 /// "Error opening file: <path>", followed by ": " and the system's text of
 /// the error number when it is not 0.
 std::string OpeningFailure(boost::filesystem::path const& path, int error);
 
-/// Flushes and closes a written file; false when not everything reached it.
-bool CloseWritten(FilePtr& file);
+/// Flushes and closes a file OpenForWriting opened and puts it in its
+/// place; false when not everything reached it, with the system's reason in
+/// failure (the file at the path is then as it was).
+bool CloseWritten(FilePtr& file, std::string& failure);
 
 } // namespace image
 } // namespace kyrx

@@ -2,7 +2,6 @@
 
 #include "kyrx/Exception.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -31,10 +30,10 @@ JPEG_WriteContext::~JPEG_WriteContext()
 {
     if (created_)
         jpeg_destroy_compress(&info);
-    if (!done_ && ownsFile_) {
+    // Unless the picture was written whole, the file it was to replace is
+    // left as it was.
+    if (!done_ && ownsFile_)
         file_.reset();
-        RemovePartialFile(path_);
-    }
 }
 
 // Holds no object with a destructor: libjpeg may jump back to the setjmp.
@@ -64,8 +63,9 @@ void JPEG_WriteContext::Write(int components, J_COLOR_SPACE space, JSAMPROW* row
     if (!Encode(components, space, rows, quality))
         throw Exception(ownsFile_ ? CodecMessage("Error writing image data: ", path_, errors_.message)
                               : std::string(errors_.message));
-    if (ownsFile_ && !CloseWritten(file_))
-        throw Exception(CodecMessage("Error writing image data: ", path_, std::strerror(errno)));
+    std::string failure;
+    if (ownsFile_ && !CloseWritten(file_, failure))
+        throw Exception(CodecMessage("Error writing image data: ", path_, failure));
     done_ = true;
 }
 

@@ -21,7 +21,8 @@ public:
     /// The quality that leaves the default settings as they are.
     static const int kDefaultQuality = -1;
 
-    /// Creates the file; unless Write completes, the destructor removes it.
+    /// Opens the file (OpenForWriting); unless Write completes, the file at
+    /// the path is left as it was.
     JPEG_WriteContext(boost::filesystem::path const& path, std::uint32_t width, std::uint32_t height);
     /// Encodes into a stream that the caller opened; it stays open, and
     /// what a failure leaves in it is the caller's to remove.

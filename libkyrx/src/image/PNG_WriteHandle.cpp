@@ -2,8 +2,6 @@
 
 #include "kyrx/Exception.h"
 
-#include <cerrno>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -19,7 +17,6 @@ PNG_WriteHandle::PNG_WriteHandle(boost::filesystem::path const& path)
         info_ = png_create_info_struct(png_);
     if (!png_ || !info_) {
         file_.reset();
-        RemovePartialFile(path);
         throw Exception(CodecMessage("Error writing image data: ", path, "out of memory"));
     }
     png_init_io(png_, file_.get());
@@ -27,10 +24,10 @@ PNG_WriteHandle::PNG_WriteHandle(boost::filesystem::path const& path)
 
 PNG_WriteHandle::~PNG_WriteHandle()
 {
-    if (!done_) {
+    // Unless the picture was written whole, the file it was to replace is
+    // left as it was.
+    if (!done_)
         file_.reset();
-        RemovePartialFile(path_);
-    }
 }
 
 // Holds no object with a destructor: libpng may jump back to the setjmp.
@@ -63,8 +60,9 @@ void PNG_WriteHandle::Save(void const* data, std::int32_t bytesPerPixel)
         rows[k] = bytes + rowBytes * (height - 1 - k);
     if (!Write(rows.data()))
         throw Exception(CodecMessage("Error writing image data: ", path_, ErrorMessage()));
-    if (!CloseWritten(file_))
-        throw Exception(CodecMessage("Error writing image data: ", path_, std::strerror(errno)));
+    std::string failure;
+    if (!CloseWritten(file_, failure))
+        throw Exception(CodecMessage("Error writing image data: ", path_, failure));
     done_ = true;
 }
 

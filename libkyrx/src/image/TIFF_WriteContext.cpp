@@ -13,10 +13,14 @@ namespace image {
 TIFF_WriteContext::TIFF_WriteContext(boost::filesystem::path const& path,
                                      std::string const& formatName, std::uint32_t width,
                                      std::uint32_t height, TiffLayout const& layout)
-    : path_(path), layout_(layout)
+    : path_(path), layout_(layout), file_(new ReplacingFile(path))
 {
+    // libtiff writes the new file by its name; it takes the place of the
+    // file at the path once it is whole.
+    if (!file_->IsOpen())
+        throw Exception(CodecMessage("Error opening file: ", path, file_->Failure()));
     errno = 0;
-    tiff_ = OpenTiff(path, layout.bigEndian ? "wb" : "w", errors_);
+    tiff_ = OpenTiff(file_->TemporaryPath(), layout.bigEndian ? "wb" : "w", errors_);
     if (!tiff_)
         throw Exception(OpeningFailure(path, errno));
 
@@ -49,10 +53,10 @@ TIFF_WriteContext::TIFF_WriteContext(boost::filesystem::path const& path,
 
 TIFF_WriteContext::~TIFF_WriteContext()
 {
-    if (tiff_) {
+    // Unless Close put the picture in its place, the file at the path is
+    // left as it was.
+    if (tiff_)
         TIFFClose(tiff_);
-        RemovePartialFile(path_);
-    }
 }
 
 void TIFF_WriteContext::Fail()
@@ -62,7 +66,7 @@ void TIFF_WriteContext::Fail()
         TIFFClose(tiff_);
         tiff_ = nullptr;
     }
-    RemovePartialFile(path_);
+    file_->Discard();
     throw Exception(CodecMessage("Error writing image data: ", path_, message));
 }
 
@@ -92,6 +96,8 @@ void TIFF_WriteContext::Close()
         Fail();
     TIFFClose(tiff_);
     tiff_ = nullptr;
+    if (!file_->Commit())
+        throw Exception(CodecMessage("Error writing image data: ", path_, file_->Failure()));
 }
 
 } // namespace image

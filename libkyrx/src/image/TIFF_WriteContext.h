@@ -1,12 +1,14 @@
 #ifndef KYRX_IMAGE_TIFF_WRITECONTEXT_H
 #define KYRX_IMAGE_TIFF_WRITECONTEXT_H
 
+#include "kyrx/ReplacingFile.h"
 #include "kyrx/image/CodecErrors.h"
 #include "kyrx/image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,9 @@ struct TiffLayout {
 };
 
 /// One new LZW-compressed TIFF file with the tags for a format name ("L8",
-/// "LA8", "RGB8", "RGBA8" or their 16-bit forms). Unless Close succeeded, the
-/// destructor closes the handle and removes the file.
+/// "LA8", "RGB8", "RGBA8" or their 16-bit forms), which takes the place of
+/// the file at the path once Close has written it whole (ReplacingFile);
+/// until then that file is left as it was.
 class TIFF_WriteContext {
 public:
     TIFF_WriteContext(boost::filesystem::path const& path, std::string const& formatName,
@@ -59,6 +62,7 @@ private:
     boost::filesystem::path path_;
     TiffLayout layout_;
     TiffErrorSink errors_;
+    std::unique_ptr<ReplacingFile> file_;
     TIFF* tiff_ = nullptr;
     std::size_t rowBytes_ = 0;
     /// The copy of a row that a predictor differences line by line.

@@ -17,6 +17,7 @@
 #include "utilities/SmallMaths.h"
 #include "utilities/Stopwatch.h"
 
+#include "kyrx/ReplacingFile.h"
 #include "kyrx/XmlDoc.h"
 
 
@@ -31,7 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -688,12 +689,12 @@ std::string Notes::saveNotesFile(const boost::filesystem::path& path, std::strin
     if (OpenWrite(path, failure) != 0) {
         answer = "Can't save, error opening file: " + path.string();
     } else {
-        const bool written = writeNotes(GetWriteFile());
-        const bool closed = GetWriteFile() && std::ferror(GetWriteFile()) == 0;
-        CloseWrite();
-        if (written && closed)
+        writeNotes(GetWriteFile());
+        // A write that failed shows at the commit, which leaves the file as
+        // it was.
+        if (CommitWrite(failure) == 0)
             return std::string();
-        failure = answer = "Can't save, error writing file: " + path.string();
+        answer = failure;
     }
     if (untold)
         *untold = failure;
@@ -705,12 +706,15 @@ std::string Notes::saveNotesFile(const boost::filesystem::path& path, std::strin
 std::string Notes::writeExport(const std::string& name) const
 {
     const bool csv = name.size() >= 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
-    std::ofstream out(name, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) {
+    // The table takes the place of a file of that name only when it is
+    // whole (kyrx::ReplacingFile).
+    kyrx::ReplacingFile file(name);
+    if (!file.IsOpen()) {
         const std::string failure = "Can't save, error opening file: " + name;
         reportError(failure);
         return failure;
     }
+    std::ostringstream out;
     const char* const separator = csv ? "," : ", ";
     const char* const names[9] = {"label", "code1", "code2", "code3", "x", "y", "z", "time", "description"};
     for (int i = 0; i < 9; ++i)
@@ -724,9 +728,10 @@ std::string Notes::writeExport(const std::string& name) const
             out << (i ? separator : "") << exportField(fields[i], csv);
         out << "\n";
     }
-    out.flush();
-    if (!out) {
-        const std::string failure = "Can't save, error writing file: " + name;
+    const std::string text = out.str();
+    std::fwrite(text.data(), 1, text.size(), file.Stream());
+    if (!file.Commit()) {
+        const std::string failure = "Can't save, error writing file: " + name + ": " + file.Failure();
         reportError(failure);
         return failure;
     }

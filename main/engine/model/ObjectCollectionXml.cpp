@@ -244,6 +244,13 @@ void ObjectCollection::WriteToScene(std::string dir)
             escapeMarkup(SceneFilePaths::SavedName(dir, file).string()) +
             "\" label=\"" + escapeMarkup(child->GetLabel()) + "\" texture=\"" +
             escapeMarkup(texture) + "\"";
+        // Where it stands, which its file may not say, as a saved scene
+        // writes it.
+        if (child->getPosable()) {
+            const kyrx::Point<double> at = child->GetPosition();
+            line += " local_origin=\"" + XmlElement::number(at[0]) + " " + XmlElement::number(at[1]) + " " +
+                XmlElement::number(at[2]) + "\"";
+        }
         if (child->getTransparencyLevel() != 0)
             line += " transparency=\"" + std::to_string(child->getTransparencyLevel()) + "\"";
         line += "/>";

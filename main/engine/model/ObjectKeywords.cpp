@@ -140,10 +140,14 @@ int ObjectKeywords::save()
                          object.GetRevision());
         result = object.writeTo(object.GetWriteFile());
     }
-    // A save that could not write everything reports failure.
-    if (std::ferror(object.GetWriteFile())) result = 1;
-    if (std::fflush(object.GetWriteFile()) != 0) result = 1;
-    object.CloseWrite();
+    // The file written takes the place of the one saved only when it is
+    // whole. A save that could not write everything fails at the commit,
+    // which says why and leaves the file as it was; so does one that the
+    // type refused (and told of).
+    if (result != 0 && !std::ferror(object.GetWriteFile()))
+        object.CloseWrite();
+    else
+        result = object.CommitWrite();
     if (result == 0) object.setEdited(0);
     return result;
 }

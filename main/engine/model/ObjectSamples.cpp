@@ -6,6 +6,7 @@
 #include "engine/model/ObjectFeed.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
+#include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PoseSnapshotNode.h"
 #include "engine/clock/SceneClock.h"
@@ -296,10 +297,14 @@ void Object::applyHistory(double time)
 
 void Object::Idle(double time)
 {
-    if (getSurroundings().hasPendingTexture()) {
+    // The texture a scene file named, once the file is read: its Texture
+    // element may come after the object's.
+    if (getSurroundings().hasPendingTexture() && !SceneFilePaths::reading()) {
         const std::string name = *surroundings->pendingTextureName;
         surroundings->pendingTextureName.reset();
         boost::shared_ptr<TextureMap> texture = ObjectScene::installed().texture(name);
+        if (!texture)
+            ReportLine(Severity::Warning) << "Object " << label << ": no texture of the label \"" << name << "\" exists";
         SetCustomTexture(texture);
     }
     if (feed) feed->drain(*this);

@@ -152,15 +152,20 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     }
     if ((a = node.GetFirstAttribute("label"))) object.SetLabel(a.Value());
     int zone;
-    if ((a = node.GetFirstAttribute("utm_zone")) && readNumber(a, zone)) object.setUTMProjection(zone, true);
+    if ((a = node.GetFirstAttribute("utm_zone")) && readNumber(a, zone)) {
+        object.setUTMProjection(zone, true);
+        object.ensureSurroundings().givenUtmZone = a.Value();
+    }
     if ((a = node.GetFirstAttribute("spatial_reference"))) {
         object.spatialReference.reset();
         object.spatialReference.init();
         if (object.spatialReference.SetFromUserInput(a.Value()) != OGRERR_NONE) {
             ReportLine(Severity::Warning) << "Unusable spatial_reference \"" << a.Value() << "\"";
             object.spatialReference.reset();
-        } else if (ObjectScene::installed().present()) {
-            ObjectScene::installed().setSpatialReference(object.spatialReference.clone(), false);
+        } else {
+            object.ensureSurroundings().givenSpatialReference = a.Value();
+            if (ObjectScene::installed().present())
+                ObjectScene::installed().setSpatialReference(object.spatialReference.clone(), false);
         }
     }
     double origin[3];
@@ -259,8 +264,11 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
         object.ensureSurroundings().postShowTime = value;
     if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) object.priority = value;
     if (object.parent && object.priority == 0.0f) object.priority = object.parent->getPriority();
-    for (Object::XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
-        object.ensureFeed().queueReplayFile(SceneFilePaths::Resolve(dir, file.Value()));
+    for (Object::XmlNode file = node.GetFirstNode("File"); file; file.Next("File")) {
+        const boost::filesystem::path replay = SceneFilePaths::Resolve(dir, file.Value());
+        object.ensureFeed().queueReplayFile(replay);
+        object.ensureSurroundings().givenReplayFiles.push_back(replay);
+    }
     return &object;
 }
 
@@ -298,9 +306,14 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
     XmlElement& element = parent.add("Object");
     if (byFile) {
         // The file brings the object back; the element reader gives such an
-        // object the common attributes only.
+        // object the common attributes only. Its origin is always written:
+        // the file may place the object elsewhere than it now stands.
         element.set("filename", SceneFilePaths::SavedName(dir, object.filename).string());
-        writeAttributes(element);
+        if (object.posable) {
+            const kyrx::Point<double> at = object.GetPosition();
+            element.setNumbers("local_origin", {at[0], at[1], at[2]});
+        }
+        writeAttributes(element, dir);
         return true;
     }
     element.set("type", entry->className);
@@ -312,10 +325,15 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
     return true;
 }
 
-void ObjectSceneXml::writeAttributes(XmlElement& element) const
+void ObjectSceneXml::writeAttributes(XmlElement& element, const boost::filesystem::path& dir) const
 {
     if (!object.label.empty()) element.set("label", object.label);
-    if (object.customTexture) element.set("texture", object.customTexture->GetLabel());
+    // The texture the object draws with, or the one a scene file named that
+    // it is still to take.
+    if (object.customTexture)
+        element.set("texture", object.customTexture->GetLabel());
+    else if (object.getSurroundings().hasPendingTexture())
+        element.set("texture", object.getSurroundings().getPendingTextureName());
     // A collection's own level is -1 from the start.
     const short usualLevel = dynamic_cast<const ObjectCollection*>(&object) ? -1 : 0;
     if (object.transparencyLevel != usualLevel) element.set("transparency", static_cast<int>(object.transparencyLevel));
@@ -347,6 +365,30 @@ void ObjectSceneXml::writeAttributes(XmlElement& element) const
     if (around.preShowTime != ObjectSurroundings::defaultShowTime) element.set("preshowtime", around.preShowTime);
     if (around.postShowTime != ObjectSurroundings::defaultShowTime) element.set("postshowtime", around.postShowTime);
     if (object.priority != 0.0f) element.set("priority", object.priority);
+    if (!around.givenUtmZone.empty()) element.set("utm_zone", around.givenUtmZone);
+    if (!around.givenSpatialReference.empty()) element.set("spatial_reference", around.givenSpatialReference);
+    if (object.posable && object.posable->getMinimumPixelsPerMeter() != 0.0)
+        element.set("minimumPixelsPerMeter", object.posable->getMinimumPixelsPerMeter());
+    // The path drawn along the history, with its colours and its part shown
+    // and highlighted.
+    if (const ObjectHistory* path = object.getHistory()) {
+        if (path->isVisible()) {
+            element.setFlag("path", true);
+            const float color[3] = {path->getColor()[0], path->getColor()[1], path->getColor()[2]};
+            const float highlight[3] = {path->getHighlightColor()[0], path->getHighlightColor()[1],
+                                        path->getHighlightColor()[2]};
+            element.setNumbers("pathColor", color, 3);
+            element.setNumbers("pathHighLightColor", highlight, 3);
+            const std::pair<const char*, double> offsets[] = {{"pathStartOffset", path->getStartShow()},
+                                                              {"pathEndOffset", path->getEndShow()},
+                                                              {"pathStartHighlight", path->getStartHighlight()},
+                                                              {"pathEndHighlight", path->getEndHighlight()}};
+            for (const auto& offset : offsets)
+                if (offset.second != 0.0) element.set(offset.first, offset.second);
+        }
+    }
+    for (const boost::filesystem::path& replay : around.givenReplayFiles)
+        element.add("File").setText(SceneFilePaths::SavedName(dir, replay).string());
 }
 
 std::vector<std::string> ObjectSceneXml::takeUnwritten()

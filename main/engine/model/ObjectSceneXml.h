@@ -23,8 +23,9 @@ public:
     /// writes. One that cannot be written is kept for takeUnwritten() and
     /// answers false; an object on its way out adds nothing and answers true.
     bool writeElement(XmlElement& parent, const boost::filesystem::path& dir);
-    /// The common attributes.
-    void writeAttributes(XmlElement& element) const;
+    /// The common attributes (and the File children), as the reader reads
+    /// them back from a scene file in dir.
+    void writeAttributes(XmlElement& element, const boost::filesystem::path& dir) const;
     /// The objects that could not be written since the last call, each as
     /// "label (type): reason".
     static std::vector<std::string> takeUnwritten();

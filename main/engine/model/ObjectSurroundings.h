@@ -1,15 +1,19 @@
 #ifndef KYRX_ENGINE_OBJECTSURROUNDINGS_H
 #define KYRX_ENGINE_OBJECTSURROUNDINGS_H
 
+#include <boost/filesystem/path.hpp>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 class MarkerDisc;
 
 /// What few objects are given, made when an object is first given any of
 /// it: the spheroid and acoustic disc drawn around it, the show times before
-/// and after its history, the texture a scene file named and its path in
-/// the object tree. An object that was given none answers with none().
+/// and after its history, the texture a scene file named, what else a scene
+/// file gave it that a saved scene gives back, and its path in the object
+/// tree. An object that was given none answers with none().
 class ObjectSurroundings {
 public:
     ObjectSurroundings();
@@ -43,6 +47,12 @@ public:
     float postShowTime = defaultShowTime;
     /// The texture the next idle gives the object, where a scene file named one.
     std::unique_ptr<std::string> pendingTextureName;
+    /// The reference system a scene file gave the object, as it gave it
+    /// (empty when it gave none): its spatial_reference text, its utm_zone.
+    std::string givenSpatialReference;
+    std::string givenUtmZone;
+    /// The replay files of the File children of its element, in their order.
+    std::vector<boost::filesystem::path> givenReplayFiles;
 
 private:
     /// Owned, from strdup; null when none was set.

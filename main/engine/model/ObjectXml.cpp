@@ -17,7 +17,10 @@ bool Object::SaveXMLelement(XmlElement& parent, const boost::filesystem::path& d
     return sceneXml().writeElement(parent, dir);
 }
 
-void Object::SaveXMLattributes(XmlElement& element, const boost::filesystem::path&) { sceneXml().writeAttributes(element); }
+void Object::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    sceneXml().writeAttributes(element, dir);
+}
 
 std::string Object::SaveXMLrefusal() const { return std::string(); }
 

@@ -109,6 +109,8 @@ bool SceneFilePaths::admitElement()
     return admit();
 }
 
+bool SceneFilePaths::reading() { return !filesBeingRead().empty(); }
+
 bool SceneFilePaths::cutShort()
 {
     return !filesBeingRead().empty() && (load().cut || !kyrx::Budget::Refused().empty());

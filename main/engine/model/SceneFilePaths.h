@@ -88,6 +88,9 @@ public:
         kyrx::Budget::Load budget;
         bool entered = false;
     };
+    /// Whether a scene file is being read (what it names may come later in
+    /// it).
+    static bool reading();
 };
 
 #endif

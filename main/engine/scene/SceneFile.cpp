@@ -16,13 +16,13 @@
 #include "utilities/Report.h"
 
 #include "kyrx/RegularFile.h"
+#include "kyrx/ReplacingFile.h"
 #include "kyrx/XmlDoc.h"
 #include "kyrx/netcdf/Att.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -292,10 +292,15 @@ void SceneFile::SaveXMLAnimators(std::FILE* out)
 bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
                           ObjectCollection* root, std::string* problem)
 {
-    std::FILE* out = std::fopen(fileName.string().c_str(), "w");
+    // The scene is written into a file of its own beside the one it
+    // replaces, which it takes the place of only when it is whole: a save
+    // that fails, or one of another program at the same time, never leaves
+    // a part of a scene.
+    kyrx::ReplacingFile file(fileName);
+    std::FILE* out = file.Stream();
     if (!out) {
         // The system's reason goes with it: a missing folder, no permission.
-        const std::string text = "Could not write scene file " + fileName.string() + ": " + std::strerror(errno);
+        const std::string text = "Could not write scene file " + fileName.string() + ": " + file.Failure();
         ReportLine(Severity::Error) << text;
         if (problem) *problem = text;
         return false;
@@ -318,10 +323,8 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
     if (root) root->SaveXML(out, dir);
     SaveXMLAnimators(out);
     std::fputs("</KY>\n", out);
-    bool failed = std::ferror(out) != 0;
-    failed = (std::fclose(out) != 0) || failed;
-    if (failed) {
-        const std::string text = "Could not write all of scene file " + fileName.string();
+    if (!file.Commit()) {
+        const std::string text = "Could not write all of scene file " + fileName.string() + ": " + file.Failure();
         ReportLine(Severity::Error) << text;
         if (problem) *problem = text;
         return false;

@@ -637,14 +637,9 @@ int Clut::Save(const boost::filesystem::path& path)
     for (clutnode* n = head; n; n = n->next)
         text += valueText(n->value) + formatC(" %i %i %i %i\n", n->color[0], n->color[1], n->color[2], n->color[3]);
     text += "done\n";
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-        !std::ferror(f);
-    CloseWrite();
-    if (!ok) {
-        ReportLine(Severity::Error) << "Can't save, error writing file: " << GetSaveFilename().string();
-        return 1;
-    }
-    return 0;
+    // A write that failed shows at the commit, which leaves the file as it was.
+    std::fwrite(text.data(), 1, text.size(), f);
+    return CommitWrite();
 }
 
 void Clut::Print() const

@@ -131,11 +131,8 @@ int Grid::Save(const boost::filesystem::path& path)
         TextureDescription::writeColor(f, g.color);
         std::fprintf(f, "\n");
     }
-    const bool failed = std::ferror(f) != 0;
-    CloseWrite();
-    if (failed)
-        reportError("Could not write all of the grid description " + GetSaveFilename().string());
-    return failed ? 1 : 0;
+    // A write that failed shows at the commit, which leaves the file as it was.
+    return CommitWrite();
 }
 
 void Grid::clear(const unsigned char (&color)[4])

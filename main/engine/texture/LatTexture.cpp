@@ -238,11 +238,8 @@ int LatTexture::Save(const boost::filesystem::path& path)
         else
             std::fprintf(f, "STYLE %s %f %f %f\n", e.style == 2 ? "GABOR" : "LINE", e.angle, e.length, e.thickness);
     }
-    const bool failed = std::ferror(f) != 0;
-    CloseWrite();
-    if (failed)
-        reportError("Could not write all of the lattice description " + GetSaveFilename().string());
-    return failed ? 1 : 0;
+    // A write that failed shows at the commit, which leaves the file as it was.
+    return CommitWrite();
 }
 
 double LatTexture::jitter(int distribution, double offset, double spread)

@@ -125,7 +125,7 @@ boost::shared_ptr<TextureMap> CreateTexture(const boost::filesystem::path& file)
     static const struct {
         const char* extension;
         int kind;
-    } table[] = {{"clut", 0}, {"grid", 1}, {"lat", 3}, {"tfw", 2}, {"jgw", 2}, {"jpg", 2}, {"tif", 2}, {"mgw", -1}, {"mpg", -1}, {"mp3", -1}, {"nc", 2}, {"png", 2}, {"pgw", 2}, {"wld", 2}, {"", -1}};
+    } table[] = {{"clut", 0}, {"grid", 1}, {"lat", 3}, {"tfw", 2}, {"jgw", 2}, {"jpg", 2}, {"jpeg", 2}, {"tif", 2}, {"tiff", 2}, {"mgw", -1}, {"mpg", -1}, {"mp3", -1}, {"nc", 2}, {"png", 2}, {"pgw", 2}, {"wld", 2}, {"", -1}};
     if (file.empty()) return boost::shared_ptr<TextureMap>();
     std::string extension = file.extension().string();
     for (int i = 0; table[i].extension[0]; ++i) {

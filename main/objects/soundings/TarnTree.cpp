@@ -11,6 +11,8 @@
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 
+#include "kyrx/ReplacingFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,13 +31,6 @@ const double maxCellsPerSounding = 1.0e6;
 const std::uint64_t handlerBytes = 128;
 const std::uint64_t snapshotBytes = 2 * 16;
 const std::uint64_t valueBytes = 2 * 2 * sizeof(float);
-
-struct FileCloser {
-    void operator()(std::FILE* f) const
-    {
-        if (f) std::fclose(f);
-    }
-};
 
 } // namespace
 
@@ -265,9 +260,10 @@ int TarnTree::SaveAs(const boost::filesystem::path& path) { return saveGrid(path
 
 bool TarnTree::saveGrid(const boost::filesystem::path& path)
 {
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.string().c_str(), "w"));
-    if (!out) {
-        reportError("Error opening for writing: " + path.string());
+    // The grid takes the place of a file of that name only when it is whole.
+    kyrx::ReplacingFile out(path);
+    if (!out.IsOpen()) {
+        reportError("Error opening for writing: " + path.string() + ": " + out.Failure());
         return false;
     }
     CLocaleScope c;
@@ -288,7 +284,7 @@ bool TarnTree::saveGrid(const boost::filesystem::path& path)
     }
     const int columns = first ? 0 : static_cast<int>((east - west) / g + 1e-6);
     const int rows = first ? 0 : static_cast<int>((north - south) / g + 1e-6);
-    std::FILE* f = out.get();
+    std::FILE* f = out.Stream();
     std::fprintf(f, "BEGIN TARN 1.0\nCOLS_ROWS %i %i\nCELLSIZE %f\nSHAPE FULLGRID\n", columns, rows, g);
     // The height of every tile cell at a lattice position, oldest tile last
     // in the list: each visit calls back with the tile's cell value.
@@ -320,8 +316,8 @@ bool TarnTree::saveGrid(const boost::filesystem::path& path)
         }
         std::fputc('\n', f);
     }
-    if (std::ferror(f) || std::fclose(out.release()) != 0) {
-        reportError("Error writing " + path.string());
+    if (!out.Commit()) {
+        reportError("Error writing " + path.string() + ": " + out.Failure());
         return false;
     }
     return true;

@@ -232,11 +232,8 @@ int Tarn::writeTo(std::FILE* file)
 {
     if (!writeHeader(file)) return 1;
     if (Object::writeTo(file)) return 1;
-    if (!writeRows(file) || std::ferror(file)) {
-        ReportLine(Severity::Error) << "Can't save, error writing file: " << GetSaveFilename().string();
-        return 1;
-    }
-    return 0;
+    // A write that failed is told of by the save's commit, with the reason.
+    return writeRows(file) && !std::ferror(file) ? 0 : 1;
 }
 
 int Tarn::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,

@@ -359,7 +359,8 @@ TEST(SceneSaveProgram, TheSaveMenuWritesTheChosenFileWhichLoadsBackFromAnyFolder
     ASSERT_EQ(0, saving.run({"grid.tarn"})) << saving.out << saving.err;
     EXPECT_FALSE(boost::filesystem::exists(saving.path("work/harbour.kyx"))) << "not in the working folder";
     const std::string saved = saving.read("scenes/harbour.kyx");
-    EXPECT_NE(std::string::npos, saved.find("<Object filename=\"" + saving.path("work/grid.tarn") + "\" label=\"grid_tarn\" />"))
+    EXPECT_NE(std::string::npos, saved.find("<Object filename=\"" + saving.path("work/grid.tarn") +
+                                               "\" local_origin=\"1000 2000 -50\" label=\"grid_tarn\" />"))
         << saved;
 
     // Read in another program from another working folder.

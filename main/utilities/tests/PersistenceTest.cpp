@@ -272,7 +272,7 @@ TEST_F(KeywordFiles, LabelsAndSavePaths)
     Persistence::WriteFloatColor(r.GetWriteFile(), half, 0);
     unsigned char clear[4] = {0, 0, 0, 0};
     Persistence::WriteFloatColor(r.GetWriteFile(), clear, 0);
-    r.CloseWrite();
+    EXPECT_EQ(0, r.CommitWrite());
     std::ifstream in((dir / "saved.test").string());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(" 1 0 0.2 0 0 0 0", text);

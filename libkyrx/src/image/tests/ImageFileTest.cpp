@@ -260,7 +260,10 @@ TEST(ImageFile, FailedSavesReportAndLeaveNoPartialFile)
         }
     }
 
-    // A file-size limit cuts the writes short: the partial file goes.
+    // A file-size limit cuts the writes short: the partial file goes, and a
+    // picture that was there is left as it was.
+    for (char const* name : {"kept.png", "kept.jpg", "kept.tif"})
+        WriteBytes(dir / name, "the old picture");
     struct rlimit old;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
@@ -268,7 +271,7 @@ TEST(ImageFile, FailedSavesReportAndLeaveNoPartialFile)
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::vector<std::string> messages;
-    for (char const* name : {"cut.png", "cut.jpg", "cut.tif"})
+    for (char const* name : {"cut.png", "cut.jpg", "cut.tif", "kept.png", "kept.jpg", "kept.tif"})
         messages.push_back(FailureOf([&] { picture.Save(dir / name); }));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
@@ -277,6 +280,12 @@ TEST(ImageFile, FailedSavesReportAndLeaveNoPartialFile)
     EXPECT_FALSE(fs::exists(dir / "cut.png"));
     EXPECT_FALSE(fs::exists(dir / "cut.jpg"));
     EXPECT_FALSE(fs::exists(dir / "cut.tif"));
+    for (char const* name : {"kept.png", "kept.jpg", "kept.tif"})
+        EXPECT_EQ(ReadBytes(dir / name), "the old picture") << name;
+    for (fs::directory_iterator it(dir.path()), end; it != end; ++it)
+        EXPECT_NE(it->path().filename().string()[0], '.') << "left behind: " << it->path();
+    for (std::string const& message : messages)
+        EXPECT_EQ(message.find("/."), std::string::npos) << "names the file saved: " << message;
 
     // A file that cannot be created, and an image without pixels.
     // The message ends with the system's reason.

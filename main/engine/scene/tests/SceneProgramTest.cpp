@@ -382,3 +382,46 @@ whenReady {
         "HALIFAX.000: HALIFAX.000 lies 60 degrees of longitude west" + away + "-3 degrees, UTM zone 30" + rest};
     EXPECT_EQ(told, expected) << run.err;
 }
+
+// An object given the label of a texture that no Texture element of its
+// scene defines (a file's name is no label) is told of once, by its label
+// and the texture's; one whose Texture element comes later in the file
+// takes that texture without a word.
+TEST(SceneProgram, ATextureLabelThatNoTextureDefinesIsToldOnce)
+{
+    REQUIRE_PROGRAM();
+    struct Case {
+        const char* object;
+        const char* texture;
+        bool told;
+    };
+    const Case cases[] = {{"later", "sea", false}, {"unknown", "nothere", true}, {"named", "pic.png", true}};
+    ProgramRun run;
+    std::string scene = "<KY>\n";
+    for (const Case& c : cases) {
+        run.write(std::string("work/") + c.object + ".tarn", flatGridText(2, 2, 10, "0 0 0", "1"));
+        scene += std::string("<Object filename=\"") + c.object + ".tarn\" label=\"" + c.object + "\" texture=\"" +
+            c.texture + "\"/>\n";
+    }
+    run.write("work/sea.clut", "clut2.0\n-10 0 40 200 255\n10 200 240 255 255\ndone\n");
+    run.write("work/pic.png", "");
+    run.write("work/scene.kyx", scene + "<Texture filename=\"sea.clut\" label=\"sea\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+    for {set i 0} {$i < 10} {incr i} { $::toglPath(main) idleCallBack }
+    ky savescene [file join [pwd] saved.kyx] {}
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+    const std::string saved = run.read("work/saved.kyx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        const std::string told = std::string("Object ") + c.object + ": no texture of the label \"" + c.texture + "\" exists\n";
+        const std::size_t at = run.err.find(told);
+        EXPECT_EQ(c.told, at != std::string::npos) << run.err;
+        if (at != std::string::npos) EXPECT_EQ(std::string::npos, run.err.find(told, at + 1)) << "once\n" << run.err;
+        EXPECT_EQ(!c.told, saved.find(std::string("label=\"") + c.object + "\" texture=\"") != std::string::npos)
+            << saved;
+    }
+}

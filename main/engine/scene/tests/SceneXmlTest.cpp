@@ -261,6 +261,7 @@ TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
     ObjectCollection root(1, 0);
     Marker* plain = new Marker;
     plain->SetFilename(markerFile);
+    ASSERT_EQ(0, plain->Load());
     plain->SetLabel(awkward);
     root.AddObject(plain, 0);
     ObjectCollection* group = new ObjectCollection(1, 0);
@@ -324,6 +325,7 @@ TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
         ObjectCollection root(1, 0);
         Marker* marker = new Marker;
         marker->SetFilename(markerFile);
+        ASSERT_EQ(0, marker->Load()) << folder;
         marker->SetLabel("m");
         root.AddObject(marker, 0);
         boost::shared_ptr<TextureMap> texture = textures.LoadTexture(clutFile, interp);
@@ -777,9 +779,9 @@ TEST_F(SceneXml, WriteToSceneLinesAreLiteral)
     }
     Tcl_Eval(interp, "close $outfile");
     std::string text = read(dir / "built.kyx");
-    EXPECT_NE(std::string::npos, text.find("\t<Object filename=\"" + (dir / "a.marker").string() + "\" label=\"$x[exit]\" texture=\"default\" transparency=\"2\"/>\n"))
+    EXPECT_NE(std::string::npos, text.find("\t<Object filename=\"" + (dir / "a.marker").string() + "\" label=\"$x[exit]\" texture=\"default\" local_origin=\"0 0 0\" transparency=\"2\"/>\n"))
         << text;
-    EXPECT_NE(std::string::npos, text.find("label=\"b\" texture=\"default\"/>\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("label=\"b\" texture=\"default\" local_origin=\"0 0 0\"/>\n")) << text;
 }
 
 // A type that reads a format of its own and has no writer for it.
@@ -810,8 +812,10 @@ TEST_F(SceneXml, WriteToSceneNamesOnlyFilesThatLoadBack)
         {new Marker, "saved", dir / "saved.marker", true},
     };
     for (Child& c : children) {
-        c.object->SetLabel(c.label);
         if (!c.file.empty()) c.object->SetFilename(c.file);
+        // An object of a file there is read from it.
+        if (boost::filesystem::exists(c.file)) ASSERT_EQ(0, c.object->Load()) << c.label;
+        c.object->SetLabel(c.label);
         built.AddObject(c.object, 0);
         if (c.edited) static_cast<Marker*>(c.object)->setEditedFlag(1);
     }

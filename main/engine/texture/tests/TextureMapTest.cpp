@@ -42,7 +42,7 @@ TEST(TextureFactory, ExtensionsNameTheKindWithTheirCase)
     struct {
         const char* name;
         int kind; // -1: no texture
-    } cases[] = {{"terrain.clut", 0}, {"terrain.CLUT", -1}, {"picture.JPG", -1}, {"readme", -1}, {"", -1}, {"site.tfw", 2}, {"site.wld", 2}, {"stack.nc", 2}, {"a/b.png", 2}, {"clip.mpg", -1}, {"song.mp3", -1}, {"lines.grid", 1}, {"dots.lat", 3}, {"x.mgw", -1}, {"x.gif", -1}};
+    } cases[] = {{"terrain.clut", 0}, {"terrain.CLUT", -1}, {"picture.JPG", -1}, {"picture.jpg", 2}, {"picture.jpeg", 2}, {"scan.tif", 2}, {"scan.tiff", 2}, {"scan.TIFF", -1}, {"readme", -1}, {"", -1}, {"site.tfw", 2}, {"site.wld", 2}, {"stack.nc", 2}, {"a/b.png", 2}, {"clip.mpg", -1}, {"song.mp3", -1}, {"lines.grid", 1}, {"dots.lat", 3}, {"x.mgw", -1}, {"x.gif", -1}};
     for (const auto& c : cases) {
         boost::shared_ptr<TextureMap> t = CreateTexture(c.name);
         if (c.kind < 0) {

@@ -408,3 +408,57 @@ TEST(ImageTextureProgram, RepeatedPicturesOfAnySizeMeetTheirCopies)
 }
 
 } // namespace
+
+namespace {
+
+// A picture whose name ends in .tiff or .jpeg loads as one ending in .tif
+// or .jpg does: by ky loadobject, from a Texture element and as the
+// picture of a screen.
+TEST(ImageTextureProgram, PicturesEndingInTiffOrJpegLoadAsTifAndJpgDo)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("convert"))
+        return;
+    ProgramRun run;
+    const std::vector<std::string> endings = {".tif", ".tiff", ".jpg", ".jpeg"};
+    std::string scene = "<KY>\n", loads;
+    for (const std::string& ending : endings) {
+        const std::string name = "pic" + ending;
+        ASSERT_TRUE(solidPicture(run, "pic", 8, 6, ending)) << name;
+        scene += "<Texture filename=\"" + name + "\" label=\"element" + ending + "\"/>\n"
+                 "<Object type=\"TextureScreen\" label=\"screen_" + ending.substr(1) + "\" texturefile=\"" + name +
+            "\"/>\n";
+        loads += "    puts \"load " + name + "=[catch {ky loadobject " + name + "} m] $m\"\n";
+    }
+    run.write("work/scene.kyx", scene + "</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+)" + loads + R"(
+    ky loadobject scene.kyx
+    # The screens read their pictures as they are drawn.
+    for {set i 0} {$i < 20} {incr i} { $::toglPath(main) idleCallBack; $::toglPath(main) render; update }
+    set menu .menubar.textures
+    for {set i 0} {$i <= [$menu index end]} {incr i} {
+        if {![catch {$menu entrycget $i -label} text]} { puts "texture [lindex $text end]" }
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("No texture kind")) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("Could not load the texture")) << run.err;
+    for (const std::string& ending : endings) {
+        SCOPED_TRACE(ending);
+        EXPECT_NE(std::string::npos, run.out.find("load pic" + ending + "=0 \n")) << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("texture pic" + ending + "\n")) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("texture element" + ending + "\n")) << run.out;
+        // Each picture is read three times: as a texture loaded, as that
+        // of the element and as the screen's.
+        const std::string read = "Loading pic" + ending + "\n8x6\n";
+        std::size_t times = 0;
+        for (std::size_t at = run.err.find(read); at != std::string::npos; at = run.err.find(read, at + 1)) ++times;
+        EXPECT_EQ(3u, times) << run.err;
+    }
+}
+
+} // namespace
