@@ -97,6 +97,7 @@ void Gps::init()
     fixQuality = 0;
     fixCount = 0;
     motionCount = 0;
+    speedCount = 0;
     cycle = 0;
     cycleTimeOfDay = NAN;
     fixCycle = motionCycle = 0;
@@ -286,6 +287,7 @@ void Gps::dateFromIgnoredRmc(char* sentence)
         if (!wasFieldEmpty(6) && std::isfinite(speed) && fitsFloat(speed)) {
             speedOverGround = speed * knotsToMetresPerSecond;
             haveSogFlag = 1;
+            ++speedCount;
             moved = true;
         }
         if (moved) motionGiven();
@@ -450,6 +452,7 @@ int Gps::process(char* sentence)
             } else {
                 speedOverGround *= knotsToMetresPerSecond;
                 haveSogFlag = 1;
+                ++speedCount;
                 moved = true;
             }
         }
@@ -509,6 +512,7 @@ int Gps::process(char* sentence)
             if (!wasFieldEmpty(6) && !speedKept) {
                 speedOverGround *= knotsToMetresPerSecond;
                 haveSogFlag = 1;
+                ++speedCount;
                 moved = true;
             }
             if (moved) motionGiven();

@@ -62,6 +62,9 @@ public:
     /// Counts the readings of course or speed (VTG, or RMC where it gives
     /// them), as getFixCount counts fixes.
     long getMotionCount() const { return motionCount; }
+    /// Counts the speed readings alone: a reader tells a new speed from
+    /// the one it judged before.
+    long getSpeedCount() const { return speedCount; }
     /// The receiver's reporting cycles, numbered as they begin: a GGA or
     /// RMC sentence whose time of day differs from the cycle's begins the
     /// next. A course or speed belongs to the fix of its cycle, whether it
@@ -174,6 +177,7 @@ private:
     int vtgAheadOfFix;
     long fixCount;
     long motionCount;
+    long speedCount;
     /// The cycle the latest time of day began, and that time of day (NaN
     /// before the first).
     long cycle;

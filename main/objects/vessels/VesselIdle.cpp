@@ -93,14 +93,20 @@ void Vessel::motionOf(Gps& gps, OrientationInfo& orientation, float& course, flo
         orientation.axis[1] = course;
     }
     if (gps.haveSog()) {
-        const float sog = static_cast<float>(gps.getSOG());
-        // A single zero reading while under way is taken for a dropout.
-        if (made.lastSpeed > 1.0f && sog == 0.0f) {
-            speed = made.lastSpeed;
-        } else {
-            made.lastSpeed = sog;
-            speed = sog;
+        // Each reading is judged once, however many fixes it goes with. A
+        // single zero reading while under way is taken for a dropout; a
+        // second zero in a row is the speed.
+        if (gps.getSpeedCount() != made.speedsJudged) {
+            made.speedsJudged = gps.getSpeedCount();
+            const float sog = static_cast<float>(gps.getSOG());
+            if (sog == 0.0f && made.lastSpeed > 1.0f && !made.zeroPassedOver) {
+                made.zeroPassedOver = true;
+            } else {
+                made.zeroPassedOver = false;
+                made.lastSpeed = sog;
+            }
         }
+        speed = made.lastSpeed;
         setSpeed(speed, Gps::knotsPerMetrePerSecond);
     }
 }
