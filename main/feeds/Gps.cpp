@@ -124,6 +124,9 @@ void Gps::resetStates()
     VTG_seen = 0;
     fixSentenceSeen = vtgAheadOfFix = 0;
     unfitValues.reset();
+    // A new input starts the clock afresh: the times of a file replayed
+    // again are its own, not held behind the end of the last run.
+    tick = previousTick = 0.0;
     NmeaSource::resetStates();
 }
 

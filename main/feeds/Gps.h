@@ -42,6 +42,8 @@ public:
     /// The watch's id (10 GGA, 11 HDT, 12 VTG, 13 ZDA, 15 RMC, 16 TT), 14
     /// for a "$Date" line, 0 for stamps, -1 for an ignored or refused one.
     int process(char* sentence) override;
+    /// Forgets the fix, the date and the fix time (the tick is 0 again,
+    /// until the next input's first dated fix).
     void resetStates() override;
 
     double getLat() const { return latitude; }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -261,6 +262,40 @@ TEST_F(VesselTest, AZeroSpeedWhileUnderWayIsPassedOverOnceOnly)
             ASSERT_TRUE(h->getInterpolatedCourseAndSpeed(t0 + i, course, speed));
             EXPECT_NEAR(c.recorded[i], speed, 1e-4) << "fix " << i;
         }
+    }
+}
+
+// A new input file starts a new history on its first fix, with the
+// file's own times: a log replayed again gives the same samples again,
+// not fixes held at the end of the last run.
+TEST_F(VesselTest, AnInputFileGivenAgainReplaysWithItsOwnTimes)
+{
+    std::string log = nmeaSentence("$GPZDA,120000,04,07,2010,00,00");
+    for (int i = 0; i < 10; ++i) {
+        char lat[24];
+        std::snprintf(lat, sizeof lat, "4430.%03d,N", 10 * i);
+        log += gga("12000" + std::to_string(i), lat);
+    }
+    folder.write("track.nmea", log);
+    const std::string file = (folder.path() / "track.nmea").string();
+    Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'><Source type='gps' filename='track.nmea'/></Object>");
+    auto samples = [&v]() {
+        std::vector<std::pair<double, double>> taken;
+        VesselHistory* h = v->getVesselHistory();
+        if (!h) return taken;
+        for (TimeSequence::TimeSequenceNode* n = h->getHead(); n; n = n->next)
+            taken.emplace_back(n->time, static_cast<const PoseSnapshotNode*>(n->payload)->position[1]);
+        return taken;
+    };
+    for (int i = 0; i < 20; ++i) v->Idle(0);
+    const std::vector<std::pair<double, double>> first = samples();
+    ASSERT_EQ(10u, first.size());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(TCL_OK, tell(v, {"infile", "gps", file.c_str()})) << answer;
+        EXPECT_EQ(nullptr, v->getVesselHistory());
+        for (int i = 0; i < 20; ++i) v->Idle(0);
+        EXPECT_EQ(first, samples());
     }
 }
 
