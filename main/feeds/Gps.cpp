@@ -358,6 +358,13 @@ void Gps::ownDateGiven()
 
 int Gps::process(char* sentence)
 {
+    const int r = interpret(sentence);
+    if (sentenceTaken) sentenceTaken();
+    return r;
+}
+
+int Gps::interpret(char* sentence)
+{
     // Once GGA sentences arrive they give the fix; RMC is then ignored,
     // its fields included, but for its date where no other sentence gives
     // one, and its course and speed while no VTG has come.

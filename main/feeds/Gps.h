@@ -3,6 +3,9 @@
 
 #include "feeds/NmeaSource.h"
 
+#include <functional>
+#include <utility>
+
 /// A GPS receiver: an NMEA source that turns GGA, RMC, HDT, VTG, ZDA, TT
 /// and "$Date" sentences into a current fix (latitude and longitude in
 /// decimal degrees, heading, course and speed over ground, altitude) and a
@@ -42,6 +45,10 @@ public:
     /// The watch's id (10 GGA, 11 HDT, 12 VTG, 13 ZDA, 15 RMC, 16 TT), 14
     /// for a "$Date" line, 0 for stamps, -1 for an ignored or refused one.
     int process(char* sentence) override;
+    /// Called after each sentence the receiver has read (in the order
+    /// they come, however they were sent together): a reader takes the
+    /// fixes one by one, in a datagram as in the lines of a replay.
+    void setSentenceTaken(std::function<void()> taken) { sentenceTaken = std::move(taken); }
     /// Forgets the fix, the date and the fix time (the tick is 0 again,
     /// until the next input's first dated fix).
     void resetStates() override;
@@ -90,6 +97,9 @@ public:
 
 private:
     void init();
+    /// What process() makes of the sentence.
+    int interpret(char* sentence);
+    std::function<void()> sentenceTaken;
     /// Sets the fix time from timeOfDay and the date (freshDate: the
     /// sentence gave the date, rather than the date known before); false
     /// when the date or time is out of range or the year outside the

@@ -173,6 +173,9 @@ void Vessel::watch(const std::string& type, DataSource& record)
 {
     NmeaSource* source = record.source;
     if (!source) return;
+    // Each sentence's fix, course and speed are taken as it is read.
+    if (type == "gps")
+        if (Gps* gps = dynamic_cast<Gps*>(source)) gps->setSentenceTaken([this, gps] { takeFix(*gps); });
     if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &receiversMade().sounderReading);
     if (type == "rudder") {
         Receivers& made = receiversMade();
@@ -211,7 +214,6 @@ void Vessel::preload(const std::string& type, DataSource& record)
             const Ais::AnnouncedTogether together;
             while (source->isConnected() && !source->awaitsInput() && percent == lastPercent) {
                 source->Idle(0);
-                if (gps) takeFix(*gps);
                 percent = static_cast<int>(100.0 * source->getFileProgress());
             }
         }
@@ -304,7 +306,6 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         }
         for (int i = 0; i < primingLines && (gps || !replayWaits(*record.source)); ++i) {
             record.source->Idle(0);
-            if (gps) takeFix(*gps);
         }
         if (gps && gps->getFixCount() > 0) {
             const kyrx::Point<double> p = project(gps->getLat(), gps->getLon());

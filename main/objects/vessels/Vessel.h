@@ -113,6 +113,9 @@ private:
     /// One poll of a source other than the GPS: its receives, and its
     /// replay unless that waits.
     static void poll(NmeaSource& source, int paced);
+    /// Whether the scene clock runs on the receiver's time (its time is
+    /// the scene time as soon as the clock reads it).
+    static bool drivesClock(const Gps& gps);
     /// What the receiver gave since the vessel last looked: a new fix is
     /// recorded; a course or speed that came after the newest fix, in its
     /// cycle, completes that fix.
