@@ -289,6 +289,7 @@ void Object::applyHistory(double time)
     // One announcement for the update, and the pose back to announcing
     // each change (a flush alone would leave it gathering them).
     posable->ResumeSingularNotification(false);
+    poseFromHistory(time + offset);
 }
 
 void Object::Idle(double time)

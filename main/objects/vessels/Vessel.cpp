@@ -202,6 +202,8 @@ void Vessel::preload(const std::string& type, DataSource& record)
 {
     NmeaSource* source = record.source;
     Gps* gps = dynamic_cast<Gps*>(source);
+    Ais* ais = dynamic_cast<Ais*>(source);
+    if (ais) ais->setPreloading(true);
     createProgress(type + " file");
     int lastPercent = 0;
     // A pipe is read as far as its writer has written: loading never waits.
@@ -227,6 +229,7 @@ void Vessel::preload(const std::string& type, DataSource& record)
         reportWarning("NMEA file " + record.filename + " is a pipe: only what its writer had sent is preloaded");
         source->changeInputFile(std::string());
     }
+    if (ais) ais->setPreloading(false);
     // A preloaded track shows the vessel only within its time span.
     if (gps) showTimeBounds = 1;
 }

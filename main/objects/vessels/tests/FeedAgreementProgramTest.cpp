@@ -1,7 +1,7 @@
 // The same sentences given to the real program three ways (preloaded
 // from a file, replayed from it, and live over a loopback UDP port) show
-// the same vessel at the same scene times: its pose, heading, course and
-// speed.
+// the same vessel, and the same AIS targets, at the same scene times:
+// their poses, headings, courses and speeds.
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/ProgramRun.h"
 
@@ -434,5 +434,120 @@ TEST_P(GpsFeeds, ShowTheVesselTheSameWayAtEveryTimeOfItsFixes)
 
 INSTANTIATE_TEST_SUITE_P(Logs, GpsFeeds, ::testing::ValuesIn(gpsLogs()),
                          [](const ::testing::TestParamInfo<GpsLog>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// AIS logs
+
+struct AisLog {
+    std::string name;
+    std::string file;
+};
+
+std::string report(unsigned mmsi, double lon, double lat, unsigned speed, unsigned course, unsigned heading)
+{
+    return nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(mmsi, lon, lat, speed, course, heading) + ",0", false);
+}
+
+std::vector<AisLog> aisLogs()
+{
+    // Ships whose heading and course differ, one reported twice 55 m
+    // apart, one without a heading (its course stands in), one without a
+    // course or a speed; comment lines between the reports.
+    std::string made = sixtyComments();
+    const std::string gap = "#\n#\n#\n#\n#\n";
+    made += report(211000001, 10.0, 54.0, 100, 2000, 20) + "\n" + gap;
+    made += report(211000002, 10.01, 54.0, 50, 900, 511) + "\n" + gap;
+    made += report(211000001, 10.0, 54.0005, 100, 2010, 21) + "\n" + gap;
+    made += report(211000003, 10.02, 54.0, 1023, 3600, 511) + "\n" + gap;
+    made += report(211000004, 10.03, 54.0, 123, 2065, 351) + "\n" + gap;
+    return {{"ShipsOfAllKinds", made}, {"APublicReceiverLog", testData("ais/ais-nmea.log")},
+            {"ThePublicSampleLog", testData("ais/sample.aivdm")}};
+}
+
+void PrintTo(const AisLog& log, std::ostream* out) { *out << log.name; }
+
+class AisFeeds : public ::testing::TestWithParam<AisLog> {};
+
+// Every target shows its last report: its position, its true heading (the
+// course where it has none), and the course and speed it reported, the
+// same whether the log is preloaded, replayed or heard live. Replayed, the
+// scene clock runs on with the system clock through the reports, never
+// back.
+TEST_P(AisFeeds, ShowTheSameTargetsWithTheirLastReports)
+{
+    REQUIRE_PROGRAM();
+    const AisLog& log = GetParam();
+    const std::vector<std::string> lines = linesOf(log.file);
+    std::vector<std::string> datagrams;
+    for (const std::string& line : lines)
+        if (!line.empty() && line[0] == '!') datagrams.push_back(line + "\r\n");
+    const std::string targets = R"(
+proc targets {} {
+    foreach t [ky posable list Object.AIS_Targets] {
+        set mmsi [lindex [split $t .] end]
+        puts "target $mmsi [shown Object.AIS_Targets.$mmsi]"
+    }
+})";
+    const std::string clock = "puts \"clock [format %.3f [kytime get]] [clock milliseconds]\"";
+    std::map<std::string, Shown> seen[3];
+    std::string replayOut, errors[3];
+    for (Mode mode : {preloaded, replayed, live}) {
+        SCOPED_TRACE(modeNames[mode]);
+        ProgramRun run;
+        const int port = freeLoopbackUdpPorts(1)[0];
+        run.write("work/ais.log", log.file);
+        run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"receiver\">" +
+                                        sourceElement("ais", mode, port, "ais.log") + "</Object></KY>");
+        std::string script = runScript(mode, clock, mode == live ? 30 : static_cast<int>(lines.size()) + 30, {"0"});
+        if (mode == preloaded) script = "whenReady {\n    proc ::kyIdle {} {}\n    ky loadobject scene.kyx\n    cycle\n    finish\n}\n";
+        script.replace(script.rfind("    finish"), 10, "    targets\n    finish");
+        run.write("kyronax/KyronaX.conf", whenReadyScript(300) + drivenScript + targets + "\n" + script);
+        runMode(run, mode, port, datagrams);
+        seen[mode] = shownLines(run.out, "target");
+        errors[mode] = run.err.substr(0, 3000);
+        if (mode == replayed) replayOut = run.out;
+    }
+    ASSERT_FALSE(seen[preloaded].empty());
+    for (Mode mode : {replayed, live}) {
+        SCOPED_TRACE(modeNames[mode]);
+        EXPECT_EQ(seen[preloaded].size(), seen[mode].size());
+        int agree = 0;
+        for (const auto& target : seen[preloaded]) {
+            auto other = seen[mode].find(target.first);
+            if (other == seen[mode].end()) {
+                ADD_FAILURE() << target.first << " is missing\n" << errors[mode];
+                continue;
+            }
+            const std::string d = differences(other->second, target.second);
+            EXPECT_EQ("", d) << target.first;
+            if (d.empty()) ++agree;
+        }
+        EXPECT_EQ(static_cast<int>(seen[preloaded].size()), agree);
+    }
+    // The replay's clock: from cycle to cycle it goes on as the system
+    // clock does.
+    std::istringstream out(replayOut);
+    double firstTime = NAN, lastTime = NAN, firstWall = NAN, lastWall = NAN;
+    int backwards = 0;
+    for (std::string line; std::getline(out, line);) {
+        double t, wall;
+        if (std::sscanf(line.c_str(), "clock %lf %lf", &t, &wall) != 2) continue;
+        if (std::isnan(firstTime)) {
+            firstTime = t;
+            firstWall = wall;
+        } else if (t < lastTime) {
+            ++backwards;
+        }
+        lastTime = t;
+        lastWall = wall;
+    }
+    ASSERT_FALSE(std::isnan(firstTime)) << replayOut.substr(0, 2000);
+    EXPECT_EQ(0, backwards);
+    EXPECT_GT(lastTime - firstTime, 0.8 * (lastWall - firstWall) / 1000.0)
+        << "the clock went " << lastTime - firstTime << " s in " << (lastWall - firstWall) / 1000.0 << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, AisFeeds, ::testing::ValuesIn(aisLogs()),
+                         [](const ::testing::TestParamInfo<AisLog>& info) { return info.param.name; });
 
 } // namespace
