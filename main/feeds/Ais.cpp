@@ -567,7 +567,10 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     target->rateOfTurn = rateOfTurnOf(convertAisSigned(packet.number(4), 8));
     const double now = SceneClock::getKYTime();
     target->reportTime = now;
-    if (!replayingText)
+    // Reports that come as the clock runs, heard or replayed, are stamped
+    // with its time: it runs on past the newest of them, whose next ones
+    // are on their way. Those of a file read whole at once are not.
+    if (!preloading)
         if (SceneClock* clock = SceneClock::current()) clock->liveSampleAt(now);
     // Without a true heading the course stands in; without either the ship
     // keeps the heading it has.
@@ -600,7 +603,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
             pendingStatics.erase(waiting);
         }
     }
-    target->setCourseMadeGood(target->courseOverGround, target->speedOverGround);
+    target->setCourseMadeGood(now, target->courseOverGround, target->speedOverGround);
     if (!isNew) target->endReport();
 }
 

@@ -63,6 +63,10 @@ public:
     /// Sets the target's call sign, name and destination from a static and
     /// voyage report (message 5), then marks the report used (type 0).
     void updateVesselInfo(AisTarget* target, AIS_Packet& packet);
+    /// While set, the source is read whole at once (a preload): its
+    /// reports, all at the scene time of the load, do not keep the scene
+    /// clock running past them, as reports that come while it runs do.
+    void setPreloading(bool on) { preloading = on; }
     /// Static reports kept for ships without a target yet.
     static std::size_t pendingStaticReports() { return pendingStatics.size(); }
     /// The most targets kept, the linked setting aisTargetLimit (a value
@@ -220,6 +224,7 @@ private:
     long unplaced;
     long sentencesRefused;
     int lastType;
+    bool preloading = false;
 
     /// The identity texts of a static report.
     struct Identity {

@@ -18,9 +18,12 @@ public:
     virtual void calculateOffsets(float bridgeNudge) = 0;
     virtual void setCourse(float course, bool alsoVessel) = 0;
     virtual void setSpeed(float speed) = 0;
-    /// The course and speed made good (setCourse without the vessel, then
-    /// setSpeed) as one change.
-    virtual void setCourseMadeGood(float course, float speed) = 0;
+    /// The course and speed made good of a report at the scene time
+    /// (setCourse without the vessel, then setSpeed, as one change): shown
+    /// now, and again whenever the target's history gives its pose for a
+    /// time, as its reports about that time say, whatever the vessel's
+    /// heading or wake made of the course made good since.
+    virtual void setCourseMadeGood(double time, float course, float speed) = 0;
     /// Around a report's move of a known ship and its setCourseMadeGood:
     /// what they change of the course made good is announced once, where
     /// nobody could tell the changes apart.

@@ -97,6 +97,7 @@ void Gps::init()
     fixQuality = 0;
     fixCount = 0;
     motionCount = 0;
+    speedCount = 0;
     cycle = 0;
     cycleTimeOfDay = NAN;
     fixCycle = motionCycle = 0;
@@ -123,6 +124,9 @@ void Gps::resetStates()
     VTG_seen = 0;
     fixSentenceSeen = vtgAheadOfFix = 0;
     unfitValues.reset();
+    // A new input starts the clock afresh: the times of a file replayed
+    // again are its own, not held behind the end of the last run.
+    tick = previousTick = 0.0;
     NmeaSource::resetStates();
 }
 
@@ -286,6 +290,7 @@ void Gps::dateFromIgnoredRmc(char* sentence)
         if (!wasFieldEmpty(6) && std::isfinite(speed) && fitsFloat(speed)) {
             speedOverGround = speed * knotsToMetresPerSecond;
             haveSogFlag = 1;
+            ++speedCount;
             moved = true;
         }
         if (moved) motionGiven();
@@ -352,6 +357,13 @@ void Gps::ownDateGiven()
 }
 
 int Gps::process(char* sentence)
+{
+    const int r = interpret(sentence);
+    if (sentenceTaken) sentenceTaken();
+    return r;
+}
+
+int Gps::interpret(char* sentence)
 {
     // Once GGA sentences arrive they give the fix; RMC is then ignored,
     // its fields included, but for its date where no other sentence gives
@@ -450,6 +462,7 @@ int Gps::process(char* sentence)
             } else {
                 speedOverGround *= knotsToMetresPerSecond;
                 haveSogFlag = 1;
+                ++speedCount;
                 moved = true;
             }
         }
@@ -509,6 +522,7 @@ int Gps::process(char* sentence)
             if (!wasFieldEmpty(6) && !speedKept) {
                 speedOverGround *= knotsToMetresPerSecond;
                 haveSogFlag = 1;
+                ++speedCount;
                 moved = true;
             }
             if (moved) motionGiven();

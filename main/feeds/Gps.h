@@ -3,6 +3,9 @@
 
 #include "feeds/NmeaSource.h"
 
+#include <functional>
+#include <utility>
+
 /// A GPS receiver: an NMEA source that turns GGA, RMC, HDT, VTG, ZDA, TT
 /// and "$Date" sentences into a current fix (latitude and longitude in
 /// decimal degrees, heading, course and speed over ground, altitude) and a
@@ -42,6 +45,12 @@ public:
     /// The watch's id (10 GGA, 11 HDT, 12 VTG, 13 ZDA, 15 RMC, 16 TT), 14
     /// for a "$Date" line, 0 for stamps, -1 for an ignored or refused one.
     int process(char* sentence) override;
+    /// Called after each sentence the receiver has read (in the order
+    /// they come, however they were sent together): a reader takes the
+    /// fixes one by one, in a datagram as in the lines of a replay.
+    void setSentenceTaken(std::function<void()> taken) { sentenceTaken = std::move(taken); }
+    /// Forgets the fix, the date and the fix time (the tick is 0 again,
+    /// until the next input's first dated fix).
     void resetStates() override;
 
     double getLat() const { return latitude; }
@@ -62,6 +71,9 @@ public:
     /// Counts the readings of course or speed (VTG, or RMC where it gives
     /// them), as getFixCount counts fixes.
     long getMotionCount() const { return motionCount; }
+    /// Counts the speed readings alone: a reader tells a new speed from
+    /// the one it judged before.
+    long getSpeedCount() const { return speedCount; }
     /// The receiver's reporting cycles, numbered as they begin: a GGA or
     /// RMC sentence whose time of day differs from the cycle's begins the
     /// next. A course or speed belongs to the fix of its cycle, whether it
@@ -85,6 +97,9 @@ public:
 
 private:
     void init();
+    /// What process() makes of the sentence.
+    int interpret(char* sentence);
+    std::function<void()> sentenceTaken;
     /// Sets the fix time from timeOfDay and the date (freshDate: the
     /// sentence gave the date, rather than the date known before); false
     /// when the date or time is out of range or the year outside the
@@ -174,6 +189,7 @@ private:
     int vtgAheadOfFix;
     long fixCount;
     long motionCount;
+    long speedCount;
     /// The cycle the latest time of day began, and that time of day (NaN
     /// before the first).
     long cycle;

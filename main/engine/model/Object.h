@@ -490,6 +490,10 @@ protected:
 
     /// Applies the history at the time (the motion guard first).
     void applyHistory(double time);
+    /// The history has just set the pose for historyTime (the scene time
+    /// and the history's time offset): a type whose samples carry more
+    /// than a pose shows the rest for that time. Nothing here.
+    virtual void poseFromHistory(double historyTime) {}
     /// Adds the sample to the history (made when missing); oriented tells
     /// whether it carries an orientation of its own.
     void addSample(double x, double y, double z, const OrientationInfo& orientation, double time,

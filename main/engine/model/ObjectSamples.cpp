@@ -185,12 +185,9 @@ void Object::HandlePacket(Packet& packet)
                                           std::to_string(bytes.size()) + " bytes)");
         return;
     }
-    if (ObjectFeed::lengthField(data) != bytes.size()) {
-        reportPacketFault("length", "packets whose length field differs from the bytes that arrived are dropped (the first said " +
-                                        std::to_string(ObjectFeed::lengthField(data)) + " bytes, " +
-                                        std::to_string(bytes.size()) + " arrived)");
-        return;
-    }
+    // The length field frames the records of a replay file, which hands
+    // each record over with the bytes it names; a datagram is its own
+    // length, and its field is not read.
     kyrx::binary::Navigation::Position6DOF::Geographic position(bytes.data(), bytes.size());
     if (data[22] == 2 && data[23] == 5 && data[24] == 1 && !position.IsValid()) {
         reportPacketFault("short position",
@@ -293,6 +290,7 @@ void Object::applyHistory(double time)
     // One announcement for the update, and the pose back to announcing
     // each change (a flush alone would leave it gathering them).
     posable->ResumeSingularNotification(false);
+    poseFromHistory(time + offset);
 }
 
 void Object::Idle(double time)

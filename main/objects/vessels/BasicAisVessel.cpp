@@ -3,6 +3,11 @@
 #include "feeds/Ais.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/pose/PosableStateBase.h"
+#include "utilities/SmallMaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -43,6 +48,39 @@ void BasicAisVessel::touchAhead() const
     }
     for (const int back : {0, 3})
         if (const void* frame = wake.frameAhead(back)) touchLines(frame, 64);
+}
+
+void BasicAisVessel::setCourseMadeGood(double time, float course, float speed)
+{
+    // Reports come in the order of scene time; one stamped earlier (a
+    // clock set back) goes among the others.
+    auto after = motions.end();
+    if (!motions.empty() && !(time > motions.back().time))
+        after = std::upper_bound(motions.begin(), motions.end(), time,
+                                 [](double t, const Motion& m) { return t < m.time; });
+    if (after != motions.begin() && std::prev(after)->time == time)
+        *std::prev(after) = Motion{time, course, speed};
+    else
+        motions.insert(after, Motion{time, course, speed});
+    BasicVessel::setCourseMadeGood(course, speed);
+}
+
+void BasicAisVessel::poseFromHistory(double historyTime)
+{
+    const auto after = std::upper_bound(motions.begin(), motions.end(), historyTime,
+                                        [](double t, const Motion& m) { return t < m.time; });
+    if (after == motions.begin()) return;
+    const Motion& earlier = *std::prev(after);
+    float course = earlier.course, speed = earlier.speed;
+    if (after != motions.end() && after->time > earlier.time) {
+        const double f = (historyTime - earlier.time) / (after->time - earlier.time);
+        // A value not available on either side is the earlier report's.
+        if (std::isfinite(course) && std::isfinite(after->course))
+            course = static_cast<float>(interpolateDegrees(course, after->course, f));
+        if (std::isfinite(speed) && std::isfinite(after->speed))
+            speed = static_cast<float>(interpolateValues(speed, after->speed, f));
+    }
+    BasicVessel::setCourseMadeGood(course, speed);
 }
 
 void BasicAisVessel::install()

@@ -173,6 +173,9 @@ void Vessel::watch(const std::string& type, DataSource& record)
 {
     NmeaSource* source = record.source;
     if (!source) return;
+    // Each sentence's fix, course and speed are taken as it is read.
+    if (type == "gps")
+        if (Gps* gps = dynamic_cast<Gps*>(source)) gps->setSentenceTaken([this, gps] { takeFix(*gps); });
     if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &receiversMade().sounderReading);
     if (type == "rudder") {
         Receivers& made = receiversMade();
@@ -199,6 +202,8 @@ void Vessel::preload(const std::string& type, DataSource& record)
 {
     NmeaSource* source = record.source;
     Gps* gps = dynamic_cast<Gps*>(source);
+    Ais* ais = dynamic_cast<Ais*>(source);
+    if (ais) ais->setPreloading(true);
     createProgress(type + " file");
     int lastPercent = 0;
     // A pipe is read as far as its writer has written: loading never waits.
@@ -211,7 +216,6 @@ void Vessel::preload(const std::string& type, DataSource& record)
             const Ais::AnnouncedTogether together;
             while (source->isConnected() && !source->awaitsInput() && percent == lastPercent) {
                 source->Idle(0);
-                if (gps) takeFix(*gps);
                 percent = static_cast<int>(100.0 * source->getFileProgress());
             }
         }
@@ -225,6 +229,7 @@ void Vessel::preload(const std::string& type, DataSource& record)
         reportWarning("NMEA file " + record.filename + " is a pipe: only what its writer had sent is preloaded");
         source->changeInputFile(std::string());
     }
+    if (ais) ais->setPreloading(false);
     // A preloaded track shows the vessel only within its time span.
     if (gps) showTimeBounds = 1;
 }
@@ -304,7 +309,6 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         }
         for (int i = 0; i < primingLines && (gps || !replayWaits(*record.source)); ++i) {
             record.source->Idle(0);
-            if (gps) takeFix(*gps);
         }
         if (gps && gps->getFixCount() > 0) {
             const kyrx::Point<double> p = project(gps->getLat(), gps->getLon());

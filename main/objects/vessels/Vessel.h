@@ -113,6 +113,9 @@ private:
     /// One poll of a source other than the GPS: its receives, and its
     /// replay unless that waits.
     static void poll(NmeaSource& source, int paced);
+    /// Whether the scene clock runs on the receiver's time (its time is
+    /// the scene time as soon as the clock reads it).
+    static bool drivesClock(const Gps& gps);
     /// What the receiver gave since the vessel last looked: a new fix is
     /// recorded; a course or speed that came after the newest fix, in its
     /// cycle, completes that fix.
@@ -149,12 +152,16 @@ private:
         void* rudderFields[2] = {nullptr, nullptr};
         /// The last readings of the sounder and the rudder, the depth and
         /// rudder angle shown (none: not a number), the last speed over
-        /// ground and the count of GPS fixes recorded.
+        /// ground taken and the count of GPS fixes recorded.
         float sounderReading = noReading();
         float shownDepth = noReading();
         float rudderReading = noReading();
         float shownRudderAngle = noReading();
         float lastSpeed = 0;
+        /// The receiver's count of speed readings when one was last judged,
+        /// and whether that one was a zero passed over.
+        long speedsJudged = 0;
+        bool zeroPassedOver = false;
         long fixesSeen = 0;
         /// The count of the receiver's courses and speeds taken, and the
         /// receiver's cycle of the fix the newest snapshot was recorded

@@ -5,6 +5,7 @@
 // reference path.
 #include "objects/vessels/Vessel.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/model/LineNodeType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PoseSnapshotNode.h"
@@ -35,6 +36,12 @@ float wrapDegrees(float d)
 }
 
 } // namespace
+
+bool Vessel::drivesClock(const Gps& gps)
+{
+    const SceneClock* clock = SceneClock::current();
+    return clock && clock->isRT() && clock->getRTsource() == &gps && gps.GetTickCount() > 0;
+}
 
 kyrx::Point<double> Vessel::project(double latitude, double longitude)
 {
@@ -93,14 +100,20 @@ void Vessel::motionOf(Gps& gps, OrientationInfo& orientation, float& course, flo
         orientation.axis[1] = course;
     }
     if (gps.haveSog()) {
-        const float sog = static_cast<float>(gps.getSOG());
-        // A single zero reading while under way is taken for a dropout.
-        if (made.lastSpeed > 1.0f && sog == 0.0f) {
-            speed = made.lastSpeed;
-        } else {
-            made.lastSpeed = sog;
-            speed = sog;
+        // Each reading is judged once, however many fixes it goes with. A
+        // single zero reading while under way is taken for a dropout; a
+        // second zero in a row is the speed.
+        if (gps.getSpeedCount() != made.speedsJudged) {
+            made.speedsJudged = gps.getSpeedCount();
+            const float sog = static_cast<float>(gps.getSOG());
+            if (sog == 0.0f && made.lastSpeed > 1.0f && !made.zeroPassedOver) {
+                made.zeroPassedOver = true;
+            } else {
+                made.zeroPassedOver = false;
+                made.lastSpeed = sog;
+            }
         }
+        speed = made.lastSpeed;
         setSpeed(speed, Gps::knotsPerMetrePerSecond);
     }
 }
@@ -166,6 +179,9 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
     VesselSnapshotNode* previous = dumpLog ? lastSnapshot : nullptr;
     vesselHistory->insert(time, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), orientation);
     lastSnapshot = vesselHistory->getLast();
+    // The pose follows the history at the next idle, also when the scene
+    // time has not moved: a fix at the time already shown moves it.
+    historyChanged = true;
     // A snapshot is written once the next fix completes it, with the
     // readings gathered after its own fix.
     if (dumpLog && previous && previous != lastSnapshot && !previous->writeData(previous->time, dumpLog))
@@ -179,14 +195,16 @@ void Vessel::Idle(double time)
     DataSource* gpsRecord = find("gps");
     Gps* gps = gpsRecord && !gpsRecord->preload ? dynamic_cast<Gps*>(gpsRecord->source) : nullptr;
     if (gps) {
-        // Every receive waiting is taken, and each new fix recorded (a
-        // course or speed that follows its fix completes it); a replay
-        // gives one line a cycle. Only a fix that moved the receiver is
-        // recorded: the values it starts with, or the same fix again, are
-        // not.
-        for (int i = 0; i < NmeaSource::receivesPerPoll && gps->receive(); ++i) takeFix(*gps);
-        gps->replay(0);
-        takeFix(*gps);
+        // Every receive waiting is taken, and each new fix recorded as its
+        // sentence is read (a course or speed that follows its fix
+        // completes it); a replay gives one line a cycle. Only a fix that
+        // moved the receiver is recorded: the values it starts with, or
+        // the same fix again, are not.
+        gps->Idle(0);
+        // The scene clock that runs on the receiver shows its newest time
+        // once this cycle ends: the vessel is shown at its history's pose
+        // for that time now, not a fix late.
+        if (drivesClock(*gps)) time = gps->GetTickCount();
     }
     const int paced = gpsRecord && gpsRecord->source && dynamic_cast<Gps*>(gpsRecord->source) &&
             static_cast<Gps*>(gpsRecord->source)->isRmcClock()

@@ -17,6 +17,7 @@
 #include "utilities/SmartValue.h"
 #include "testsupport/ReportCatcher.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -158,13 +159,10 @@ TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
     // Bad packets are dropped, the known other kinds quietly; each kind of
     // fault is said once, however often it comes.
     ReportCatcher caught;
-    std::vector<char> lying = positionPacket(1001, 1, 1, 0);
-    lying[6] = 100;
     const std::vector<std::vector<char>> bad = {
         std::vector<char>(10, 'k'),           // too short
         positionPacket(1001, 1, 1, 0, 1, 40), // geographic kind cut short
         positionPacket(1001, 1, 1, 0, 2),     // another kind
-        lying,
     };
     for (int round = 0; round < 3; ++round)
         for (const auto& bytes : bad) {
@@ -173,11 +171,16 @@ TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
         }
     EXPECT_EQ(1u, m.getHistory()->size());
     for (const char* text : {"packets that are not kyrx packets are dropped (the first had 10 bytes)",
-                             "geographic positions shorter than 62 bytes are dropped (the first had 40)",
-                             "packets whose length field differs from the bytes that arrived are dropped (the first said "
-                             "100 bytes, 62 arrived)"})
+                             "geographic positions shorter than 62 bytes are dropped (the first had 40)"})
         EXPECT_EQ(1, caught.count(text)) << text << "\n" << caught.errors;
-    EXPECT_EQ(3u, caught.lines.size()) << caught.errors;
+    EXPECT_EQ(2u, caught.lines.size()) << caught.errors;
+    // A datagram is its own length: its length field is not read.
+    std::vector<char> unsized = positionPacket(1001, 1, 1, 0);
+    std::fill(unsized.begin() + 6, unsized.begin() + 10, 0);
+    Object::Packet packet = packetOf(unsized);
+    m.HandlePacket(packet);
+    EXPECT_EQ(2u, m.getHistory()->size());
+    EXPECT_EQ(2u, caught.lines.size()) << caught.errors;
 }
 
 TEST_F(ObjectLife, ConnectedFeedDeliversAtTheNextIdle)

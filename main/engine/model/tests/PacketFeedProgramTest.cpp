@@ -11,6 +11,8 @@
 #include <boost/filesystem.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -29,6 +31,18 @@ long kilobytesAfter(const std::string& out, const std::string& key)
 {
     const std::size_t at = out.find(key);
     return at == std::string::npos ? -1 : std::stol(out.substr(at + key.size()));
+}
+
+// The port the program's feed was connected to, once it has written it
+// (0 when it never did).
+int feedPort(const ProgramRun& run)
+{
+    int port = 0;
+    for (int i = 0; i < 1200 && port <= 0; ++i) {
+        std::ifstream in(run.path("work/port"));
+        if (!(in >> port)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return port;
 }
 
 // While the program's main thread is held (no idle cycle takes the packets
@@ -57,11 +71,7 @@ whenReady {
 )");
     const int datagrams = 8000;
     std::thread sender([&] {
-        int port = 0;
-        for (int i = 0; i < 1200 && port <= 0; ++i) {
-            std::ifstream in(run.path("work/port"));
-            if (!(in >> port)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const int port = feedPort(run);
         if (port > 0) {
             kyrx::UDPSocket socket;
             const kyrx::IPSocket::Address to("LOOPBACK", port);
@@ -87,6 +97,74 @@ whenReady {
     EXPECT_EQ(1, count(run.err, "feed: packets that are not kyrx packets are dropped (the first had 60000 bytes)"))
         << run.err.substr(0, 3000);
     EXPECT_LT(count(run.err, "\n"), 10) << run.err.substr(0, 3000);
+}
+
+// A position packet as a sender reads the packet format: the magic, the
+// time, the kind and the position, and nothing in the bytes the format
+// leaves to the sender (its length field among them) unless asked for.
+std::string positionDatagram(double time, double lat, double lon, bool withLength)
+{
+    std::string p(62, '\0');
+    std::memcpy(&p[0], "kyrx", 4);
+    if (withLength) {
+        const std::uint32_t size = 62;
+        std::memcpy(&p[6], &size, 4);
+    }
+    std::memcpy(&p[14], &time, 8);
+    p[22] = 2;
+    p[23] = 5;
+    p[24] = 1;
+    std::memcpy(&p[30], &lat, 8);
+    std::memcpy(&p[38], &lon, 8);
+    const float height = 0, pitch = 0, yaw = 45, roll = 0;
+    std::memcpy(&p[46], &height, 4);
+    std::memcpy(&p[50], &pitch, 4);
+    std::memcpy(&p[54], &yaw, 4);
+    std::memcpy(&p[58], &roll, 4);
+    return p;
+}
+
+// A datagram is its own length: a live position packet moves its object
+// whether the header's length field says 62 bytes or was left 0.
+TEST(PacketFeedProgram, ALivePositionPacketMovesItsObjectWhateverItsLengthFieldHolds)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+    ky newobject ObjectCollection feed 0 0 0
+    set port [ky tellObject feed connect]
+    set f [open port.tmp w]; puts $f $port; close $f
+    file rename port.tmp port
+    while {![file exists sent]} { after 20 }
+    after 300
+    kytime stop
+    foreach t {1000 1001} {
+        kytime set $t
+        update
+        after 300
+        update
+        puts "at $t: [ky posable get Object.feed xy]"
+    }
+    ky exit
+}
+)");
+    std::thread sender([&] {
+        const int port = feedPort(run);
+        if (port > 0) {
+            kyrx::UDPSocket socket;
+            const kyrx::IPSocket::Address to("LOOPBACK", port);
+            socket.SendTo(positionDatagram(1000, 20, 10, true), to);
+            socket.SendTo(positionDatagram(1001, 21, 11, false), to);
+        }
+        run.write("work/sent", "");
+    });
+    const int status = run.run({}, 60);
+    sender.join();
+    ASSERT_EQ(status, 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("at 1000: 10.000000000000 20.000000000000\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("at 1001: 11.000000000000 21.000000000000\n")) << run.out;
+    EXPECT_EQ(std::string::npos, run.err.find("length field")) << run.err;
 }
 
 } // namespace

@@ -661,13 +661,15 @@ TEST_F(AisReceiverTest, ATargetHeadsAsItsTrueHeadingAndShowsItsCourse)
     }
 }
 
-// Reports heard live are stamped with the time of their arrival, and the
-// scene clock runs on past the newest of them; a replayed log's reports
-// leave the clock wrapping round at the end of their range, as ever.
-TEST_F(AisReceiverTest, OnlyReportsHeardLiveKeepTheSceneClockRunningPastThem)
+// Reports that come while the clock runs, heard live or replayed, are
+// stamped with the time of their arrival, and the scene clock runs on past
+// the newest of them; the reports of a file read whole at once (a
+// preload) leave the clock wrapping round at the end of their range.
+TEST_F(AisReceiverTest, ReportsThatComeAsTheClockRunsKeepItRunningPastThem)
 {
-    for (bool live : {false, true}) {
-        SCOPED_TRACE(live ? "live" : "replayed");
+    enum How { live, replayed, preloaded };
+    for (How how : {live, replayed, preloaded}) {
+        SCOPED_TRACE(how == live ? "live" : how == replayed ? "replayed" : "preloaded");
         double now = 9000;
         SceneClock clock;
         clock.clockSource = [&now] { return now; };
@@ -675,18 +677,19 @@ TEST_F(AisReceiverTest, OnlyReportsHeardLiveKeepTheSceneClockRunningPastThem)
         clock.setBBox(&box);
         box.expandTime(8990);
         clock.updateCurrentTime(0);
-        if (live) {
+        if (how == live) {
             Receiver ais;
             ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(601, -70, 43, 50, 900, 90) + ",0"));
         } else {
             Ais ais(boost::filesystem::path(KYRX_TESTDATA) / "feeds/tag-blocks.aivdm");
+            ais.setPreloading(how == preloaded);
             for (int line = 0; line < 10; ++line) ais.Idle(0);
             EXPECT_EQ(5, ais.getMessagesDecoded());
         }
         box.expandTime(SceneClock::getKYTime());
         now += 5;
         clock.updateCurrentTime(0);
-        EXPECT_DOUBLE_EQ(live ? 9005 : 8990, SceneClock::getKYTime());
+        EXPECT_DOUBLE_EQ(how == preloaded ? 8990 : 9005, SceneClock::getKYTime());
         clock.setBBox(nullptr);
     }
 }

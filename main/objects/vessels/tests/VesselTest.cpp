@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -220,6 +222,81 @@ TEST_F(VesselTest, FixesAreRecordedWithTheirCourseAndSpeed)
     feed(v, port, vtg(90, 0.8) + gga("120005"), 0);
     feed(v, port, vtg(90, 0) + gga("120006"), 0);
     EXPECT_FLOAT_EQ(0, v->getLastSnapshot()->getSpeed());
+}
+
+// A single zero speed while under way (over 1 m/s) is taken for a
+// dropout and passed over; a second zero in a row is the speed, so a
+// vessel that stops shows 0. Each reading counts once, whether it comes
+// before its fix or after it.
+TEST_F(VesselTest, AZeroSpeedWhileUnderWayIsPassedOverOnceOnly)
+{
+    const struct {
+        const char* name;
+        std::vector<double> speeds;
+        std::vector<double> recorded;
+        bool speedAfterFix;
+    } cases[] = {
+        {"one zero", {3, 0, 2}, {3, 3, 2}, false},
+        {"the vessel stops", {3, 0, 0, 0}, {3, 3, 0, 0}, false},
+        {"a zero between two runs", {3, 0, 2, 0, 0, 4}, {3, 3, 2, 2, 0, 4}, false},
+        {"slow enough to stop", {0.8, 0}, {0.8, 0}, false},
+        {"speeds after their fixes", {3, 0, 0, 2}, {3, 3, 0, 2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int port = freeLoopbackUdpPorts(1)[0];
+        Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'><Source type='gps' udp='1' port='" +
+                                    std::to_string(port) + "'/></Object>");
+        feed(v, port, nmeaSentence("$GNZDA,120000,04,07,2010,00,00"), 0);
+        for (std::size_t i = 0; i < c.speeds.size(); ++i) {
+            const std::string fix = gga("12000" + std::to_string(i + 1));
+            const std::string speed = vtg(90, c.speeds[i]);
+            feed(v, port, c.speedAfterFix ? fix + speed : speed + fix, 0);
+        }
+        VesselHistory* h = v->getVesselHistory();
+        ASSERT_NE(nullptr, h);
+        ASSERT_EQ(c.speeds.size(), h->getSnapshotCount());
+        const double t0 = h->getStartTime();
+        for (std::size_t i = 0; i < c.recorded.size(); ++i) {
+            float course, speed;
+            ASSERT_TRUE(h->getInterpolatedCourseAndSpeed(t0 + i, course, speed));
+            EXPECT_NEAR(c.recorded[i], speed, 1e-4) << "fix " << i;
+        }
+    }
+}
+
+// A new input file starts a new history on its first fix, with the
+// file's own times: a log replayed again gives the same samples again,
+// not fixes held at the end of the last run.
+TEST_F(VesselTest, AnInputFileGivenAgainReplaysWithItsOwnTimes)
+{
+    std::string log = nmeaSentence("$GPZDA,120000,04,07,2010,00,00");
+    for (int i = 0; i < 10; ++i) {
+        char lat[24];
+        std::snprintf(lat, sizeof lat, "4430.%03d,N", 10 * i);
+        log += gga("12000" + std::to_string(i), lat);
+    }
+    folder.write("track.nmea", log);
+    const std::string file = (folder.path() / "track.nmea").string();
+    Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'><Source type='gps' filename='track.nmea'/></Object>");
+    auto samples = [&v]() {
+        std::vector<std::pair<double, double>> taken;
+        VesselHistory* h = v->getVesselHistory();
+        if (!h) return taken;
+        for (TimeSequence::TimeSequenceNode* n = h->getHead(); n; n = n->next)
+            taken.emplace_back(n->time, static_cast<const PoseSnapshotNode*>(n->payload)->position[1]);
+        return taken;
+    };
+    for (int i = 0; i < 20; ++i) v->Idle(0);
+    const std::vector<std::pair<double, double>> first = samples();
+    ASSERT_EQ(10u, first.size());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(TCL_OK, tell(v, {"infile", "gps", file.c_str()})) << answer;
+        EXPECT_EQ(nullptr, v->getVesselHistory());
+        for (int i = 0; i < 20; ++i) v->Idle(0);
+        EXPECT_EQ(first, samples());
+    }
 }
 
 TEST_F(VesselTest, AReplayFileIsPrimedAndAPreloadedOneReadWhole)
