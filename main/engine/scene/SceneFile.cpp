@@ -18,6 +18,7 @@
 #include "kyrx/RegularFile.h"
 #include "kyrx/ReplacingFile.h"
 #include "kyrx/XmlDoc.h"
+#include "kyrx/XmlParseError.h"
 #include "kyrx/netcdf/Att.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -168,8 +169,22 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
     if (!netcdf.IsValid()) {
         try {
             doc.ParseFile(file);
-        } catch (const std::exception&) {
-            ReportLine(Severity::Error) << "Not a netCDF or xml file: " << file.string();
+        } catch (const kyrx::xml::ParseError& e) {
+            // A file that starts as XML is one that goes wrong further on
+            // (cut short, a tag left open): where, is said.
+            if (!startsAsXml(file)) {
+                ReportLine(Severity::Error) << "Not a netCDF or xml file: " << file.string();
+            } else {
+                ReportLine line(Severity::Error);
+                line << "Error in xml file " << file.string() << " at line " << e.Line() << ": ";
+                if (e.AtEnd() && !e.TooDeep())
+                    line << "the file is cut short (" << e.what() << ")";
+                else
+                    line << e.what();
+            }
+            return false;
+        } catch (const std::exception& e) {
+            ReportLine(Severity::Error) << "Could not read scene file: " << e.what();
             return false;
         }
     } else {
@@ -190,6 +205,10 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
         }
         try {
             doc.Parse(text);
+        } catch (const kyrx::xml::ParseError& e) {
+            ReportLine(Severity::Error) << "Error parsing the kyx attribute of netCDF file " << file.string() << ": "
+                                        << e.Describe() << " of the attribute";
+            return false;
         } catch (const std::exception& e) {
             ReportLine(Severity::Error) << "Error parsing the kyx attribute of netCDF file " << file.string() << ": "
                                         << e.what();
