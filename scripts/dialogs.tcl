@@ -108,7 +108,8 @@ proc kyOpenFile {} {
     if {[info exists datadir] && $datadir ne ""} { set initial $datadir }
     set file [tk_getOpenFile -parent . -title "Open" -initialdir $initial]
     if {$file ne ""} {
-        if {[catch {ky loadobject $file} message]} { kyShowError $message }
+        # The load has said why on the error stream: the window shows it.
+        if {[catch {ky loadobject $file} message]} { kyErrorWindow $message }
     }
 }
 

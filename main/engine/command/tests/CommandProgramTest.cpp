@@ -573,7 +573,7 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky setGlobalWindowContext main", "0\n\n"},
                                {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
                                {"ky loadobject nothing.unknownkind",
-                                "1\nNo object loaded! No object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)\n"},
+                                "1\nNo object loaded! \"nothing.unknownkind\": no object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)\n"},
                                {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
                                {"ky getobjext 999999", "0\n\n"},
                            });
