@@ -187,11 +187,15 @@ whenReady {
 }
 )");
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The message names the port and the setting that moves the console.
+    const std::string problem = "Error opening IO listening socket: Address already in use (port " + port +
+                                "; set ioPort in KyronaX.conf to another port, or to 0 for no console)";
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"shown", "1"},
-        {"text", "Error opening IO listening socket: Address already in use"},
+        {"text", problem},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+    EXPECT_NE(run.err.find("\nIO port: " + port + "\n" + problem + "\n"), std::string::npos) << run.err;
 }
 
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
