@@ -39,8 +39,8 @@ public:
     std::string failed(const std::string& otherwise, const std::string& instead = std::string());
 
     /// Ends the load telling nothing of what it held: its caller says what
-    /// failed in a line of its own (a reader that gives the reason a
-    /// library reported, in its own words). Answers the first error held,
+    /// failed in a line of its own (that gives the reason a library or the
+    /// reader it called reported, in its own words). Answers the first error held,
     /// else the first warning, for that line. The errors held are not the
     /// first error a FirstReportedError around the load hears either.
     std::string toldByCaller();

@@ -11,6 +11,7 @@
 #include "engine/scene/SceneTextures.h"
 #include "engine/scene/SceneWindows.h"
 #include "engine/texture/TextureMap.h"
+#include "utilities/LoadMessages.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -245,11 +246,15 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
     }
     SceneTextures& textures = SceneTextures::main();
     const boost::filesystem::path file = Resolve(dir, name.Value());
+    // A picture that does not load is one line, with its reader's reason.
+    LoadMessages loading;
     boost::shared_ptr<TextureMap> texture = textures.LoadTexture(file, programInterp());
     if (!texture) {
-        reportError("Could not load the texture " + file.string());
+        const std::string reason = loading.toldByCaller();
+        reportError("Could not load the texture " + file.string() + (reason.empty() ? "" : ": " + reason));
         return;
     }
+    loading.succeeded();
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
     // A texture of a label the scene has is the texture of that label,
     // unless it takes the place of the built-in table.

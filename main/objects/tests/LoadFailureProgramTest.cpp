@@ -148,6 +148,38 @@ TEST(LoadFailureProgram, EachBadFileIsOneLineNamingItWhatFailedAndWhere)
     expectOneLineEach(run, files);
 }
 
+// A scene that names pictures and files which do not load still loads the
+// rest: each of them is one line, in its place among the scene's messages.
+TEST(LoadFailureProgram, WhatASceneNamesThatDoesNotLoadIsOneLineEach)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n3 4\n");
+    run.write("work/junk.png", "no picture\n");
+    run.write("work/scene.kyx", "<?xml version=\"1.0\"?>\n<KY>\n<Texture filename=\"nothere.png\" label=\"t\"/>\n"
+                                "<Texture filename=\"junk.png\" label=\"u\"/>\n<Object filename=\"g.tarn\"/>\n"
+                                "<Object filename=\"nothere.tarn\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
+whenReady {
+    puts stderr "==="
+    puts "answer=[catch {ky loadobject scene.kyx} m] $m"
+    puts stderr "==="
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::size_t from = run.err.find("===\n") + 4;
+    EXPECT_EQ(run.err.substr(from, run.err.rfind("===\n") - from),
+              "scene.kyx\n"
+              "Could not load the texture nothere.png: Error loading image nothere.png: File not found\n"
+              "Could not load the texture junk.png: Error loading image junk.png: Doesn't seem to be a PNG file: "
+              "junk.png\n"
+              "g.tarn\n"
+              "No such file: nothere.tarn\n")
+        << run.err;
+    EXPECT_NE(run.out.find("answer=0 \n"), std::string::npos) << run.out;
+}
+
 // Files the program may not read: the reader's own line, with the reason.
 TEST(LoadFailureProgram, AFileThatMayNotBeReadIsOneLineWithTheReason)
 {
