@@ -15,13 +15,21 @@
 #include "objects/ObjectTypes.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/Report.h"
 
 #include <GL/glut.h>
 
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // A word the program does not know is answered before any window opens.
+    const std::string refusal = MainWindow::commandLineRefusal(argc, argv);
+    if (!refusal.empty()) {
+        reportError(refusal);
+        return 2;
+    }
     ToglWindow::recordBaseThread();
     installObjectTypes();
     installInput();

@@ -25,11 +25,15 @@ proc kyShowError {message} {
     kyErrorWindow $message
 }
 
-# Adds the text to the error window, made on first use.
+# Adds the text to the error window, made on first use. The window gathers
+# the errors beside the main window, where it covers nothing of it; it is
+# shown when hidden, never raised over what the operator works in, and the
+# keyboard focus stays where it was.
 proc kyErrorWindow {text} {
     set w .bgerror
     if {![winfo exists $w]} {
         toplevel $w
+        wm withdraw $w
         wm title $w "KyronaX: errors"
         text $w.text -width 72 -height 12 -wrap word -yscrollcommand [list $w.scroll set]
         ttk::scrollbar $w.scroll -command [list $w.text yview]
@@ -40,11 +44,70 @@ proc kyErrorWindow {text} {
         pack $w.buttons -side bottom -fill x
         pack $w.scroll -side right -fill y
         pack $w.text -side left -fill both -expand 1
+        bind $w <FocusIn> [list kyErrorWindowFocused %W]
     }
-    wm deiconify $w
     $w.text insert end "$text\n\n"
     $w.text see end
+    # Shown once the window knows its size (the next idle moment): an error
+    # met while a frame is drawn does not draw the interface there and then.
+    if {[wm state $w] ne "normal" && ![info exists ::kyErrorWindowShowing]} {
+        set ::kyErrorWindowShowing 1
+        after idle [list kyShowErrorWindow $w]
+    }
     return
+}
+
+proc kyShowErrorWindow {w} {
+    unset -nocomplain ::kyErrorWindowShowing
+    if {![winfo exists $w] || [wm state $w] eq "normal"} { return }
+    set ::kyErrorWindowFocus [focus -displayof .]
+    wm geometry $w [kyErrorWindowPlace $w]
+    wm deiconify $w
+    # A window manager that gives a new window the focus gives it back.
+    after 500 { unset -nocomplain ::kyErrorWindowFocus }
+}
+
+proc kyErrorWindowFocused {window} {
+    if {![info exists ::kyErrorWindowFocus]} { return }
+    set previous $::kyErrorWindowFocus
+    unset ::kyErrorWindowFocus
+    if {$previous ne "" && [winfo exists $previous] && [winfo toplevel $window] eq ".bgerror"} {
+        focus $previous
+    }
+}
+
+# Where the error window goes: beside the main window on its screen, to the
+# right, below, to the left or above it, the first side with room for the
+# whole window; with room on no side, the screen's lower right corner.
+proc kyErrorWindowPlace {w} {
+    set gap 8
+    set width [winfo reqwidth $w]
+    set height [winfo reqheight $w]
+    set screenWidth [winfo screenwidth .]
+    set screenHeight [winfo screenheight .]
+    # The main window's frame: its menu bar and the window manager's border
+    # lie outside its contents.
+    set left [winfo rootx .]
+    set top [winfo rooty .]
+    set right [expr {$left + max([winfo width .], [winfo reqwidth .])}]
+    set bottom [expr {$top + max([winfo height .], [winfo reqheight .])}]
+    if {[regexp {^\d+x\d+([+-]-?\d+)([+-]-?\d+)$} [wm geometry .] -> x y]} {
+        set left [expr {min($left, $x)}]
+        set top [expr {min($top, $y)}]
+    }
+    if {$right + $gap + $width <= $screenWidth} {
+        return +[expr {$right + $gap}]+[expr {max(0, $top)}]
+    }
+    if {$bottom + $gap + $height <= $screenHeight} {
+        return +[expr {max(0, $left)}]+[expr {$bottom + $gap}]
+    }
+    if {$left - $gap - $width >= 0} {
+        return +[expr {$left - $gap - $width}]+[expr {max(0, $top)}]
+    }
+    if {$top - $gap - $height >= 0} {
+        return +[expr {max(0, $left)}]+[expr {$top - $gap - $height}]
+    }
+    return +[expr {max(0, $screenWidth - $width)}]+[expr {max(0, $screenHeight - $height)}]
 }
 
 # Quits the program from its window's close and File > Exit; while notes or
@@ -108,7 +171,8 @@ proc kyOpenFile {} {
     if {[info exists datadir] && $datadir ne ""} { set initial $datadir }
     set file [tk_getOpenFile -parent . -title "Open" -initialdir $initial]
     if {$file ne ""} {
-        if {[catch {ky loadobject $file} message]} { kyShowError $message }
+        # The load has said why on the error stream: the window shows it.
+        if {[catch {ky loadobject $file} message]} { kyErrorWindow $message }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "kyrx/XmlDoc.h"
 
 #include "kyrx/RegularFile.h"
+#include "kyrx/XmlParseError.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,6 +17,9 @@ namespace {
 /// per level on the stack, so a crafted text of a few hundred kilobytes
 /// could otherwise exhaust it; real documents stay far below this.
 const unsigned kMaxDepth = 2000;
+
+/// What a document nested deeper than kMaxDepth is told.
+const char kTooDeep[] = "elements nested deeper than 2000 levels";
 
 /// Line ends as XML reads them: CR LF and a lone CR become LF, in place.
 void NormalizeLineEnds(char* text)
@@ -31,6 +37,20 @@ void NormalizeLineEnds(char* text)
         }
     }
     *out = '\0';
+}
+
+/// The error of a fault at the offset of the text's copy with line ends
+/// made LF, with the line (counted from 1) that holds it. (The parser
+/// rewrites that copy as it reads, so the lines are counted afresh.)
+ParseError FaultAt(const char* what, char* where, const std::string& text, std::ptrdiff_t offset, bool tooDeep)
+{
+    std::string copy(text.c_str());
+    NormalizeLineEnds(&copy[0]);
+    copy.resize(std::strlen(copy.c_str()));
+    const std::size_t end = offset < 0 ? 0 : std::min(copy.size(), static_cast<std::size_t>(offset));
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    return ParseError(what, where, line, end == copy.size(), tooDeep);
 }
 
 bool StartsWith(const char* p, const char* prefix)
@@ -204,10 +224,16 @@ void Doc::Parse(const std::string& text)
     NormalizeLineEnds(buffer);
     try {
         if (char* where = FindTooDeep(buffer, kMaxDepth))
-            throw rapidxml::parse_error("elements nested too deep", where);
+            throw FaultAt(kTooDeep, where, text, where - buffer, true);
         document_->parse<rapidxml::parse_validate_closing_tags>(buffer);
-    } catch (...) {
+    } catch (const ParseError&) {
+        ptr_ = nullptr;
+        throw;
+    } catch (const rapidxml::parse_error& e) {
         // What the parser reached is not a document to walk.
+        ptr_ = nullptr;
+        throw FaultAt(e.what(), e.where<char>(), text, e.where<char>() - buffer, false);
+    } catch (...) {
         ptr_ = nullptr;
         throw;
     }
@@ -216,9 +242,12 @@ void Doc::Parse(const std::string& text)
 void Doc::ParseFile(const boost::filesystem::path& path)
 {
     std::string text, refusal;
+    errno = 0;
     if (!RegularFile::Read(path, text, refusal)) {
         // As after a failed parse: nothing here to walk.
         ptr_ = nullptr;
+        if (refusal.empty() && errno != 0)
+            refusal = std::strerror(errno);
         throw std::runtime_error("cannot open file " + path.native() + (refusal.empty() ? "" : ": " + refusal));
     }
     Parse(text);

@@ -2,6 +2,7 @@
 #define KYRX_XMLDOC_H
 
 #include "kyrx/XmlBase.h"
+#include "kyrx/XmlParseError.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
@@ -32,14 +33,16 @@ public:
 
     /// Parses a copy of the text (up to its first zero) into a new document;
     /// closing tags must match their opening tags, CR LF reads as LF.
-    /// Malformed text throws rapidxml::parse_error; the Doc then holds a new
-    /// document that must not be read, and its cursor is invalid.
+    /// Malformed text throws ParseError (a rapidxml::parse_error) with the
+    /// line of the fault; the Doc then holds a new document that must not
+    /// be read, and its cursor is invalid.
     void Parse(const std::string& text);
 
     /// Reads the whole file and parses it like Parse. A file that cannot be
     /// opened throws std::runtime_error "cannot open file " + name, followed
-    /// by ": " and the reason when the name is no regular file (a folder, a
-    /// named pipe, a device: RegularFile), and leaves the cursor invalid.
+    /// by ": " and the reason (the system's, or why the name is no regular
+    /// file: a folder, a named pipe, a device), and leaves the cursor
+    /// invalid.
     void ParseFile(const boost::filesystem::path& path);
 
     /// A detached element in this document's memory.

@@ -18,7 +18,12 @@ void FirstReportedError::hear(const std::string& text)
 {
     FirstReportedError* scope = listening;
     if (!scope || !scope->heard.empty()) return;
+    scope->replace(text);
+}
+
+void FirstReportedError::replace(const std::string& text)
+{
     std::string::size_type end = text.size();
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
-    if (end > 0) scope->heard.assign(text, 0, end);
+    heard.assign(text, 0, end);
 }

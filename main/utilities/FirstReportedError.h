@@ -18,6 +18,11 @@ public:
     /// The first error's text, without its line end; empty when none came.
     const std::string& text() const { return heard; }
 
+    /// Forgets what was heard: it is not handed on to the outer scope.
+    void forget() { heard.clear(); }
+    /// Takes the text as the first error heard, in place of what was.
+    void replace(const std::string& text);
+
     /// Called by the channel for each whole error message of this thread.
     static void hear(const std::string& text);
 

@@ -126,9 +126,12 @@ int Persistence::OpenRead(const boost::filesystem::path& path)
     // end (streams that read on as data arrive open their files
     // themselves).
     std::string refusal;
+    errno = 0;
     f.readFile = kyrx::RegularFile::Open(filename, binaryFile ? "rb" : "r", refusal);
     f.restartLines();
     if (!f.readFile) {
+        if (refusal.empty() && errno != 0)
+            refusal = std::strerror(errno);
         releaseIdleFiles();
         ReportLine(Severity::Error) << "Load error, can't open file: " << filename.string()
                                     << (refusal.empty() ? "" : ": " + refusal);

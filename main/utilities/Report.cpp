@@ -1,6 +1,7 @@
 #include "utilities/Report.h"
 #include "utilities/Contract.h"
 #include "utilities/FirstReportedError.h"
+#include "utilities/LoadMessages.h"
 
 #include "kyrx/ogr/GdalMessages.h"
 
@@ -40,6 +41,7 @@ void write(Severity severity, const std::string& text, bool whole)
 {
     if (severity == Severity::Debug && !debugOn) return;
     if (severity == Severity::Error && whole) FirstReportedError::hear(text);
+    if (LoadMessages::holds(severity, text, whole)) return;
     std::lock_guard<std::mutex> guard(lock());
     if (sink()) {
         sink()(severity, text, whole);

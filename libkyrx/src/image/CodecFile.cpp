@@ -48,9 +48,10 @@ FilePtr OpenForReading(boost::filesystem::path const& path)
 {
     RequireExisting(path);
     std::string refusal;
+    errno = 0;
     std::FILE* file = RegularFile::Open(path, "rb", refusal);
     if (!file)
-        throw Exception("Error opening file: " + path.native() + (refusal.empty() ? "" : ": " + refusal));
+        throw Exception(refusal.empty() ? OpeningFailure(path, errno) : CodecMessage("Error opening file: ", path, refusal));
     return FilePtr(file, CloseFile());
 }
 

@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include <new>
+#include <string>
 #include <vector>
 
 namespace kyrx {
@@ -111,8 +112,13 @@ typename Raster<Pixel<F>>::Ptr PNG_ReadHandle::Load()
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
-    if (!ReadRows(rows.data()))
-        throw Exception(CodecMessage("Error reading image data: ", path_, ErrorMessage()));
+    if (!ReadRows(rows.data())) {
+        // Where the rows stopped, in a file whose rows come in order.
+        std::string where;
+        if (png_get_interlace_type(png_, info_) == PNG_INTERLACE_NONE)
+            where = " at row " + std::to_string(png_get_current_row_number(png_) + 1) + " of " + std::to_string(height);
+        throw Exception(CodecMessage("Error reading image data: ", path_, ErrorMessage() + where));
+    }
     return raster;
 }
 

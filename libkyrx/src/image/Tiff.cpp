@@ -34,8 +34,14 @@ TiffPtr OpenForReading(boost::filesystem::path const& path, TiffErrorSink& error
 {
     RequireExisting(path);
     TIFF* tiff = OpenTiff(path, "r", errors);
-    if (!tiff)
-        throw Exception("Error opening file: " + path.native());
+    if (!tiff) {
+        // libtiff names the file at the start of some of its messages.
+        std::string why = errors.message;
+        const std::string named = path.native() + ": ";
+        if (why.compare(0, named.size(), named) == 0)
+            why.erase(0, named.size());
+        throw Exception(CodecMessage("Error opening file: ", path, why));
+    }
     return TiffPtr(tiff, TIFFClose);
 }
 

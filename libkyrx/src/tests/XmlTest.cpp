@@ -230,7 +230,7 @@ TEST(XmlDoc, DeepNestingIsRefusedNotOverflowed)
         doc.Parse(nested(300000));
         FAIL() << "no error";
     } catch (const rapidxml::parse_error& e) {
-        EXPECT_STREQ(e.what(), "elements nested too deep");
+        EXPECT_STREQ(e.what(), "elements nested deeper than 2000 levels");
     }
 }
 
@@ -259,7 +259,7 @@ TEST(XmlDoc, NestingLimitSeesElementsBehindEveryConstruct)
             doc.Parse(hider + deep);
             ADD_FAILURE() << hider << ": no error";
         } catch (const rapidxml::parse_error& e) {
-            EXPECT_STREQ(e.what(), "elements nested too deep") << hider;
+            EXPECT_STREQ(e.what(), "elements nested deeper than 2000 levels") << hider;
         }
     }
 }
@@ -309,7 +309,7 @@ TEST(XmlDoc, ParseFileReadsLikeText)
     const boost::filesystem::path pipe = dir.path() / "pipe.xml";
     ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
     const std::vector<std::pair<boost::filesystem::path, std::string>> bad = {
-        {dir.path() / "missing.xml", ""},
+        {dir.path() / "missing.xml", ": No such file or directory"},
         {dir.path(), ": a folder, not a regular file"},
         {pipe, ": a named pipe, not a regular file"},
     };

@@ -96,8 +96,12 @@ bool CommandConsole::open(int port, const std::string& bindAddress)
         socket->SetNonBlocking();
         listening = std::move(socket);
     } catch (const std::exception& e) {
-        const std::string problem = std::string("Error opening IO listening socket: ") + e.what();
-        ReportLine(Severity::Error) << problem << "\n";
+        // Which port, and the setting that moves the console elsewhere
+        // (another instance holds the port, most often).
+        const std::string problem = std::string("Error opening IO listening socket: ") + e.what() + " (port " +
+                                    std::to_string(port) +
+                                    "; set ioPort in KyronaX.conf to another port, or to 0 for no console)";
+        reportError(problem);
         // A second instance started from a desktop learns why its console
         // is off.
         InterfaceInterp::showInErrorWindow(problem);

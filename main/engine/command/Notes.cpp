@@ -19,6 +19,7 @@
 
 #include "kyrx/ReplacingFile.h"
 #include "kyrx/XmlDoc.h"
+#include "kyrx/XmlParseError.h"
 
 
 #include <GL/glew.h>
@@ -605,10 +606,12 @@ std::string Notes::Open(const std::string& path)
     try {
         doc.ParseFile(path);
     } catch (const std::exception& e) {
-        reportError("Error parsing " + path);
         boost::system::error_code error;
         const bool there = boost::filesystem::exists(path, error);
-        return "Error parsing " + path + ": " + (there ? std::string(e.what()) : std::string("no such file"));
+        const std::string problem =
+            "Error parsing " + path + ": " + (there ? kyrx::xml::ParseError::Describe(e) : std::string("no such file"));
+        reportError(problem);
+        return problem;
     }
     // The name is kept once the file has been read, so that a save without
     // a name never overwrites a file that could not be read.

@@ -252,12 +252,19 @@ int EventHandler::runScript(unsigned c, InputInfo* info)
 
 std::string EventHandler::valueText(const InputInfo::polyInfo& value, unsigned held, unsigned type) const
 {
+    // A text, an object, a pointer or an event record lies in the program's
+    // memory: read as a number it would give the script its address.
+    const bool inMemory = held == EventCode::StringValue || held == EventCode::AddressValue ||
+                          held == EventCode::PointerValue || held == InputInfo::RecordValue;
     switch (type) {
     case EventCode::IntValue:
+        if (inMemory) return std::string();
         return charMode ? std::string(1, static_cast<char>(value.intValue)) : std::to_string(value.intValue);
     case EventCode::LongValue:
+        if (inMemory) return std::string();
         return std::to_string(value.longValue);
     case EventCode::DoubleValue:
+        if (inMemory) return std::string();
         return formatC("%g", value.doubleValue);
     case EventCode::AddressValue:
         // Only a value recorded as an address is one: a number (a pose
@@ -266,6 +273,8 @@ std::string EventHandler::valueText(const InputInfo::polyInfo& value, unsigned h
     case EventCode::StringValue:
         return held == EventCode::StringValue && value.string ? std::string(value.string) : std::string();
     case EventCode::PointerValue:
+        // A text or an object is no pointer to show.
+        if (held == EventCode::StringValue || held == EventCode::AddressValue) return std::string();
         return formatC("@%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value.pointer)));
     default:
         return std::string();

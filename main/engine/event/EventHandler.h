@@ -50,7 +50,9 @@ private:
     int runScript(unsigned code, InputInfo* info);
     /// The text of a value that holds `held` (a kind of
     /// InputInfo::value1Type) formatted as `type`: empty when an address or
-    /// a text is asked of a value that is not one.
+    /// a text is asked of a value that is not one, a number of a value in
+    /// memory (a text, an object, a pointer, a record), or a pointer of a
+    /// text or an object.
     std::string valueText(const InputInfo::polyInfo& value, unsigned held, unsigned type) const;
 
     int kind;

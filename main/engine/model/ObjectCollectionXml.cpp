@@ -13,6 +13,7 @@
 #include "kyrx/FromText.h"
 #include "kyrx/IsTrue.h"
 #include "kyrx/XmlDoc.h"
+#include "kyrx/XmlParseError.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -145,7 +146,7 @@ Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
     try {
         doc.ParseFile(file);
     } catch (const std::exception& e) {
-        ReportLine(Severity::Error) << "Error parsing " << file.string() << ": " << e.what();
+        ReportLine(Severity::Error) << "Error parsing " << file.string() << ": " << kyrx::xml::ParseError::Describe(e);
         return nullptr;
     }
     XmlNode root = doc.GetFirstNode("KY");

@@ -32,6 +32,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
 #include "utilities/FirstReportedError.h"
+#include "utilities/LoadMessages.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
@@ -276,7 +277,7 @@ std::string unknownKindReason(const boost::filesystem::path& file)
     const std::string list = " (ky getObjectExtensions lists the endings read)";
     if (extension.empty())
         return "\"" + file.filename().string() + "\" has no file ending to choose an object type by" + list;
-    return "No object type reads \"" + extension + "\" files" + list;
+    return "\"" + file.string() + "\": no object type reads \"" + extension + "\" files" + list;
 }
 
 } // namespace
@@ -286,27 +287,40 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file)
     return LoadObject(file, programInterp(), nullptr, false, nullptr);
 }
 
-void Scene3D::missingFileProblem(const boost::filesystem::path& file)
+std::string Scene3D::missingFileProblem(const boost::filesystem::path& file)
 {
     // A name that names no file at all (a typing slip) is said so, rather
     // than left to read as a file of the wrong kind.
     boost::system::error_code error;
     if (file.empty())
-        return;
+        return std::string();
     // So is a folder named where a file was meant.
-    if (boost::filesystem::is_directory(file, error)) {
-        loadProblem = "A folder, not a file: " + file.string();
-        reportError(loadProblem);
-        return;
-    }
+    if (boost::filesystem::is_directory(file, error))
+        return "A folder, not a file: " + file.string();
     if (boost::filesystem::exists(file, error) || error != boost::system::errc::no_such_file_or_directory)
-        return;
-    loadProblem = "No such file: " + file.string();
-    reportError(loadProblem);
+        return std::string();
+    return "No such file: " + file.string();
 }
 
 Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
                             bool sendToSlaves, ObjectCollection* collection)
+{
+    // A load that fails says so in one line: what the readers said of the
+    // file is held until the load's outcome is known.
+    LoadMessages messages;
+    std::string absence;
+    bool madeSome = false;
+    Object* object = loadFile(file, interp, label, sendToSlaves, collection, absence, madeSome);
+    if (object || loadProblem.empty() || madeSome)
+        messages.succeeded();
+    else
+        messages.failed(loadProblem, absence);
+    return object;
+}
+
+Object* Scene3D::loadFile(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
+                          bool sendToSlaves, ObjectCollection* collection, std::string& absence,
+                          bool& madeSome)
 {
     // The name of every file loaded goes to the error stream: it is told,
     // not warned of.
@@ -339,6 +353,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
             // past it: what it made stays, and the answer says why the rest
             // did not come.
             loadProblem = SceneFilePaths::lastCutShort();
+            madeSome = true;
             return nullptr;
         }
     }
@@ -363,18 +378,18 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     if (!object) {
         const std::string refused = readerProblem.text();
         loadProblem = "No object loaded!";
-        reportError(loadProblem);
         // A kind the program reads (a scene, a picture) fails here too: the
         // reason is the file's absence, else what its reader reported. Of a
-        // kind it does not know, the ending is said, on a line of its own.
+        // kind it does not know, the ending is said.
         boost::system::error_code error;
         if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file) || boost::filesystem::is_directory(file, error)) {
-            missingFileProblem(file);
-            if (loadProblem == "No object loaded!" && !refused.empty()) loadProblem += " " + refused;
+            absence = missingFileProblem(file);
+            if (!absence.empty())
+                loadProblem = absence;
+            else if (!refused.empty())
+                loadProblem += " " + refused;
         } else {
-            const std::string reason = unknownKindReason(file);
-            reportError(reason);
-            loadProblem += " " + reason;
+            loadProblem += " " + unknownKindReason(file);
         }
         return nullptr;
     }
@@ -385,7 +400,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         delete object;
         loadProblem = "Problem loading " + file.string();
         if (!reason.text().empty()) loadProblem += ": " + reason.text();
-        missingFileProblem(file);
+        absence = missingFileProblem(file);
+        if (!absence.empty())
+            loadProblem = absence;
         return nullptr;
     }
     if (label)

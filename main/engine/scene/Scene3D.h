@@ -231,8 +231,13 @@ private:
     };
     std::vector<SubwindowRequest> subwindowRequests;
     std::string loadProblem;
-    /// Makes the load's problem say so when the file does not exist.
-    void missingFileProblem(const boost::filesystem::path& file);
+    /// What a load's problem is when the file is not there, or is a
+    /// folder: a line saying so; empty when the file is there.
+    static std::string missingFileProblem(const boost::filesystem::path& file);
+    /// LoadObject's work; `absence` is set when the file is not there,
+    /// `madeSome` when a scene file made objects before it stopped.
+    Object* loadFile(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label, bool sendToSlaves,
+                     ObjectCollection* collection, std::string& absence, bool& madeSome);
     std::string projectionText;
     ObjectCollection* root;
     /// The root's box as last asked for; the clock's time range.

@@ -11,6 +11,7 @@
 #include "engine/scene/SceneTextures.h"
 #include "engine/scene/SceneWindows.h"
 #include "engine/texture/TextureMap.h"
+#include "utilities/LoadMessages.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -18,6 +19,7 @@
 #include "kyrx/RegularFile.h"
 #include "kyrx/ReplacingFile.h"
 #include "kyrx/XmlDoc.h"
+#include "kyrx/XmlParseError.h"
 #include "kyrx/netcdf/Att.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -168,8 +170,22 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
     if (!netcdf.IsValid()) {
         try {
             doc.ParseFile(file);
-        } catch (const std::exception&) {
-            ReportLine(Severity::Error) << "Not a netCDF or xml file: " << file.string();
+        } catch (const kyrx::xml::ParseError& e) {
+            // A file that starts as XML is one that goes wrong further on
+            // (cut short, a tag left open): where, is said.
+            if (!startsAsXml(file)) {
+                ReportLine(Severity::Error) << "Not a netCDF or xml file: " << file.string();
+            } else {
+                ReportLine line(Severity::Error);
+                line << "Error in xml file " << file.string() << " at line " << e.Line() << ": ";
+                if (e.AtEnd() && !e.TooDeep())
+                    line << "the file is cut short (" << e.what() << ")";
+                else
+                    line << e.what();
+            }
+            return false;
+        } catch (const std::exception& e) {
+            ReportLine(Severity::Error) << "Could not read scene file: " << e.what();
             return false;
         }
     } else {
@@ -190,6 +206,10 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
         }
         try {
             doc.Parse(text);
+        } catch (const kyrx::xml::ParseError& e) {
+            ReportLine(Severity::Error) << "Error parsing the kyx attribute of netCDF file " << file.string() << ": "
+                                        << e.Describe() << " of the attribute";
+            return false;
         } catch (const std::exception& e) {
             ReportLine(Severity::Error) << "Error parsing the kyx attribute of netCDF file " << file.string() << ": "
                                         << e.what();
@@ -226,11 +246,15 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
     }
     SceneTextures& textures = SceneTextures::main();
     const boost::filesystem::path file = Resolve(dir, name.Value());
+    // A picture that does not load is one line, with its reader's reason.
+    LoadMessages loading;
     boost::shared_ptr<TextureMap> texture = textures.LoadTexture(file, programInterp());
     if (!texture) {
-        reportError("Could not load the texture " + file.string());
+        const std::string reason = loading.toldByCaller();
+        reportError("Could not load the texture " + file.string() + (reason.empty() ? "" : ": " + reason));
         return;
     }
+    loading.succeeded();
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
     // A texture of a label the scene has is the texture of that label,
     // unless it takes the place of the built-in table.

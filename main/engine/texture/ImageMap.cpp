@@ -750,7 +750,7 @@ void ImageMap::InitDims()
     if (hasExtension(".nc")) {
         stackFile = kyrx::netcdf::File(GetFilename());
         if (!stackFile) {
-            reportError("Error opening netcdf file");
+            reportError("Error opening netcdf file " + GetFilename().string());
             return;
         }
         kyrx::netcdf::Dim rows = stackFile.GetDim("row"), columns = stackFile.GetDim("column");
@@ -758,7 +758,7 @@ void ImageMap::InitDims()
             width = static_cast<int>(columns.Size());
             height = static_cast<int>(rows.Size());
         } else {
-            reportError("Error finding row or column dimension in netcdf file.");
+            reportError("Error finding row or column dimension in netcdf file " + GetFilename().string() + ".");
         }
         return;
     }

@@ -28,6 +28,7 @@
 #include <tcl.h>
 #include <togl.h>
 
+#include <boost/filesystem/path.hpp>
 #include <cstring>
 
 const char* KyronaVersion = "4.0.2862";
@@ -340,6 +341,24 @@ void MainWindow::parseCommandLine(int argc, char** argv)
         }
     }
     hbInterface = interfaceType == 2;
+}
+
+std::string MainWindow::commandLineRefusal(int argc, char** argv)
+{
+    std::string program = argc > 0 && argv && argv[0] ? boost::filesystem::path(argv[0]).filename().string() : "";
+    if (program.empty())
+        program = "kyronax";
+    const std::string usage = "usage: " + program + " [-nav | -hb | -wall] [file ...]";
+    for (int i = 1; i < argc && argv; ++i) {
+        const char* arg = argv[i];
+        if (!arg || arg[0] != '-' || std::strcmp(arg, "-nav") == 0 || std::strcmp(arg, "-hb") == 0 ||
+            std::strcmp(arg, "-wall") == 0)
+            continue;
+        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
+            return usage;
+        return program + ": unknown option " + arg + "; " + usage;
+    }
+    return std::string();
 }
 
 int MainWindow::Init(int argc, char** argv)

@@ -40,6 +40,11 @@ public:
     /// script and interface type) and takes every other argument, from the
     /// second on, as a file to load at the first idle.
     void parseCommandLine(int argc, char** argv);
+    /// What the program answers before it opens a window when an argument
+    /// begins with "-" and is none of its switches (-h and --help among
+    /// them): a usage line, which names the word unless it asked for help;
+    /// empty when every argument is a switch or a file.
+    static std::string commandLineRefusal(int argc, char** argv);
     /// The files still to load, in command-line order.
     const std::vector<std::string>& getFilesToLoad() const { return filesToLoad; }
 

@@ -12,6 +12,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/EngineContext.h"
+#include "utilities/LoadMessages.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -132,11 +133,15 @@ kyrx::Point<double> S57::getPreferredOffset()
 
 int S57::LoadS57(const boost::filesystem::path& cell)
 {
+    // What GDAL reports of a cell it refuses is the reason of this one line.
+    LoadMessages opening(LoadMessages::Warnings::Held);
     std::unique_ptr<kyrx::ogr::DataSource> source(new kyrx::ogr::DataSource(cell));
     if (!*source) {
-        reportError("Error opening: " + cell.filename().string());
+        const std::string reason = opening.toldByCaller();
+        reportError("Error opening: " + cell.filename().string() + (reason.empty() ? "" : " (" + reason + ")"));
         return 1;
     }
+    opening.succeeded();
     cellPath = boost::filesystem::absolute(cell);
     const int count = source->size();
     reportNotice(cell.filename().string());

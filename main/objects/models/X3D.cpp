@@ -6,6 +6,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
+#include "kyrx/XmlParseError.h"
 #include "kyrx/x3d/X3DGeoLocation.h"
 
 #include <GL/gl.h>
@@ -56,6 +57,9 @@ int X3D::Load()
             reportError("Could not load X3D file " + filename.string() + ": it has no X3D element.");
             return 1;
         }
+    } catch (const kyrx::xml::ParseError& e) {
+        reportError("Could not load X3D file " + filename.string() + ": " + e.Describe());
+        return 1;
     } catch (const std::exception& e) {
         reportError("Could not load X3D file " + filename.string() + ": " + e.what());
         return 1;

@@ -616,13 +616,13 @@ void TextureScreen::initDistortionGrid()
     DistortionGrid& g = *grid;
     g.netcdf = kyrx::netcdf::File(g.file);
     if (!g.netcdf) {
-        reportError("Error opening netcdf file");
+        reportError("Error opening netcdf file " + g.file.string());
         g.netcdf.Close();
         return;
     }
     kyrx::netcdf::Dim rows = g.netcdf.GetDim("row"), columns = g.netcdf.GetDim("column");
     if (!rows || !columns) {
-        reportError("Error finding row or column dimension in netcdf file.");
+        reportError("Error finding row or column dimension in netcdf file " + g.file.string() + ".");
         g.netcdf.Close();
         return;
     }

@@ -90,7 +90,7 @@ void FishSchool::initFishData()
     if (targetFile.extension() != ".nc") return;
     kyrx::netcdf::File file(targetFile);
     if (!file.IsValid()) {
-        reportError("Error opening netcdf file");
+        reportError("Error opening netcdf file " + targetFile.string());
         return;
     }
     kyrx::netcdf::Dim count = file.GetDim("count"), target = file.GetDim("target");

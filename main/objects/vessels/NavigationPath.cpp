@@ -4,6 +4,7 @@
 
 #include "kyrx/XmlBase.h"
 #include "kyrx/XmlDoc.h"
+#include "kyrx/XmlParseError.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
@@ -116,8 +117,8 @@ void NavigationPath::loadVesselFile()
     kyrx::xml::Doc doc;
     try {
         doc.ParseFile(file);
-    } catch (const std::exception&) {
-        reportError("Error parsing " + file.string());
+    } catch (const std::exception& e) {
+        reportError("Error parsing " + file.string() + ": " + kyrx::xml::ParseError::Describe(e));
         return;
     }
     XmlNode root = doc.GetFirstNode("KY");

@@ -93,7 +93,7 @@ TEST_F(KeywordFiles, HeaderTypeAndVersionAreChecked)
     Reader missing;
     ReportCatcher caught;
     EXPECT_EQ(1, missing.Open(dir / "nothing.test"));
-    EXPECT_EQ("Load error, can't open file: " + (dir / "nothing.test").string() + "\n",
+    EXPECT_EQ("Load error, can't open file: " + (dir / "nothing.test").string() + ": No such file or directory\n",
               caught.errors);
     Reader nameless;
     caught.clear();

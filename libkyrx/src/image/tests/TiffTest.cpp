@@ -413,15 +413,18 @@ TEST(Tiff, MissingForeignAndCutFilesFail)
     EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(dir / "missing.tif"); }), "File not found");
     fs::path foreign = dir / "foreign.tif";
     WriteBytes(foreign, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
-    EXPECT_EQ(FailureOf([&] { image::info(foreign); }), "Error opening file: " + foreign.native());
-    EXPECT_EQ(FailureOf([&] { image::Tiff(foreign).LoadRGBA8(); }), "Error opening file: " + foreign.native());
+    // libtiff's reason comes after the name.
+    const std::string notTiff = "Error opening file: " + foreign.native() + ": Not a TIFF or MDI file, bad magic number 20617 (0x5089)";
+    EXPECT_EQ(FailureOf([&] { image::info(foreign); }), notTiff);
+    EXPECT_EQ(FailureOf([&] { image::Tiff(foreign).LoadRGBA8(); }), notTiff);
 
     // The directory of a written file follows its pixels: a cut file has none.
     fs::path cut = dir / "cut.tif";
     image::Tiff(cut).SaveRGB8(DistinctPicture(40, 40));
     std::string whole = ReadBytes(cut);
     WriteBytes(cut, whole.substr(0, whole.size() / 2));
-    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cut); }), "Error opening file: " + cut.native());
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cut); }),
+              "Error opening file: " + cut.native() + ": Can not read TIFF directory count");
 
     // A file whose directory reads but whose strips are cut off fails with
     // libtiff's error, as does one whose last strip is short; whole, it loads.

@@ -197,6 +197,71 @@ TEST(CommandConsoleProgram, LinesEndedByCarriageReturnAndLineFeedRunAsTheLinesTh
     EXPECT_EQ(program.finish(), 0) << program.run.err;
 }
 
+// Where the windows stand, as the window system has them: a window's box on
+// the screen (the main window's with its menu bar), and whether two boxes
+// share a pixel.
+const char* const windowBoxes = R"(
+proc box {w} {
+    set x [winfo rootx $w]
+    set y [winfo rooty $w]
+    if {$w eq "." && [regexp {[+](\d+)[+](\d+)$} [wm geometry .] -> fx fy]} {
+        set x [expr {min($x, $fx)}]
+        set y [expr {min($y, $fy)}]
+    }
+    list $x $y [expr {[winfo rootx $w] + [winfo width $w]}] [expr {[winfo rooty $w] + [winfo height $w]}]
+}
+proc overlap {a b} {
+    lassign [box $a] ax0 ay0 ax1 ay1
+    lassign [box $b] bx0 by0 bx1 by1
+    expr {$ax0 < $bx1 && $bx0 < $ax1 && $ay0 < $by1 && $by0 < $ay1}
+}
+proc onScreen {w} {
+    lassign [box $w] x0 y0 x1 y1
+    expr {$x0 >= 0 && $y0 >= 0 && $x1 <= [winfo screenwidth $w] && $y1 <= [winfo screenheight $w]}
+}
+proc errorWindows {} { lsearch -all -inline [winfo children .] .bgerror* }
+)";
+
+// A failing console command reaches the interface's errors window, which
+// gathers the errors beside the main window: it covers none of it, takes no
+// focus, and a second error joins the first in the same window.
+TEST(CommandConsoleProgram, ErrorsGatherBesideTheMainWindowAndTheFocusStays)
+{
+    REQUIRE_PROGRAM();
+    Program program(windowBoxes);
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    // The console answers before the main window is on the screen.
+    std::string focused;
+    for (int i = 0; i < 100 && focused != "0\n.pane.view.main\n"; ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        focused = Program::ask(*client, "focus -force .pane.view.main; update; focus\n");
+    }
+    ASSERT_EQ(focused, "0\n.pane.view.main\n");
+    EXPECT_EQ(Program::ask(*client, "nosuchcommand 1\n"), "1\ninvalid command name \"nosuchcommand\"\n");
+    EXPECT_EQ(Program::ask(*client, "update; list [focus] [errorWindows] [winfo ismapped .bgerror] [overlap . .bgerror] "
+                                    "[onScreen .bgerror]\n"),
+              "0\n.pane.view.main .bgerror 1 0 1\n");
+    const std::string placed = Program::ask(*client, "wm geometry .bgerror\n");
+    // A window manager that gives the window the focus as it appears (here
+    // given at once by hand) gives it back; the operator's own click into
+    // the window later keeps it there.
+    EXPECT_EQ(Program::ask(*client, "wm withdraw .bgerror\n"), "0\n\n");
+    EXPECT_EQ(Program::ask(*client, "nosuchcommand 3\n"), "1\ninvalid command name \"nosuchcommand\"\n");
+    EXPECT_EQ(Program::ask(*client, "update; focus -force .bgerror.text; update; list [focus] [wm state .bgerror]\n"),
+              "0\n.pane.view.main normal\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(Program::ask(*client, "update; focus -force .bgerror.text; update; set f [focus]; "
+                                    "focus -force .pane.view.main; update; set f\n"),
+              "0\n.bgerror.text\n");
+    EXPECT_EQ(Program::ask(*client, "otherbadcommand 2\n"), "1\ninvalid command name \"otherbadcommand\"\n");
+    EXPECT_EQ(Program::ask(*client, "update; list [focus] [errorWindows] [overlap . .bgerror] "
+                                    "[regexp {nosuchcommand.*otherbadcommand} [.bgerror.text get 1.0 end]]\n"),
+              "0\n.pane.view.main .bgerror 0 1\n");
+    EXPECT_EQ(Program::ask(*client, "wm geometry .bgerror\n"), placed);
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+}
+
 // A blocking client of the console in a thread of its own.
 class Talker {
 public:
@@ -573,7 +638,7 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky setGlobalWindowContext main", "0\n\n"},
                                {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
                                {"ky loadobject nothing.unknownkind",
-                                "1\nNo object loaded! No object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)\n"},
+                                "1\nNo object loaded! \"nothing.unknownkind\": no object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)\n"},
                                {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
                                {"ky getobjext 999999", "0\n\n"},
                            });

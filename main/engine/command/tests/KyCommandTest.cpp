@@ -357,7 +357,8 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
         {"partial.kyx", TCL_OK, ""},
         {"t.clut", TCL_OK, ""},
         {"nothing.unknownkind", TCL_ERROR,
-         "No object loaded! No object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)"},
+         "No object loaded! \"" + folder.file("nothing.unknownkind") +
+             "\": no object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)"},
         {"noextension", TCL_ERROR, "No object loaded! \"noextension\" has no file ending to choose an object type by (ky getObjectExtensions lists the endings read)"},
         {"scripts.kyx", TCL_ERROR, "No object loaded!"},
         {"junk.kyx", TCL_ERROR, "No object loaded! Not a netCDF or xml file: " + folder.file("junk.kyx")},
@@ -369,8 +370,12 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
         EXPECT_EQ(run("ky loadobject {" + file + "}"), c.code) << c.file;
         const std::string messages = caught.errors;
         EXPECT_EQ(result, c.code == TCL_OK ? "" : c.answer) << c.file;
-        if (c.answer.compare(0, 17, "No object loaded!") == 0) {
-            EXPECT_NE(messages.find("No object loaded!\n"), std::string::npos) << c.file << messages;
+        // A load that fails says so in one line: the answer, or the reason
+        // that the answer gives after "No object loaded!".
+        if (c.code == TCL_ERROR) {
+            const std::string line = messages.substr(0, messages.find('\n'));
+            EXPECT_EQ(messages, line + "\n") << c.file;
+            EXPECT_TRUE(line == c.answer || "No object loaded! " + line == c.answer) << c.file << ": " << messages;
         }
     }
     EXPECT_NE(scene->GetObjectPtr("from_scene"), nullptr);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -230,6 +232,37 @@ whenReady {
                          "user={} {} 5 0\n",
                          "errors= alive=pong\n",
                      });
+}
+
+// A text or an object that an event carries reaches a script as itself, and
+// as nothing through the formats of numbers and pointers: never as the
+// number of where it lies in the program's memory.
+TEST(KyEventsProgram, NumberFormatsOfATextOrAnObjectAreEmpty)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    ky event create formatsEvent
+    set h [ky event handler create formats for formatsEvent {
+        lappend ::seen [list %iV %lV %dV %cV %pV %sV %aV | %iM %lM %dM %cM %pM %sM %aM]
+        return 0
+    }]
+    ky tellObject .EventMediator.user push $h
+    foreach values {{-s {a text} -a .Posable} {-a .Posable -s text}} {
+        set ::seen {}
+        ky tellObject .EventMediator.user trigger formatsEvent {*}$values
+        puts "seen $values=[lindex $::seen 0]"
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"seen -s {a text} -a .Posable", "{} {} {} {} {} {a text} {} | {} {} {} {} {} {} .Posable"},
+        {"seen -a .Posable -s text", "{} {} {} {} {} {} .Posable | {} {} {} {} {} text {}"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
 TEST(KyAnimatorProgram, AnimatorsAreMadeSteppedListedSavedAndDeleted)

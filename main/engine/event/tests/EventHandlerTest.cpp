@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(Handlers, SubstitutesTheFieldsOfTheRecord)
         {"%t%v %t%v", &press, "i0 i0"},
         {"%t %v", &plain, "{} 1"},
         {"%V", &triggered, "@beef"},
-        {"%lV", &triggered, std::to_string(0xbeef)},
+        {"%lV", &triggered, "{}"}, // a pointer is no number
         {"%% %q", &press, "% %q"},
         {"%iIX %IX", &click, "10 @a"},
         {"%cV", &typed, "q"},
@@ -104,7 +105,6 @@ TEST_F(Handlers, ValuesAreFormattedOnlyAsWhatTheRecordHolds)
     h.setScript("set ::seen [list %V %M %aM %sM %iM | %sV %aV %iV %sIX %aIW]; return 0");
     chain.PushInteractor(&h, -1);
     const char* const text = "a [b]";
-    const auto low = [](const void* p) { return std::to_string(static_cast<int>(reinterpret_cast<intptr_t>(p))); };
     const struct {
         unsigned code;
         void* value1;
@@ -115,15 +115,14 @@ TEST_F(Handlers, ValuesAreFormattedOnlyAsWhatTheRecordHolds)
     } cases[] = {
         // A pose and the mask of its change: the mask is never an address.
         {poseChange->code, &pose, 0, reinterpret_cast<void*>(0x3f), 0,
-         "Interactor.handlerTestPose {} {} {} 63 | {} Interactor.handlerTestPose " + low(&pose) + " {} {}"},
+         "Interactor.handlerTestPose {} {} {} 63 | {} Interactor.handlerTestPose {} {} {}"},
         // An event a script triggered with -i 5 and -s text.
         {user->code | EventCode::IntValue, reinterpret_cast<void*>(5), EventCode::IntValue, const_cast<char*>(text),
-         EventCode::StringValue, "5 " + low(text) + " {} {a [b]} " + low(text) + " | {} {} 5 {} {}"},
+         EventCode::StringValue, "5 {} {} {a [b]} {} | {} {} 5 {} {}"},
         // The end of an idle cycle carries the interpreter, which is no
         // record of another event.
         {EventCode::EndIdle, interp, 0, nullptr, 0,
-         formatC("@%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(interp))) + " @0 {} {} 0 | {} {} " +
-             low(interp) + " {} {}"},
+         formatC("@%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(interp))) + " @0 {} {} {} | {} {} {} {} {}"},
     };
     for (const auto& c : cases) {
         Tcl_UnsetVar(interp, "seen", TCL_GLOBAL_ONLY);
@@ -135,6 +134,64 @@ TEST_F(Handlers, ValuesAreFormattedOnlyAsWhatTheRecordHolds)
     }
     EXPECT_EQ(var("bgerrors"), "0") << var("lastError");
     chain.RemoveInteractor(&h, -1);
+}
+
+// Every format of a value against every kind of value a record holds: a
+// value in memory (a text, an object, a pointer, an event record) shows
+// only as what it is, never as the number of its address.
+TEST_F(Handlers, EachFormatOfEachKindOfValue)
+{
+    Interactor pose("handlerTestFormats", 0);
+    InputInfo press(static_cast<int>(EventCode::Custom | EventCode::IntValue), 0, 1);
+    const std::string at = formatC("@%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&press)));
+    const std::vector<std::string> formats = {"%V", "%iV", "%lV", "%dV", "%cV", "%pV", "%sV", "%aV"};
+    const char* const unchecked = nullptr; // a number read as another kind of number: its bytes, as always
+    const struct {
+        const char* kind;
+        unsigned held;
+        void (*set)(InputInfo::polyInfo& value, void* pose, void* record);
+        std::vector<const char*> texts; // in the order of the formats
+    } cases[] = {
+        {"int", EventCode::IntValue, [](InputInfo::polyInfo& v, void*, void*) { v.intValue = 65; },
+         {"65", "65", unchecked, unchecked, "A", "@41", "", ""}},
+        {"long", EventCode::LongValue, [](InputInfo::polyInfo& v, void*, void*) { v.longValue = 1234567890123L; },
+         {"1234567890123", unchecked, "1234567890123", unchecked, unchecked, "@11f71fb04cb", "", ""}},
+        {"double", EventCode::DoubleValue, [](InputInfo::polyInfo& v, void*, void*) { v.doubleValue = 2.5; },
+         {"2.5", unchecked, unchecked, "2.5", unchecked, unchecked, "", ""}},
+        {"address", EventCode::AddressValue,
+         [](InputInfo::polyInfo& v, void* p, void*) { v.address = static_cast<Interactor*>(p); },
+         {"Interactor.handlerTestFormats", "", "", "", "", "", "", "Interactor.handlerTestFormats"}},
+        {"string", EventCode::StringValue,
+         [](InputInfo::polyInfo& v, void*, void*) { v.string = const_cast<char*>("a text"); },
+         {"a text", "", "", "", "", "", "a text", ""}},
+        {"pointer", EventCode::PointerValue,
+         [](InputInfo::polyInfo& v, void*, void*) { v.pointer = reinterpret_cast<void*>(0xbeef); },
+         {"@beef", "", "", "", "", "@beef", "", ""}},
+        {"record", InputInfo::RecordValue, [](InputInfo::polyInfo& v, void*, void* r) { v.pointer = r; },
+         {"@", "", "", "", "", "@", "", ""}},
+    };
+    std::string script;
+    for (const std::string& f : formats)
+        script += f + " ";
+    EventHandler h("");
+    for (const auto& c : cases) {
+        // The event's own value type is the value's kind (a record comes
+        // with the click events, whose values are pointers).
+        const unsigned own = c.held == InputInfo::RecordValue ? unsigned(EventCode::PointerValue) : c.held;
+        InputInfo record(static_cast<int>(EventCode::Custom | 0x200 | own), 0, 1);
+        c.set(record.value1, &pose, &press);
+        record.value1Type = c.held;
+        const std::string text = filled(h, script.c_str(), &record);
+        int count = 0;
+        const char** words = nullptr;
+        ASSERT_EQ(Tcl_SplitList(interp, text.c_str(), &count, &words), TCL_OK) << text;
+        std::vector<std::string> seen(words, words + count);
+        Tcl_Free(reinterpret_cast<char*>(words));
+        ASSERT_EQ(seen.size(), formats.size()) << c.kind << ": " << text;
+        for (std::size_t k = 0; k < seen.size(); ++k)
+            if (c.texts[k])
+                EXPECT_EQ(seen[k], std::string(c.texts[k]) == "@" ? at : c.texts[k]) << c.kind << " " << formats[k];
+    }
 }
 
 // Names that look like Tcl, substituted as a whole word, inside a word,

@@ -441,9 +441,8 @@ TEST_F(Collections, TclWordsMakeAndLoadObjects)
     EXPECT_EQ(TCL_ERROR, tell(root, {"loadobject", "nothing.here"}));
     EXPECT_EQ("Problem loading nothing.here", result());
     EXPECT_EQ(nullptr, root.LoadObject("noextension"));
-    // The scene echoes the file it loads and says when no object results.
-    EXPECT_EQ("nothing.here\nNo object loaded!\n"
-              "No object type reads \".here\" files (ky getObjectExtensions lists the endings read)\n"
+    // The scene says in one line when no object results.
+    EXPECT_EQ("No object loaded! \"nothing.here\": no object type reads \".here\" files (ky getObjectExtensions lists the endings read)\n"
               "Problem loading noextension\n",
               caught.errors);
 

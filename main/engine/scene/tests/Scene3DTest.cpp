@@ -66,16 +66,20 @@ TEST_F(SceneTest, LoadingChoosesTheTypeByExtensionAndReportsFailures)
     const Case cases[] = {
         {"plain.piece", "2", true, ""},
         {"noextension", "2", false,
-         "No object loaded!\n\"noextension\" has no file ending to choose an object type by (ky getObjectExtensions lists the endings read)\n"},
-        {"unknown.nothing", "2", false, "No object loaded!\nNo object type reads \".nothing\" files (ky getObjectExtensions lists the endings read)\n"},
-        {"broken.piece", "fail", false, ""},
+         "No object loaded! \"noextension\" has no file ending to choose an object type by (ky getObjectExtensions lists the endings read)\n"},
+        {"unknown.nothing", "2", false, "No object loaded! \"@\": no object type reads \".nothing\" files (ky getObjectExtensions lists the endings read)\n"},
+        {"broken.piece", "fail", false, "Problem loading @\n"},
     };
     for (const Case& c : cases) {
         boost::filesystem::path p = dir.write(c.name, c.content);
         Object* o = load(p);
         EXPECT_EQ(o != nullptr, c.loads) << c.name;
-        // The file name is always echoed first.
-        EXPECT_EQ(errors, p.native() + "\n" + c.message) << c.name;
+        // The name of a file loaded is told; a failure is one line that
+        // names it (@ stands for its path).
+        std::string message = c.message;
+        if (message.find('@') != std::string::npos)
+            message.replace(message.find('@'), 1, p.native());
+        EXPECT_EQ(errors, c.loads ? p.native() + "\n" : message) << c.name;
         delete o;
     }
     // A loaded object is not yet part of the scene.

@@ -99,7 +99,7 @@ whenReady {
 )");
     // A name slipped on the command line is said to be missing too, and a
     // word that names no kind of file is told why nothing came of it.
-    ASSERT_EQ(0, run.run({"scenery.kyx", "--help"})) << run.out << run.err;
+    ASSERT_EQ(0, run.run({"scenery.kyx", "help"})) << run.out << run.err;
     const auto lines = namedLines(run.out, '=');
     for (const char* name : {"harbur.kyx", "harbur.tarn", "harbur.png"})
         EXPECT_EQ(std::string("1 No such file: ") + name, lines.at(name)) << run.out << run.err;
@@ -107,10 +107,9 @@ whenReady {
     // ending, and files that are there keep the answers that say what they
     // lack.
     const std::string endings = " (ky getObjectExtensions lists the endings read)";
-    EXPECT_EQ("1 No object loaded! No object type reads \".zzz\" files" + endings, lines.at("harbur.zzz")) << run.out;
+    EXPECT_EQ("1 No object loaded! \"harbur.zzz\": no object type reads \".zzz\" files" + endings, lines.at("harbur.zzz")) << run.out;
     EXPECT_NE(std::string::npos,
-              run.err.find("--help\nNo object loaded!\n\"--help\" has no file ending to choose an object type by" +
-                           endings + "\n"))
+              run.err.find("\nNo object loaded! \"help\" has no file ending to choose an object type by" + endings + "\n"))
         << run.err;
     EXPECT_EQ("1 No object loaded! Not a netCDF or xml file: junk.kyx", lines.at("junk.kyx")) << run.out;
     EXPECT_EQ("1 No object loaded! Error loading image junk.png: Doesn't seem to be a PNG file: junk.png",

@@ -79,7 +79,7 @@ whenReady {
         {"record", "Can't record the session into " + missing + "/r.tcl: No such file or directory."},
         {"texture", "Could not save texture ID to " + missing + "/t.clut: error opening file: " + missing +
                         "/t.clut: No such file or directory"},
-        {"notesOpen", "Error parsing " + run.work + "/bad.kynotes: expected <"},
+        {"notesOpen", "Error parsing " + run.work + "/bad.kynotes: expected < at line 1"},
         {"notesSave", "Can't save, error opening file: " + missing + "/n.kynotes"},
         {"objectMenu", "Unable to get attribute \"99\"."},
     };

@@ -187,11 +187,15 @@ whenReady {
 }
 )");
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The message names the port and the setting that moves the console.
+    const std::string problem = "Error opening IO listening socket: Address already in use (port " + port +
+                                "; set ioPort in KyronaX.conf to another port, or to 0 for no console)";
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"shown", "1"},
-        {"text", "Error opening IO listening socket: Address already in use"},
+        {"text", problem},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+    EXPECT_NE(run.err.find("\nIO port: " + port + "\n" + problem + "\n"), std::string::npos) << run.err;
 }
 
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
@@ -922,17 +926,42 @@ whenReady {
     ky exit
 }
 )" + std::string(noConsole));
-    ASSERT_EQ(run.run({"second.tarn", "-foo", "missing.tarn", "first.tarn"}), 0) << run.out << run.err;
+    ASSERT_EQ(run.run({"second.tarn", "foo", "missing.tarn", "first.tarn"}), 0) << run.out << run.err;
     // Every idle before the check has passed; each file is there once.
     EXPECT_NE(run.out.find("listed=second_tarn Tarn first_tarn Tarn\n"), std::string::npos) << run.out;
     size_t second = run.err.find("second.tarn");
-    size_t foo = run.err.find("-foo\nNo object loaded!");
+    size_t foo = run.err.find("No object loaded! \"foo\" has no file ending");
     size_t missing = run.err.find("missing.tarn");
     size_t first = run.err.find("first.tarn");
     ASSERT_NE(second, std::string::npos) << run.err;
     EXPECT_LT(second, foo) << run.err;
     EXPECT_LT(foo, missing) << run.err;
     EXPECT_LT(missing, first) << run.err;
+}
+
+// A word that begins with a dash and is none of the switches is answered
+// with a usage line on the error stream and a failing status before any
+// window opens: the run has no display to open one on.
+TEST(ProgramStart, AnUnknownDashWordAnswersAUsageLineBeforeAnyWindowOpens)
+{
+    REQUIRE_PROGRAM();
+    const std::string usage = "usage: kyronax [-nav | -hb | -wall] [file ...]\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--help"}, usage},
+        {{"-h"}, usage},
+        {{"-foo"}, "kyronax: unknown option -foo; " + usage},
+        {{"-nav", "g.tarn", "--wall"}, "kyronax: unknown option --wall; " + usage},
+        {{"-"}, "kyronax: unknown option -; " + usage},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run;
+        run.ownDisplay = false;
+        run.env["DISPLAY"] = "";
+        run.write("kyronax/KyronaX.conf", "ky exit\n");
+        EXPECT_EQ(run.run(c.first, 20), 2) << c.first[0] << run.out << run.err;
+        EXPECT_EQ(run.err, c.second) << c.first[0];
+        EXPECT_EQ(run.out, "") << c.first[0];
+    }
 }
 
 TEST(ProgramStart, BadCommandLineWordsAreReportedAndTheProgramRunsOnUntilAskedToEnd)
@@ -947,10 +976,10 @@ whenReady {
     after 5000 {puts "still running"; exit 4}
 }
 )" + std::string(noConsole));
-    ASSERT_EQ(run.run({"-foo", "missing.xyz"}), 0) << run.out << run.err;
+    ASSERT_EQ(run.run({"foo", "missing.xyz"}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("running\n"), std::string::npos);
     EXPECT_EQ(run.out.find("still running"), std::string::npos);
-    EXPECT_NE(run.err.find("-foo"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"foo\""), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("missing.xyz"), std::string::npos) << run.err;
 }
 

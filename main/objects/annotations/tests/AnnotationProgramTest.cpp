@@ -94,7 +94,9 @@ whenReady {
     EXPECT_NE(run.out.find("refused font.cap 1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("refused project.cap 1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("many 0"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.err.find("Invalid FONT: COURIER.\nShould be one of STANDARD_9_BY_15"), std::string::npos) << run.err;
+    // A refused file is one line: the keyword reader's, which names it.
+    EXPECT_NE(run.err.find("\nInvalid keyword COURIER in font.cap!\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Invalid FONT: COURIER."), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("PROJECT is not yet supported by Caption."), std::string::npos) << run.err;
 
     // "NEW 100" lasts from 100 to 110: yellow text on a blue box from the
