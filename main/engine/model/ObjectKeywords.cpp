@@ -24,8 +24,25 @@ int ObjectKeywords::load()
 
 int ObjectKeywords::read()
 {
+    bool any = false;
+    return readLines(any);
+}
+
+int ObjectKeywords::readSomething()
+{
+    bool any = false;
+    const int result = readLines(any);
+    if (result != 0 || any) return result;
+    ReportLine(Severity::Error) << object.getClassName() << " file " << object.filename.string()
+                                << " holds no keyword lines: nothing loaded";
+    return 1;
+}
+
+int ObjectKeywords::readLines(bool& any)
+{
     ReportLine(Severity::Notice) << "Loading " << object.filename.string() << " ...";
     while (char** line = object.NextLine(0, 0)) {
+        any = true;
         int index = object.Lookup(line[0], 1, 0);
         if (index < 0) return 1;
         int result = object.processField(index, line);
