@@ -42,6 +42,8 @@ Tube::Tube()
 {
     SetTypeAndVersion("TUBE", 1, 0);
     SetKeywordTable(TubeNames);
+    // The records are read from the file's text held whole.
+    readsWhole = 1;
 }
 
 Tube::~Tube() = default;
