@@ -73,7 +73,13 @@ int ObjectKeywords::processField(int keyword, char** line)
     }
     case LocalOrigin: {
         // An origin that is no finite number (a, nan) would place the
-        // object elsewhere than the file says; a number left out reads as 0.
+        // object elsewhere than the file says; a number left out reads as 0,
+        // but a line that gives none places nothing.
+        if (object.getNumFields() < 2) {
+            ReportLine(Severity::Error) << object.lastLineName() << " holds " << line[0]
+                                        << " without a number: the file is not loaded";
+            return 1;
+        }
         for (int i = 1; i <= 3 && i < object.getNumFields(); ++i) {
             double value;
             if (!line[i] || finiteNumberWord(line[i], value)) continue;
