@@ -1,8 +1,9 @@
 // Files that readers take whole or line by line, made sparse (they cost no
 // disk): files of zeros of gigabytes, files larger than the machine's
 // memory that begin as their formats do, and files whose lines run on for
-// gigabytes. Each is refused at once, through the console, while the
-// program goes on answering and its memory stays where it was.
+// gigabytes; and a recorded session of zeros. Each is refused at once,
+// through the console, while the program goes on answering and its memory
+// stays where it was.
 #include "testsupport/ProgramRun.h"
 
 #include "kyrx/PhysicalMemory.h"
@@ -34,7 +35,8 @@ struct Case {
     std::string name;
     std::string start;
     std::uint64_t size;
-    std::string answer;  // what the answer begins with
+    std::string answer;   // what the answer begins with
+    std::string command;  // what reads the file; empty: ky loadobject
 };
 
 // The files of each ending, loaded one after the other through the console
@@ -81,6 +83,8 @@ TEST(WholeFilesProgram, FilesOfZerosHugeFilesAndEndlessLinesAreRefusedAtOnce)
         // Tcl holds, half as much no script; the rest of the scene loads.
         {"scripts.kyx", "<KY><Script filename=\"big.tcl\"/><Script filename=\"zero.tcl\"/><Object type=\"Text\">after</Object></KY>",
          0, "0 "},
+        // A recorded session begins with its stamp, a short line.
+        {"zero.ses", "", 5 * gib, "1 Not a recorded session: ", "$toglPath(main) recorder play [file join [pwd] zero.ses]"},
     };
     for (const char* ending : {"point", "strip", "tube", "sss", "sws", "tarn", "cap"})
         cases.push_back({std::string("zero.") + ending, "", 5 * gib, noText(std::string("zero.") + ending)});
@@ -96,7 +100,8 @@ TEST(WholeFilesProgram, FilesOfZerosHugeFilesAndEndlessLinesAreRefusedAtOnce)
             std::string greeting;
             std::unique_ptr<kyrx::TCPSocket> socket = consoleWhenReady(run, port, 10, greeting);
             for (const Case& c : cases) {
-                socket->Send("set r \"[catch {ky loadobject " + c.name + "} m] $m\"\n");
+                const std::string command = c.command.empty() ? "ky loadobject " + c.name : c.command;
+                socket->Send("set r \"[catch {" + command + "} m] $m\"\n");
                 answers.push_back(consoleAnswer(*socket));
                 socket->Send(std::string("ky ping\n"));
                 answers.push_back(consoleAnswer(*socket));
