@@ -1,6 +1,6 @@
 #include "kyrx/RegularFile.h"
 
-#include "kyrx/PhysicalMemory.h"
+#include "kyrx/Budget.h"
 #include "kyrx/SizeLimit.h"
 #include "kyrx/StreamFile.h"
 
@@ -30,11 +30,8 @@ std::string Kind(mode_t mode)
     return "not a regular file";
 }
 
-SizeLimit& wholeLimit()
-{
-    static SizeLimit limit(QuarterOfPhysicalMemory());
-    return limit;
-}
+// A file read whole may take at most what one load may, as a picture.
+SizeLimit& wholeLimit() { return Budget::LoadBytes(); }
 
 } // namespace
 
@@ -49,8 +46,8 @@ std::string RegularFile::SizeRefusal(std::uint64_t bytes)
     const std::uint64_t limit = WholeLimit();
     if (bytes <= limit)
         return std::string();
-    return "a file of " + std::to_string(bytes) + " bytes, more than the limit of " + std::to_string(limit) +
-        " bytes for a file read whole";
+    return "a file of " + std::to_string(bytes) + " bytes, more than the " + std::to_string(limit) +
+        " bytes that one load may take (loadBudget)";
 }
 
 std::string RegularFile::WholeRefusal(boost::filesystem::path const& path)

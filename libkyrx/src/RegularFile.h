@@ -21,14 +21,15 @@ namespace kyrx {
 class RegularFile {
 public:
     /// The most bytes a file read whole may hold: a setting of the whole
-    /// program, by default a quarter of the machine's memory.
+    /// program, the bytes one load may take (Budget::LoadBytes, by default
+    /// a quarter of the machine's memory).
     static std::uint64_t WholeLimit();
-    /// Changes the limit for every reader from now on.
+    /// Changes the limit (that of one load) for every reader from now on.
     static void SetWholeLimit(std::uint64_t bytes);
     static std::uint64_t DefaultWholeLimit();
     /// Why a file of that many bytes is not read whole ("a file of <n>
-    /// bytes, more than the limit of <limit> bytes for a file read whole");
-    /// empty when it may be.
+    /// bytes, more than the <limit> bytes that one load may take
+    /// (loadBudget)"); empty when it may be. The one place that decides.
     static std::string SizeRefusal(std::uint64_t bytes);
     /// Refusal, and for a regular file SizeRefusal of its size: why the
     /// path is not read whole, for a reader that opens it by name itself.

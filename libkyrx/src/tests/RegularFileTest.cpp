@@ -75,7 +75,7 @@ TEST(RegularFile, FilesReadWholeStayWithinTheirLimit)
 {
     kyrx::test::TempFolder folder("kyrx-regular");
     const boost::filesystem::path path = folder.write("four.xml", "<a/>");
-    const std::string refusal = "a file of 4 bytes, more than the limit of 3 bytes for a file read whole";
+    const std::string refusal = "a file of 4 bytes, more than the 3 bytes that one load may take (loadBudget)";
     for (const std::uint64_t limit : {std::uint64_t(4), std::uint64_t(3)}) {
         SCOPED_TRACE(limit);
         kyrx::RegularFile::SetWholeLimit(limit);

@@ -49,7 +49,7 @@ TEST(WholeFilesProgram, FilesOfZerosHugeFilesAndEndlessLinesAreRefusedAtOnce)
     run.console = true;
     const int port = freeLoopbackPort();
     const std::uint64_t memory = kyrx::PhysicalMemory();
-    const std::string huge = " bytes, more than the limit of ";
+    const std::string huge = " bytes, more than the ";
     const auto tooLarge = [&](const std::string& name) {
         return "cannot open file " + name + ": a file of " + std::to_string(memory) + huge;
     };
