@@ -1,7 +1,10 @@
 #include "kyrx/RegularFile.h"
 
+#include "kyrx/Budget.h"
+#include "kyrx/SizeLimit.h"
 #include "kyrx/StreamFile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -27,7 +30,35 @@ std::string Kind(mode_t mode)
     return "not a regular file";
 }
 
+// A file read whole may take at most what one load may, as a picture.
+SizeLimit& wholeLimit() { return Budget::LoadBytes(); }
+
 } // namespace
+
+std::uint64_t RegularFile::WholeLimit() { return wholeLimit().Get(); }
+
+void RegularFile::SetWholeLimit(std::uint64_t bytes) { wholeLimit().Set(bytes); }
+
+std::uint64_t RegularFile::DefaultWholeLimit() { return wholeLimit().Default(); }
+
+std::string RegularFile::SizeRefusal(std::uint64_t bytes)
+{
+    const std::uint64_t limit = WholeLimit();
+    if (bytes <= limit)
+        return std::string();
+    return "a file of " + std::to_string(bytes) + " bytes, more than the " + std::to_string(limit) +
+        " bytes that one load may take (loadBudget)";
+}
+
+std::string RegularFile::WholeRefusal(boost::filesystem::path const& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return std::string();
+    if (!S_ISREG(status.st_mode))
+        return Kind(status.st_mode);
+    return SizeRefusal(std::uint64_t(status.st_size));
+}
 
 std::string RegularFile::Refusal(boost::filesystem::path const& path)
 {
@@ -61,9 +92,23 @@ std::FILE* RegularFile::Open(boost::filesystem::path const& path, char const* mo
     return StreamFile::Adopt(fd, mode);
 }
 
+std::FILE* RegularFile::OpenWhole(boost::filesystem::path const& path, char const* mode, std::string& refusal)
+{
+    std::FILE* file = Open(path, mode, refusal);
+    struct stat status;
+    if (!file || ::fstat(fileno(file), &status) != 0)
+        return file;
+    refusal = SizeRefusal(std::uint64_t(status.st_size));
+    if (refusal.empty())
+        return file;
+    std::fclose(file);
+    errno = EFBIG;
+    return nullptr;
+}
+
 bool RegularFile::Read(boost::filesystem::path const& path, std::string& text, std::string& refusal)
 {
-    std::FILE* file = Open(path, "rb", refusal);
+    std::FILE* file = OpenWhole(path, "rb", refusal);
     if (!file)
         return false;
     text.clear();
@@ -74,6 +119,21 @@ bool RegularFile::Read(boost::filesystem::path const& path, std::string& text, s
     bool const ok = !std::ferror(file);
     std::fclose(file);
     return ok;
+}
+
+bool RegularFile::BeginsAsText(std::FILE* file)
+{
+    long const at = std::ftell(file);
+    if (at < 0)
+        return true;
+    // Read beside the stream, which keeps its place and its buffer.
+    char start[4096];
+    ssize_t const got = ::pread(fileno(file), start, sizeof start, at);
+    if (got <= 0)
+        return true;
+    char const* end = start + got;
+    char const* lineEnd = std::find(static_cast<char const*>(start), end, '\n');
+    return std::find(static_cast<char const*>(start), lineEnd, '\0') == lineEnd;
 }
 
 } // namespace kyrx

@@ -3,6 +3,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -13,8 +14,27 @@ namespace kyrx {
 /// a reader of a whole file given one would wait or read without end. Such
 /// a path is refused before anything is read from it; streams that read a
 /// little at a time (logs that grow, pipes) open their files themselves.
+///
+/// A file read whole into memory costs its size there: such a reader opens
+/// it with OpenWhole (or Read), which also refuses a file larger than the
+/// whole-file limit, before anything of it is read.
 class RegularFile {
 public:
+    /// The most bytes a file read whole may hold: a setting of the whole
+    /// program, the bytes one load may take (Budget::LoadBytes, by default
+    /// a quarter of the machine's memory).
+    static std::uint64_t WholeLimit();
+    /// Changes the limit (that of one load) for every reader from now on.
+    static void SetWholeLimit(std::uint64_t bytes);
+    static std::uint64_t DefaultWholeLimit();
+    /// Why a file of that many bytes is not read whole ("a file of <n>
+    /// bytes, more than the <limit> bytes that one load may take
+    /// (loadBudget)"); empty when it may be. The one place that decides.
+    static std::string SizeRefusal(std::uint64_t bytes);
+    /// Refusal, and for a regular file SizeRefusal of its size: why the
+    /// path is not read whole, for a reader that opens it by name itself.
+    static std::string WholeRefusal(boost::filesystem::path const& path);
+
     /// Why the path (its links followed) is no regular file, for a message
     /// that names it: "a named pipe, not a regular file", "a character
     /// device, not a regular file", "a folder, not a regular file" and so
@@ -29,10 +49,20 @@ public:
     /// says why). A named pipe is never waited on, and what is opened is
     /// the regular file that was looked at.
     static std::FILE* Open(boost::filesystem::path const& path, char const* mode, std::string& refusal);
+    /// Open for a file that is read whole: refused, with the reason, too
+    /// when the file is larger than the whole-file limit.
+    static std::FILE* OpenWhole(boost::filesystem::path const& path, char const* mode, std::string& refusal);
 
     /// Reads the whole regular file into text; false with the reason as
-    /// Open gives it.
+    /// OpenWhole gives it.
     static bool Read(boost::filesystem::path const& path, std::string& text, std::string& refusal);
+
+    /// Whether the file, from its position on, begins as text does: no zero
+    /// byte (which no text holds) before its first line end, looked for in
+    /// its first 4096 bytes. The file's position is not moved. A reader of
+    /// text asks before it reads on, so that a file of zeros (a sparse file
+    /// of any size, a picture named as text) is refused at its first bytes.
+    static bool BeginsAsText(std::FILE* file);
 };
 
 } // namespace kyrx

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -65,6 +66,16 @@ bool IsNameChar(char c) { return c && !IsBlank(c) && c != '/' && c != '>' && c !
 
 /// Characters of attribute names as the parser takes them.
 bool IsAttributeNameChar(char c) { return IsNameChar(c) && c != '<' && c != '=' && c != '!'; }
+
+/// Whether the text may begin a document: after a UTF-8 byte-order mark
+/// and blanks, markup ("<") or nothing yet.
+bool BeginsAsMarkup(const std::string& text)
+{
+    std::size_t i = StartsWith(text.c_str(), "\xEF\xBB\xBF") ? 3 : 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    return i == text.size() || text[i] == '<';
+}
 
 void SkipBlanks(char*& p)
 {
@@ -243,7 +254,21 @@ void Doc::ParseFile(const boost::filesystem::path& path)
 {
     std::string text, refusal;
     errno = 0;
-    if (!RegularFile::Read(path, text, refusal)) {
+    std::FILE* file = RegularFile::OpenWhole(path, "rb", refusal);
+    bool read = file != nullptr;
+    if (file) {
+        char block[65536];
+        std::size_t got;
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+            const char* zero = static_cast<const char*>(std::memchr(block, '\0', got));
+            text.append(block, zero ? static_cast<std::size_t>(zero - block) : got);
+            if (zero || !BeginsAsMarkup(text))
+                break;
+        }
+        read = !std::ferror(file);
+        std::fclose(file);
+    }
+    if (!read) {
         // As after a failed parse: nothing here to walk.
         ptr_ = nullptr;
         if (refusal.empty() && errno != 0)

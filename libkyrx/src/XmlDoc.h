@@ -38,11 +38,15 @@ public:
     /// be read, and its cursor is invalid.
     void Parse(const std::string& text);
 
-    /// Reads the whole file and parses it like Parse. A file that cannot be
+    /// Reads the file and parses it like Parse. A file that cannot be
     /// opened throws std::runtime_error "cannot open file " + name, followed
     /// by ": " and the reason (the system's, or why the name is no regular
-    /// file: a folder, a named pipe, a device), and leaves the cursor
-    /// invalid.
+    /// file: a folder, a named pipe, a device, or one larger than a file
+    /// read whole may be: RegularFile), and leaves the cursor invalid.
+    /// Reading stops where the text Parse would take ends (at a zero byte),
+    /// and after the first block of a file whose first character is not the
+    /// "<" of markup: the parse of what was read then fails as that of the
+    /// whole would.
     void ParseFile(const boost::filesystem::path& path);
 
     /// A detached element in this document's memory.

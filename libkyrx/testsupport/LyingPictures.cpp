@@ -204,5 +204,21 @@ std::string LyingPictures::ClaimingJpeg(std::string jpeg, std::uint16_t width, s
     return jpeg;
 }
 
+std::string LyingPictures::RepeatingLastScan(std::string const& jpeg, unsigned copies)
+{
+    // No marker code can stand in coded data (a 0xFF there is followed by
+    // 0 or a restart code): the last start of scan is the last scan's, and
+    // the end of the picture follows its data.
+    const std::size_t scan = jpeg.rfind("\xFF\xDA");
+    const std::size_t end = jpeg.rfind("\xFF\xD9");
+    if (scan == std::string::npos || end == std::string::npos || end < scan)
+        return std::string();
+    const std::string last = jpeg.substr(scan, end - scan);
+    std::string out = jpeg.substr(0, end);
+    for (unsigned i = 0; i < copies; ++i)
+        out += last;
+    return out + jpeg.substr(end);
+}
+
 } // namespace test
 } // namespace kyrx

@@ -46,6 +46,12 @@ public:
     /// The JPEG with the size in its frame header replaced; empty when it
     /// has no frame header of a kind libjpeg reads.
     static std::string ClaimingJpeg(std::string jpeg, std::uint16_t width, std::uint16_t height);
+    /// The progressive JPEG with its last scan (the scan's header and its
+    /// coded data) given `copies` times more before the file's end: a file
+    /// of as many scans as wanted, each decoded over the whole picture.
+    /// Repeats of a first scan of full precision follow from one another;
+    /// those of a refinement scan do not. Empty without a scan.
+    static std::string RepeatingLastScan(std::string const& jpeg, unsigned copies);
 };
 
 } // namespace test

@@ -1,6 +1,8 @@
 #include "testsupport/ProgramRun.h"
 
+#include "kyrx/io/IPSocket.h"
 #include "kyrx/io/Socket.h"
+#include "kyrx/io/TCPSocket.h"
 
 #include <boost/filesystem.hpp>
 
@@ -495,6 +497,30 @@ std::string receiveBytes(kyrx::Socket& socket, std::size_t count)
             break;
         }
         text += part;
+    }
+    return text;
+}
+
+std::unique_ptr<kyrx::TCPSocket> consoleWhenReady(const ProgramRun& run, int port, int receiveSeconds,
+                                                  std::string& greeting)
+{
+    for (int i = 0; i < 600 && !boost::filesystem::exists(run.path("work/ready")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::unique_ptr<kyrx::TCPSocket> socket(new kyrx::TCPSocket());
+    socket->SetOption(kyrx::Socket::ReceiveTimeout, receiveSeconds);
+    socket->Connect(kyrx::IPSocket::Address("LOOPBACK", port));
+    greeting = receiveBytes(*socket, 31);
+    return socket;
+}
+
+std::string consoleAnswer(kyrx::Socket& socket)
+{
+    std::string text;
+    for (int lines = 0; lines < 2;) {
+        const std::string c = receiveBytes(socket, 1);
+        if (c.empty()) break;
+        text += c;
+        if (c == "\n") ++lines;
     }
     return text;
 }

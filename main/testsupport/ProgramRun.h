@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_TESTS_PROGRAMRUN_H
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,9 +148,19 @@ std::vector<int> freeLoopbackUdpPorts(int n);
 
 namespace kyrx {
 class Socket;
+class TCPSocket;
 }
 /// Reads from a blocking socket until count bytes arrived; less when the
 /// peer closed or the socket's receive time-out passed.
 std::string receiveBytes(kyrx::Socket& socket, std::size_t count);
+/// A client of the run's console on the port, once the program has made
+/// the file `ready` in its working folder (waited for up to 30 s): a
+/// blocking socket whose receives wait at most receiveSeconds, its
+/// greeting read into greeting. Throws when it cannot connect.
+std::unique_ptr<kyrx::TCPSocket> consoleWhenReady(const ProgramRun& run, int port, int receiveSeconds,
+                                                  std::string& greeting);
+/// One answer of the console: its code line and its result line (a result
+/// of one line); what came when the receive time passed first.
+std::string consoleAnswer(kyrx::Socket& socket);
 
 #endif

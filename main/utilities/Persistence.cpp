@@ -42,7 +42,7 @@ unsigned char toByte(double value)
 
 Persistence::Persistence()
     : keywordTable(nullptr), type(nullptr), id(nextid++), progressDisabled(0), version(1), revision(0),
-      numKeywords(0), binaryFile(0)
+      numKeywords(0), binaryFile(0), readsWhole(0)
 {
 }
 
@@ -105,6 +105,15 @@ int Persistence::Open(const boost::filesystem::path& path)
 {
     if (OpenRead(path)) return 1;
     if (binaryFile) return 0;
+    // A keyword file is text: one that is not (a file of zeros, a picture
+    // under the wrong name) is refused at its first bytes, before it is
+    // read through.
+    if (!kyrx::RegularFile::BeginsAsText(GetReadFile())) {
+        ReportLine(Severity::Error) << "Load error, not a text file: " << filename.string()
+                                    << ": its first line holds a zero byte";
+        CloseRead();
+        return 1;
+    }
     if (SkipToBegin()) {
         CloseRead();
         return 1;
@@ -127,7 +136,9 @@ int Persistence::OpenRead(const boost::filesystem::path& path)
     // themselves).
     std::string refusal;
     errno = 0;
-    f.readFile = kyrx::RegularFile::Open(filename, binaryFile ? "rb" : "r", refusal);
+    const char* mode = binaryFile ? "rb" : "r";
+    f.readFile = readsWhole ? kyrx::RegularFile::OpenWhole(filename, mode, refusal)
+                            : kyrx::RegularFile::Open(filename, mode, refusal);
     f.restartLines();
     if (!f.readFile) {
         if (refusal.empty() && errno != 0)

@@ -191,6 +191,9 @@ protected:
     int revision;
     int numKeywords;
     unsigned char binaryFile;
+    /// The type holds its whole file in memory to read it: a file larger
+    /// than a file read whole may be is refused when it is opened.
+    unsigned char readsWhole;
 };
 
 #endif

@@ -1,7 +1,9 @@
 #include "utilities/TextLineReader.h"
 
-bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended,
-                          std::size_t* budget)
+namespace {
+
+bool readLine(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended, std::size_t* budget,
+              bool stopPastLimit)
 {
     line.clear();
     tooLong = false;
@@ -38,10 +40,25 @@ bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bo
             }
             break;
         }
-        if (line.size() < limit)
+        if (line.size() < limit) {
             line.push_back(static_cast<char>(c));
-        else
+        } else {
             tooLong = true;
+            if (stopPastLimit) break;
+        }
     }
     return any;
+}
+
+} // namespace
+
+bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended,
+                          std::size_t* budget)
+{
+    return readLine(f, limit, line, tooLong, ended, budget, false);
+}
+
+bool TextLineReader::readBounded(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong)
+{
+    return readLine(f, limit, line, tooLong, nullptr, nullptr, true);
 }

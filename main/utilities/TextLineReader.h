@@ -23,6 +23,11 @@ struct TextLineReader {
     /// (StreamLineReader).
     static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong, bool* ended = nullptr,
                      std::size_t* budget = nullptr);
+    /// As read, for a reader that refuses its file at a line longer than
+    /// the format takes: such a line is not read past. tooLong is set once
+    /// the line passes limit characters, and the file stands after the
+    /// first limit + 1 of them, however long the line goes on.
+    static bool readBounded(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong);
 };
 
 #endif

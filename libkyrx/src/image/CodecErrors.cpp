@@ -56,6 +56,8 @@ void JpegEmitMessage(j_common_ptr codec, int level)
         manager->prematureEnd = true;
         return;
     }
+    if (level < 0 && code == JWRN_BOGUS_PROGRESSION)
+        (*codec->err->error_exit)(codec);
     // The standard behaviour: warnings once (or all with tracing), traces by
     // trace level.
     jpeg_error_mgr* err = codec->err;
@@ -129,6 +131,13 @@ jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& manager)
     manager.prematureEnd = false;
     manager.ending[0] = '\0';
     return &manager.base;
+}
+
+void JpegFail(j_common_ptr codec, char const* text)
+{
+    JpegErrorManager* manager = reinterpret_cast<JpegErrorManager*>(codec->err);
+    std::snprintf(manager->message, sizeof manager->message, "%s", text);
+    std::longjmp(manager->jump, 1);
 }
 
 TIFF* OpenTiff(boost::filesystem::path const& path, char const* mode, TiffErrorSink& sink)

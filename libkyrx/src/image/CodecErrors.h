@@ -40,7 +40,9 @@ void PngWarning(png_structp png, png_const_charp message);
 /// them (once per picture, the library's default), except those of data
 /// that end early (at the end of the file, or at a marker inside the coded
 /// data): they are recorded in `ending`, so that the caller fails a cut-off
-/// picture instead of taking it as whole.
+/// picture instead of taking it as whole; and a progression whose scans do
+/// not follow from one another, which is fatal: such scans only cost time
+/// (a file of thousands of them holds the decoder for minutes).
 struct JpegErrorManager {
     jpeg_error_mgr base; // first, so that libjpeg's pointer leads back here
     std::jmp_buf jump;
@@ -52,6 +54,11 @@ struct JpegErrorManager {
 /// Installs the standard error manager with the recovering exit; returns the
 /// pointer to store in the codec structure's `err`.
 jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& manager);
+
+/// A fatal error of the program's own in a libjpeg callback: records the
+/// text as the message and jumps as the fatal exit does (so the caller's
+/// frame holds no object with a destructor either).
+[[noreturn]] void JpegFail(j_common_ptr codec, char const* text);
 
 /// Collects the errors that libtiff reports for one handle.
 struct TiffErrorSink {

@@ -1,13 +1,47 @@
 #include "kyrx/image/JPEG_ReadContext.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/SizeLimit.h"
 #include "kyrx/image/PictureSizeLimit.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 namespace kyrx {
 namespace image {
+
+namespace {
+
+SizeLimit& scanLimit()
+{
+    static SizeLimit limit(500);
+    return limit;
+}
+
+// Called by the decoder as it goes, a scan's header read before the scan
+// is decoded: past the limit the decoding ends.
+void CountScans(j_common_ptr codec)
+{
+    if (!codec->is_decompressor)
+        return;
+    const std::uint64_t scans = std::uint64_t(reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number);
+    const std::uint64_t limit = scanLimit().Get();
+    if (scans <= limit)
+        return;
+    char text[JMSG_LENGTH_MAX];
+    std::snprintf(text, sizeof text, "more than %llu scans, the limit of a progressive JPEG",
+                  static_cast<unsigned long long>(limit));
+    JpegFail(codec, text);
+}
+
+} // namespace
+
+unsigned JPEG_ReadContext::ScanLimit() { return unsigned(scanLimit().Get()); }
+
+void JPEG_ReadContext::SetScanLimit(unsigned scans) { scanLimit().Set(scans); }
+
+unsigned JPEG_ReadContext::DefaultScanLimit() { return unsigned(scanLimit().Default()); }
 
 JPEG_ReadContext::JPEG_ReadContext(boost::filesystem::path const& path, bool start)
     : path_(path)
@@ -77,6 +111,9 @@ bool JPEG_ReadContext::Open()
         return false;
     jpeg_create_decompress(&info);
     created_ = true;
+    std::memset(&progress_, 0, sizeof progress_);
+    progress_.progress_monitor = CountScans;
+    info.progress = &progress_;
     jpeg_stdio_src(&info, file_.get());
     // The EXIF segment, for the orientation of photos.
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);

@@ -24,6 +24,15 @@ namespace image {
 /// fatal errors come back as thrown kyrx::Exceptions.
 class JPEG_ReadContext {
 public:
+    /// The most scans a progressive file may have: a setting of the whole
+    /// program (by default 500, far more than any encoder writes, as
+    /// libjpeg-turbo's own scan limit). Each scan is decoded over the whole
+    /// picture, so a file of thousands of them costs minutes; past the limit
+    /// the decoding fails.
+    static unsigned ScanLimit();
+    static void SetScanLimit(unsigned scans);
+    static unsigned DefaultScanLimit();
+
     JPEG_ReadContext(boost::filesystem::path const& path, bool start);
     ~JPEG_ReadContext();
     JPEG_ReadContext(JPEG_ReadContext const&) = delete;
@@ -65,6 +74,7 @@ private:
 
     boost::filesystem::path path_;
     JpegErrorManager errors_;
+    jpeg_progress_mgr progress_;
     FilePtr file_;
     bool started_ = false;
     bool created_ = false;

@@ -7,6 +7,8 @@
 #include <boost/filesystem.hpp>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,66 @@ TEST(RegularFile, OnlyRegularFilesOpen)
         if (c.name == "missing.dxf") {
             EXPECT_EQ(ENOENT, errno);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A file read whole stays within the whole-file limit, a setting: one
+// larger is refused by size before anything of it is read, whether it is
+// opened to be read whole or looked at by name; opened as a stream it is
+// not bound.
+TEST(RegularFile, FilesReadWholeStayWithinTheirLimit)
+{
+    kyrx::test::TempFolder folder("kyrx-regular");
+    const boost::filesystem::path path = folder.write("four.xml", "<a/>");
+    const std::string refusal = "a file of 4 bytes, more than the 3 bytes that one load may take (loadBudget)";
+    for (const std::uint64_t limit : {std::uint64_t(4), std::uint64_t(3)}) {
+        SCOPED_TRACE(limit);
+        kyrx::RegularFile::SetWholeLimit(limit);
+        const std::string expected = limit == 4 ? "" : refusal;
+        std::string text, said = "stale";
+        EXPECT_EQ(kyrx::RegularFile::Read(path, text, said), expected.empty());
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(text, expected.empty() ? "<a/>" : "");
+        EXPECT_EQ(kyrx::RegularFile::WholeRefusal(path), expected);
+        std::FILE* whole = kyrx::RegularFile::OpenWhole(path, "rb", said);
+        EXPECT_EQ(whole != nullptr, expected.empty());
+        if (whole) std::fclose(whole);
+        std::FILE* stream = kyrx::RegularFile::Open(path, "rb", said);
+        EXPECT_NE(stream, nullptr);
+        if (stream) std::fclose(stream);
+    }
+    kyrx::RegularFile::SetWholeLimit(kyrx::RegularFile::DefaultWholeLimit());
+}
+
+// Text holds no zero byte: a file that has one on its first line does not
+// begin as text, looked at without moving the file's place.
+TEST(RegularFile, TextBeginsWithoutAZeroByteOnItsFirstLine)
+{
+    kyrx::test::TempFolder folder("kyrx-regular");
+    const struct {
+        std::string bytes;
+        bool text;
+    } cases[] = {
+        {"BEGIN TARN 1.1\n", true},
+        {"", true},
+        {std::string("\0\0\0\0", 4), false},
+        {std::string("BEGIN\0", 6), false},
+        {std::string("BEGIN BINARY\n\0\0\0\0", 17), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        const boost::filesystem::path path = folder.write("t.txt", c.bytes);
+        std::string refusal;
+        std::FILE* file = kyrx::RegularFile::Open(path, "rb", refusal);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(kyrx::RegularFile::BeginsAsText(file), c.text);
+        EXPECT_EQ(std::ftell(file), 0);
+        EXPECT_EQ(std::fgetc(file), c.bytes.empty() ? EOF : static_cast<unsigned char>(c.bytes[0]));
+        std::fclose(file);
     }
 }
 

@@ -616,9 +616,15 @@ std::string Notes::Open(const std::string& path)
     // The name is kept once the file has been read, so that a save without
     // a name never overwrites a file that could not be read.
     SetFilename(path);
+    // A file that holds no note loads nothing: that is no success.
+    const auto nothing = [&path] {
+        const std::string problem = "Notes file " + path + " holds no notes: nothing loaded";
+        reportError(problem);
+        return problem;
+    };
     kyrx::xml::Doc::NodeCursor root = doc.GetFirstNode("Notes");
     if (!root)
-        return std::string();
+        return nothing();
     bool added = false;
     for (kyrx::xml::Doc::NodeCursor element = root.GetFirstNode("Note"); element; element.Next("Note")) {
         NoteType note;
@@ -656,7 +662,7 @@ std::string Notes::Open(const std::string& path)
         if (globalInputMediator)
             globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
     }
-    return std::string();
+    return added ? std::string() : nothing();
 }
 
 bool Notes::writeNotes(std::FILE* out) const

@@ -358,8 +358,11 @@ int SessionRecorder::selectForPlay(const char* name)
     // Playback runs the lines of the file as commands: only a recording,
     // which begins with its stamp, is played. Any other file (a scene, a
     // script, a text) is refused before a line of it runs.
+    // The stamp is short: a first line that runs on past it (a file of
+    // zeros) is not read through.
     std::string first;
-    if (!std::getline(in, first) || !beginsRecording(first)) {
+    for (char c; first.size() < 256 && in.get(c) && c != '\n';) first += c;
+    if (first.empty() || !beginsRecording(first)) {
         const std::string shown = fileName;
         stop();
         const std::string why = "Not a recorded session: " + shown + " (a recording begins with the line #:0 [" +

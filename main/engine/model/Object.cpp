@@ -454,13 +454,12 @@ int Object::readFrom(std::FILE*) { return ObjectKeywords(*this).read(); }
 
 int Object::processField(int keyword, char** fields) { return ObjectKeywords(*this).processField(keyword, fields); }
 
-bool Object::refusesHeaderNumbers(int first, int count, const char* what, bool finiteOnly)
+bool Object::refusesHeaderNumbers(int first, int count, const char* what)
 {
     char** line = GetFields();
     if (first < 0 || !line) return false;
     for (int i = first; i < first + count && i < getNumFields(); ++i) {
-        if (!line[i]) continue;
-        if (finiteOnly ? fitsFloat(parseDouble(line[i])) : !beyondFloat(line[i])) continue;
+        if (!line[i] || fitsFloat(parseDouble(line[i]))) continue;
         reportError(unfitHeaderMessage(getClassName(), line[i], line[0] ? line[0] : "", leafName(), what));
         return true;
     }

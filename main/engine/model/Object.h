@@ -170,12 +170,12 @@ public:
     /// The common keywords: 0 go on, 1 error, -1 end of the keyword part.
     virtual int processField(int keyword, char** fields);
     /// Whether one of the count fields of the keyword line read last, from
-    /// field first on, is a number beyond a float: the line is then to be
+    /// field first on, reads as a number that no float holds (beyond a
+    /// float's range, or no finite number: nan, inf): the line is then to be
     /// left out, and "<type>: <word> in the <keyword> line of <file> does
     /// not fit <what>; the line is left out." is reported. Fields past the
-    /// line hold none, and words that are no number are passed over. With
-    /// finiteOnly the words nan and inf are refused as well.
-    bool refusesHeaderNumbers(int first, int count, const char* what, bool finiteOnly = false);
+    /// line hold none, and words that are no number are passed over.
+    bool refusesHeaderNumbers(int first, int count, const char* what);
     virtual void initializingLabel();
     virtual void UpdateTexture(boost::shared_ptr<TextureMap>& texture);
 

@@ -24,8 +24,25 @@ int ObjectKeywords::load()
 
 int ObjectKeywords::read()
 {
+    bool any = false;
+    return readLines(any);
+}
+
+int ObjectKeywords::readSomething()
+{
+    bool any = false;
+    const int result = readLines(any);
+    if (result != 0 || any) return result;
+    ReportLine(Severity::Error) << object.getClassName() << " file " << object.filename.string()
+                                << " holds no keyword lines: nothing loaded";
+    return 1;
+}
+
+int ObjectKeywords::readLines(bool& any)
+{
     ReportLine(Severity::Notice) << "Loading " << object.filename.string() << " ...";
     while (char** line = object.NextLine(0, 0)) {
+        any = true;
         int index = object.Lookup(line[0], 1, 0);
         if (index < 0) return 1;
         int result = object.processField(index, line);
@@ -56,7 +73,13 @@ int ObjectKeywords::processField(int keyword, char** line)
     }
     case LocalOrigin: {
         // An origin that is no finite number (a, nan) would place the
-        // object elsewhere than the file says; a number left out reads as 0.
+        // object elsewhere than the file says; a number left out reads as 0,
+        // but a line that gives none places nothing.
+        if (object.getNumFields() < 2) {
+            ReportLine(Severity::Error) << object.lastLineName() << " holds " << line[0]
+                                        << " without a number: the file is not loaded";
+            return 1;
+        }
         for (int i = 1; i <= 3 && i < object.getNumFields(); ++i) {
             double value;
             if (!line[i] || finiteNumberWord(line[i], value)) continue;

@@ -34,6 +34,10 @@ public:
     /// Hands each line to the object's processField until the end of the
     /// file or of the keyword part; 1 on an unknown keyword or an error.
     int read();
+    /// read, for the types whose file brings nothing but these keywords
+    /// (what they show comes later, by packets or Tcl): a file without a
+    /// keyword line (an empty one) loads nothing, and fails with a message.
+    int readSomething();
     /// The common keywords: 0 go on, 1 error, -1 end of the keyword part.
     int processField(int keyword, char** fields);
     /// Writes the object to its file, or, without one, to a new file in the
@@ -55,6 +59,9 @@ public:
     static bool isNumberWord(const char* word);
 
 private:
+    /// read, telling in any whether a line held a keyword.
+    int readLines(bool& any);
+
     Object& object;
 };
 

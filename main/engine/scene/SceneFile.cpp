@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -83,6 +84,28 @@ Object* framedObject(ObjectCollection& root, Object* last)
     for (Object* object = root.GetObjectPtr(); object; object = root.Next())
         if (object->getPreferredScale() != 0) framed = object;
     return framed;
+}
+
+// Why a script file is not sourced: what it is, when it is no regular file
+// or no text, and its size, when larger than a file read whole may be or
+// than Tcl holds in one value (up to two bytes there for each of the
+// file's, as Tcl takes bytes that are no UTF-8); empty when it may be.
+std::string scriptRefusal(const std::string& path)
+{
+    std::string refusal = kyrx::RegularFile::WholeRefusal(path);
+    if (!refusal.empty()) return refusal;
+    boost::system::error_code error;
+    const std::uintmax_t bytes = boost::filesystem::file_size(path, error);
+    const std::uintmax_t tclMost = std::numeric_limits<int>::max() / 2;
+    if (!error && bytes > tclMost)
+        return "a file of " + std::to_string(bytes) + " bytes, more than the " + std::to_string(tclMost) +
+            " bytes of a script Tcl reads";
+    std::string opened;
+    std::FILE* file = kyrx::RegularFile::Open(path, "rb", opened);
+    if (!file) return opened;
+    const bool text = kyrx::RegularFile::BeginsAsText(file);
+    std::fclose(file);
+    return text ? std::string() : "not a script: its first line holds a zero byte";
 }
 
 std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureMap>& texture)
@@ -269,10 +292,10 @@ bool SceneFile::LoadXMLScript(XmlNode element, const boost::filesystem::path& di
     if (XmlAttribute name = element.GetFirstAttribute("filename")) {
         named = true;
         std::string path = Resolve(dir, name.Value()).string();
-        // Tcl reads a script whole: a named pipe or a device is refused.
-        // (source opens the file by its name itself, so it is looked at
-        // by name first.)
-        const std::string refusal = kyrx::RegularFile::Refusal(path);
+        // Tcl reads a script whole: a named pipe or a device is refused, and
+        // so is a file larger than a file read whole may be. (source opens
+        // the file by its name itself, so it is looked at by name first.)
+        const std::string refusal = scriptRefusal(path);
         if (!refusal.empty()) {
             ReportLine(Severity::Error) << "Script file " << path << ": " << refusal;
         } else if (interp) {

@@ -588,7 +588,11 @@ int Clut::Load()
             c = c < 0 ? 0 : 255;
         }
     };
+    // Rows whose value is no finite number (nan, inf) place no colour:
+    // they are left out, and said so once.
+    int notFinite = 0, firstNotFinite = 0, lineNumber = 1;
     while (std::fgets(line, sizeof line, f)) {
+        ++lineNumber;
         StripNewLine(line);
         if (std::strstr(line, "done")) break;
         if (version == 2 && std::strncmp(line, "base", 4) == 0) {
@@ -606,12 +610,17 @@ int Clut::Load()
         long r, g, b, a = 255;
         // A line without a value and three colour numbers is not a node.
         int got = std::sscanf(line, "%lf %ld %ld %ld %ld", &value, &r, &g, &b, &a);
+        if (got >= 4 && !std::isfinite(value) && notFinite++ == 0) firstNotFinite = lineNumber;
         if (got < 4 || !std::isfinite(value)) continue;
         if (version == 1 || got < 5) a = 255;
         for (long* c : {&r, &g, &b, &a}) toByte(*c);
         read.push_back(newNode(value, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), static_cast<int>(a)));
     }
     linkInOrder(read);
+    if (notFinite > 0)
+        reportWarning(GetFilename().string() + ": " + std::to_string(notFinite) + " row" + (notFinite == 1 ? "" : "s") +
+                      " whose value is not a finite number left out, the first on line " +
+                      std::to_string(firstNotFinite));
     if (clamped > 0)
         reportWarning(GetFilename().string() + ": " + std::to_string(clamped) +
                       " colour values outside 0 to 255 were held to that range");

@@ -95,6 +95,8 @@ int Caption::processField(int keyword, char** line)
         spec.mask |= SetLocation;
         return 0;
     case NRecords:
+        // A count no float holds leaves the one before.
+        if (inHeader && refusesHeaderNumbers(1, 1, "a count")) return 0;
         return AnnotationStyle::readCount(*this, n, inHeader, specCount);
     default:
         return readSharedField(keyword, line, spec, inHeader);

@@ -5,6 +5,8 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/texture/ImageMap.h"
 #include "objects/terrain/Tarn.h"
+#include "utilities/CLocale.h"
+#include "utilities/FloatRange.h"
 #include "utilities/Report.h"
 #include "utilities/PicturePlacement.h"
 #include "utilities/WorldFile.h"
@@ -133,10 +135,19 @@ Object* Chart::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
         delete this;
         return nullptr;
     }
-    imageFile = imagePath;
-    worldFile = worldPath;
     const double x0 = GetPosition(0), y0 = GetPosition(1);
     const double x1 = x0 + columns * pixelSizeX, y1 = y0 + rows * pixelSizeY;
+    // The scene draws in floats: a picture whose corners lie beyond them
+    // (pixels of 1e300 metres) has no place there.
+    if (!fitsFloat(x0) || !fitsFloat(y0) || !fitsFloat(x1) || !fitsFloat(y1)) {
+        reportError(formatC("Chart::LoadXML - placement error: %s: %u x %u pixels of %g x %g from (%g, %g) reach "
+                            "beyond the coordinates of the scene",
+                            imagePath.string().c_str(), columns, rows, pixelSizeX, pixelSizeY, x0, y0));
+        delete this;
+        return nullptr;
+    }
+    imageFile = imagePath;
+    worldFile = worldPath;
     bbox.west = std::min(x0, x1);
     bbox.east = std::max(x0, x1);
     bbox.south = std::min(y0, y1);

@@ -138,6 +138,8 @@ int Label::processField(int keyword, char** line)
         if (n > 2) maximumScale = scaleValue(ConvertFloatAt(2));
         return 0;
     case NRecords:
+        // A count no float holds leaves the one before.
+        if (inHeader && refusesHeaderNumbers(1, 1, "a count")) return 0;
         return AnnotationStyle::readCount(*this, n, inHeader, specCount);
     default:
         return readSharedField(keyword, line, spec, inHeader);

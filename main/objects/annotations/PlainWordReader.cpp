@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 PlainWordReader::PlainWordReader(std::FILE* file)
 {
@@ -23,7 +24,12 @@ PlainWordReader::PlainWordReader(std::FILE* file)
         }
         if (left != 0 || std::fseek(file, start, SEEK_SET) != 0) return;
     }
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
+    // No text holds a zero byte: the words end at the first.
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
+        const char* zero = static_cast<const char*>(std::memchr(block, '\0', n));
+        text.append(block, zero ? static_cast<std::size_t>(zero - block) : n);
+        if (zero) break;
+    }
 }
 
 void PlainWordReader::skipSpace()

@@ -10,9 +10,9 @@
 /// than the caller allows.
 class PlainWordReader {
 public:
-    /// Reads the file from its current position to its end; nothing when
-    /// the file cannot be set back to that position after its lines before
-    /// it are counted.
+    /// Reads the file from its current position to its end, or to its
+    /// first zero byte, which no text holds; nothing when the file cannot
+    /// be set back to that position after its lines before it are counted.
     explicit PlainWordReader(std::FILE* file);
     explicit PlainWordReader(std::string text) : text(std::move(text)) {}
 

@@ -31,6 +31,8 @@ const float stalkEnd = -50.0f;
 Points::Points()
     : Object(1, 513), nextHighResPoint(0), hasColors(false), hasSizes(false), hasTexts(false), count(0)
 {
+    // The markers are read from the file's text held whole.
+    readsWhole = 1;
 }
 
 Points::~Points() = default;

@@ -20,7 +20,11 @@ const std::size_t wordLimit = 159;
 
 } // namespace
 
-Triangles::Triangles() : Object(1, 513), nextHighResStrip(0), stripCount(0) {}
+Triangles::Triangles() : Object(1, 513), nextHighResStrip(0), stripCount(0)
+{
+    // The strips are read from the file's text held whole.
+    readsWhole = 1;
+}
 
 Triangles::~Triangles() = default;
 

@@ -42,6 +42,8 @@ Tube::Tube()
 {
     SetTypeAndVersion("TUBE", 1, 0);
     SetKeywordTable(TubeNames);
+    // The records are read from the file's text held whole.
+    readsWhole = 1;
 }
 
 Tube::~Tube() = default;
@@ -71,11 +73,11 @@ int Tube::processField(int keyword, char** fields)
         useSpline = false;
         return 0;
     case Dia:
-        if (refusesHeaderNumbers(1, 1, "a diameter", true)) return 0;
+        if (refusesHeaderNumbers(1, 1, "a diameter")) return 0;
         diameterFactor = ConvertFloat(at);
         return 0;
     case Color: {
-        if (refusesHeaderNumbers(1, 6, "a colour", true)) return 0;
+        if (refusesHeaderNumbers(1, 6, "a colour")) return 0;
         float c[6] = {0, 0, 0, 0, 0, 0};
         for (float& v : c) v = ConvertFloat(at);
         colorA = {c[0], c[1], c[2]};

@@ -2,6 +2,7 @@
 
 #include "engine/draw/DrawStateScope.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectKeywords.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/currents/Current.h"
@@ -34,6 +35,8 @@ Floater::~Floater() = default;
 void Floater::registerType() { ObjectType<Floater>::registerAs("Floater", "floater", defaultContextMenu); }
 
 ObjectRegistrationEntry* Floater::getRegistrationEntry() { return ObjectType<Floater>::entry(); }
+
+int Floater::readFrom(std::FILE*) { return ObjectKeywords(*this).readSomething(); }
 
 int Floater::getAttribute(SmartValue& value, int index)
 {

@@ -28,6 +28,9 @@ public:
     int getAttribute(SmartValue& value, int index) override;
     int setAttribute(SmartValue& value, int index) override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
+    /// Its keyword file places it (the common keywords alone): one without
+    /// a keyword line fails.
+    int readFrom(std::FILE* file) override;
     void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
 

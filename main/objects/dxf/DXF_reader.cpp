@@ -139,7 +139,8 @@ bool DXF_reader::readLine(std::string& line)
     line.clear();
     if (!dxf) return false;
     bool tooLong = false;
-    if (!TextLineReader::read(dxf, maxLine, line, tooLong)) return false;
+    // A line past the longest a drawing holds refuses it there, unread on.
+    if (!TextLineReader::readBounded(dxf, maxLine, line, tooLong)) return false;
     if (tooLong) {
         failureText = "Line " + std::to_string(lines + 1) + " is too long.";
         return false;

@@ -2,6 +2,7 @@
 
 #include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectKeywords.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
@@ -84,6 +85,8 @@ void FishSchool::init()
 void FishSchool::registerType() { ObjectType<FishSchool>::registerAs("FishSchool", "fishschool", defaultContextMenu); }
 
 ObjectRegistrationEntry* FishSchool::getRegistrationEntry() { return ObjectType<FishSchool>::entry(); }
+
+int FishSchool::readFrom(std::FILE*) { return ObjectKeywords(*this).readSomething(); }
 
 void FishSchool::initFishData()
 {

@@ -41,6 +41,9 @@ public:
     void init();
     void initFishData();
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// Its keyword file places it (the common keywords alone): one without
+    /// a keyword line fails.
+    int readFrom(std::FILE* file) override;
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
 
     /// A target in scene coordinates at scene time t.

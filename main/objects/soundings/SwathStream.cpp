@@ -105,7 +105,17 @@ int SwathStream::readFrom(std::FILE* file)
     std::string line, name, method, text;
     double resolution = 1.0, number = 0;
     bool tooLong = false, begun = false;
-    while (TextLineReader::read(file, 499, line, tooLong)) {
+    const std::size_t lineLimit = 499;
+    int lineCount = 0;
+    while (TextLineReader::readBounded(file, lineLimit, line, tooLong)) {
+        // Its lines are short: a longer one (a file of another kind) stops
+        // the reading there.
+        if (tooLong) {
+            reportError(formatC("Swath stream %s: line %d is longer than %zu characters",
+                                GetFilename().string().c_str(), lineCount + 1, lineLimit));
+            return 1;
+        }
+        ++lineCount;
         if (!begun) {
             const std::string begin = "BEGIN SWATH_STREAM";
             begun = line.size() >= begin.size() && line.compare(line.size() - begin.size(), begin.size(), begin) == 0;

@@ -85,7 +85,17 @@ int XYZStream::readFrom(std::FILE* file)
     std::string line, name, handler;
     double res = 1.0, rad = 0, number = 0;
     bool tooLong = false, begun = false;
-    while (TextLineReader::read(file, 499, line, tooLong)) {
+    const std::size_t lineLimit = 499;
+    int lineCount = 0;
+    while (TextLineReader::readBounded(file, lineLimit, line, tooLong)) {
+        // Its lines are short: a longer one (a file of another kind) stops
+        // the reading there.
+        if (tooLong) {
+            reportError(formatC("Line %d of %s is longer than %zu characters: nothing loaded", lineCount + 1,
+                                GetFilename().string().c_str(), lineLimit));
+            return 1;
+        }
+        ++lineCount;
         if (!begun) {
             // The BEGIN line must end right after the type.
             begun = line.find("BEGIN SOUNDING_STREAM") != std::string::npos &&

@@ -439,6 +439,14 @@ bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         noNumber = NoNumber{in.lastWord(), in.lastWordLine()};
         return true;
     };
+    // So is a value that is no finite number (nan, inf, 1e999): a grid
+    // holds heights.
+    auto refusedValue = [&] {
+        if (refused()) return true;
+        if (!in.lastWasNotFinite()) return false;
+        noNumber = NoNumber{in.lastWord(), in.lastWordLine(), true};
+        return true;
+    };
     int lastPercent = -1;
     auto report = [&](int r) {
         int percent = static_cast<int>(static_cast<long long>(r) * 80 / rows);
@@ -470,9 +478,9 @@ bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         for (; c < last && !in.atEnd(); ++c) {
             double v, w = 0;
             bool okV = in.next(v);
-            if (refused()) return false;
+            if (refusedValue()) return false;
             bool okW = !useAlternateData || in.next(w);
-            if (refused()) return false;
+            if (refusedValue()) return false;
             if (c < 0 || c >= cols) {
                 // The value belongs to no cell of the grid; it is used up so
                 // that the rows after it stay in step. The first is told,
@@ -628,8 +636,8 @@ std::string TarnGrid::outsideText(const std::string& name) const
 std::string TarnGrid::noNumberText(const std::string& name) const
 {
     if (noNumber.line == 0) return std::string();
-    return formatC("Line %ld of %s holds \"%s\", which is not a number: the grid is not loaded", noNumber.line,
-                   name.c_str(), noNumber.word.c_str());
+    return formatC("Line %ld of %s holds \"%s\", which is not a %snumber: the grid is not loaded", noNumber.line,
+                   name.c_str(), noNumber.word.c_str(), noNumber.notFinite ? "finite " : "");
 }
 
 long long TarnGrid::remainingBytes(std::FILE* file)

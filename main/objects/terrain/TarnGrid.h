@@ -127,10 +127,12 @@ public:
     /// size is refused or memory runs out (with a message) or a word of the
     /// rows is no number (noNumberText), which leaves no grid.
     int readBody(std::FILE* file, const std::function<void(int)>& progress = {});
-    /// The word of the rows that is no number, and its line (0: none).
+    /// The word of the rows that is no number, or a value that is no finite
+    /// one, and its line (0: none).
     struct NoNumber {
         std::string word;
         long line = 0;
+        bool notFinite = false;
     };
     const NoNumber& getNoNumber() const { return noNumber; }
     /// The message for such a word; empty when the rows had none.

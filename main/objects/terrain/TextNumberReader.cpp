@@ -16,7 +16,7 @@ const std::size_t shownLength = 40;
 
 TextNumberReader::TextNumberReader(std::FILE* f, std::size_t blockSize, long firstLine)
     : file(f), buffer(blockSize + 1), begin(0), end(0), eof(f == nullptr), overlong(0), line(firstLine), counted(0),
-      noNumber(false), wordLine(0)
+      noNumber(false), notFinite(false), wordLine(0)
 {
 }
 
@@ -30,6 +30,11 @@ void TextNumberReader::countLinesTo(std::size_t at)
 void TextNumberReader::noteNoNumber(const char* from, std::size_t length, bool longer)
 {
     noNumber = true;
+    noteWord(from, length, longer);
+}
+
+void TextNumberReader::noteWord(const char* from, std::size_t length, bool longer)
+{
     word.assign(from, std::min(length, shownLength));
     if (longer || length > shownLength) word += "...";
     wordLine = line;
@@ -75,6 +80,7 @@ long TextNumberReader::lineOfLastWord()
 bool TextNumberReader::next(double& value)
 {
     noNumber = false;
+    notFinite = false;
     if (!skipSpace()) return false;
     // Find the word's end, reading on when it runs to the end of the block.
     std::size_t stop = begin;
@@ -116,7 +122,14 @@ bool TextNumberReader::next(double& value)
         countLinesTo(wordStart);
         noteNoNumber(start, static_cast<std::size_t>(q - start), false);
     }
-    if (res.ec != std::errc() || res.ptr != q || !std::isfinite(v)) return false;
+    if (res.ec != std::errc() || res.ptr != q || !std::isfinite(v)) {
+        if (whole) {
+            notFinite = true;
+            countLinesTo(wordStart);
+            noteWord(start, static_cast<std::size_t>(q - start), false);
+        }
+        return false;
+    }
     value = v;
     return true;
 }

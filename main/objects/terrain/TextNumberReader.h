@@ -25,6 +25,9 @@ public:
     /// "five"), unlike the spelt-out values that are not finite ("nan",
     /// "inf", 1e999); then its text (the start of a long one) and its line.
     bool lastWasNoNumber() const { return noNumber; }
+    /// Whether it was such a spelt-out value that is not finite; its text
+    /// and line then as for a word that is no number.
+    bool lastWasNotFinite() const { return notFinite; }
     const std::string& lastWord() const { return word; }
     long lastWordLine() const { return wordLine; }
     /// The line of the word read last.
@@ -38,6 +41,8 @@ private:
     // Keeps the start of a word that is no number; longer: more of it
     // follows beyond the length given.
     void noteNoNumber(const char* from, std::size_t length, bool longer);
+    // Keeps the word and its line.
+    void noteWord(const char* from, std::size_t length, bool longer);
 
     std::FILE* file;
     std::vector<char> buffer;
@@ -48,6 +53,7 @@ private:
     long line;
     std::size_t counted;
     bool noNumber;
+    bool notFinite;
     std::string word;
     long wordLine;
 };

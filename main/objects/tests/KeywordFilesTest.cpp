@@ -269,13 +269,10 @@ TEST_F(KeywordFiles, AFileThatLoadsNothingFailsItsLoadWithAMessage)
         std::string message;  // a piece of what is reported
     };
     std::vector<Case> cases;
-    // Types whose object is filled after its file (by packets, Tcl or the
-    // parent that reads it), and so loads from a file of common keywords.
-    const std::set<std::string> filledLater = {"fishschool", "floater"};
     ObjectRegistrationEntry** registry = Object::getObjectRegistry();
     for (int i = 0; i < Object::getObjectRegistrySize(); ++i) {
         const std::string extension = registry[i]->extension;
-        if (!extension.empty() && registry[i]->aliasTarget.empty() && !filledLater.count(extension))
+        if (!extension.empty() && registry[i]->aliasTarget.empty())
             cases.push_back({extension, "", ""});
     }
     const std::string bottom = "SOL E: 10 N: 20\n";
@@ -284,6 +281,8 @@ TEST_F(KeywordFiles, AFileThatLoadsNothingFailsItsLoadWithAMessage)
         {"currentlayer", "LOCAL_ORIGIN 1 2 3\n", "holds no velocities"},
         {"flow", "LOCAL_ORIGIN 1 2 3\n", "has no drogue data"},
         {"flow", "BEGIN  1.0\nLOCAL_ORIGIN 1 2 3\n", "has no drogue data"},
+        {"fishschool", "% placed later\n\n", "holds no keyword lines"},
+        {"floater", "\n", "holds no keyword lines"},
         {"pts", bottom, "holds no point lines"},
         {"pts", bottom + "SOL E: 11 N: 21\nnot a point\n", "holds no point lines"},
         {"pts", "10 20 -5 1\n", "holds no point lines"},  // points before any header are never read

@@ -10,6 +10,7 @@
 #include <boost/filesystem.hpp>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -65,22 +66,19 @@ whenReady {
     // The console's answers, the program busy with its streams.
     std::vector<std::string> answers;
     std::thread client([&] {
-        for (int i = 0; i < 600 && !fs::exists(run.path("work/ready")); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         try {
-            kyrx::TCPSocket socket;
-            socket.SetOption(kyrx::Socket::ReceiveTimeout, 20);
-            socket.Connect(kyrx::IPSocket::Address("LOOPBACK", port));
-            answers.push_back(receiveBytes(socket, 31));
+            std::string greeting;
+            std::unique_ptr<kyrx::TCPSocket> socket = consoleWhenReady(run, port, 20, greeting);
+            answers.push_back(greeting);
             for (int i = 0; i < 10; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                socket.Send(std::string("ky ping\n"));
-                answers.push_back(receiveBytes(socket, 7));
+                socket->Send(std::string("ky ping\n"));
+                answers.push_back(receiveBytes(*socket, 7));
             }
             // Less than 64 MB more than before the streams came.
-            socket.Send(std::string("expr {[peakGrowth] < 65536}\n"));
-            answers.push_back(receiveBytes(socket, 4));
-            socket.Send(std::string("ky exit\n"));
+            socket->Send(std::string("expr {[peakGrowth] < 65536}\n"));
+            answers.push_back(receiveBytes(*socket, 4));
+            socket->Send(std::string("ky exit\n"));
         } catch (const std::exception& e) {
             answers.push_back(e.what());
         }

@@ -321,6 +321,8 @@ int BasicVessel::writeTo(std::FILE* file)
 int BasicVessel::processField(int keyword, char** fields)
 {
     if (keyword >= BowSize && keyword <= BridgeSize) {
+        // A size no float holds leaves the part as it was.
+        if (refusesHeaderNumbers(1, 3, "a size")) return 0;
         const int part = keyword - BowSize;
         int index = 1;
         partWidth[part] = ConvertFloat(index);

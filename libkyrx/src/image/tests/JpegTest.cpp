@@ -1,12 +1,15 @@
 #include "kyrx/image/JPEG.h"
 #include "kyrx/image/ImageFile.h"
+#include "kyrx/image/JPEG_ReadContext.h"
 
 #include "kyrx/image/tests/ImageTestSupport.h"
+#include "kyrx/testsupport/LyingPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using namespace kyrx;
 using namespace kyrx::imagetest;
@@ -327,4 +330,60 @@ TEST(JpegExif, PhotosLoadTheWayUpTheirOrientationSays)
     }
     EXPECT_EQ(Bytes(*image::JPEG(data / "upright.jpg").LoadRGBA8()),
               Bytes(Raster<Pixel<RGBA8>>(*image::JPEG(data / "upright.jpg").LoadRGB8())));
+}
+
+namespace {
+
+// A progressive grey picture of 16 x 16 pixels coded by cjpeg with the scan
+// script, then with its last scan given `repeats` times more.
+std::string ProgressiveJpeg(TempDir& dir, std::string const& script, unsigned repeats)
+{
+    std::string pgm = "P5\n16 16\n255\n";
+    for (int i = 0; i < 256; ++i)
+        pgm += char(i * 7);
+    WriteBytes(dir / "in.pgm", pgm);
+    WriteBytes(dir / "scans.txt", script);
+    const std::string jpeg = Capture("cjpeg -scans " + Quote(dir / "scans.txt") + " " + Quote(dir / "in.pgm"));
+    return kyrx::test::LyingPictures::RepeatingLastScan(jpeg, repeats);
+}
+
+} // namespace
+
+// Every scan of a progressive file is decoded over the whole picture: a
+// file of thousands of them holds the decoder for minutes. Past the scan
+// limit (a setting, 500 by default) the picture is refused, and so is a
+// progression whose scans do not follow from one another (a refinement
+// repeated); a file within the limit loads.
+TEST(JpegScans, TooManyScansAndScansThatDoNotFollowAreRefused)
+{
+    TempDir dir;
+    ASSERT_EQ(Shell("command -v cjpeg > /dev/null"), 0) << "needs cjpeg (libjpeg-turbo-progs)";
+    ASSERT_EQ(image::JPEG_ReadContext::DefaultScanLimit(), 500u);
+    const std::string full = "0: 0-0, 0, 0;\n0: 1-63, 0, 0;\n";
+    const std::string refined = "0: 0-0, 0, 0;\n0: 1-63, 0, 1;\n0: 1-63, 1, 0;\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        unsigned repeats, limit;
+        std::string failure;  // empty: the picture loads
+    };
+    const std::vector<Case> cases = {
+        {"two.jpg", full, 0, 500, ""},
+        {"five-hundred.jpg", full, 498, 500, ""},
+        {"six-hundred.jpg", full, 599, 500, "more than 500 scans, the limit of a progressive JPEG"},
+        {"sixty.jpg", full, 58, 50, "more than 50 scans, the limit of a progressive JPEG"},
+        {"refined-twice.jpg", refined, 1, 500, "Inconsistent progression sequence for component 0 coefficient 1"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / c.name;
+        const std::string bytes = ProgressiveJpeg(dir, c.script, c.repeats);
+        ASSERT_FALSE(bytes.empty());
+        WriteBytes(path, bytes);
+        image::JPEG_ReadContext::SetScanLimit(c.limit);
+        const std::string failure = FailureOf([&] { image::load<TypedImage<Pixel<L8>>>(path); });
+        image::JPEG_ReadContext::SetScanLimit(image::JPEG_ReadContext::DefaultScanLimit());
+        EXPECT_EQ(failure, c.failure.empty() ? "<no exception>"
+                                             : "Error reading image data: " + path.native() + ": " + c.failure);
+    }
 }

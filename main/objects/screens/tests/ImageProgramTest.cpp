@@ -401,6 +401,60 @@ whenReady {
     EXPECT_NE(run.err.find(refused, first + 1), std::string::npos) << run.err;
 }
 
+// Progressive JPEGs of a few kilobytes whose last scan repeats: 600 scans,
+// each decoded over the whole picture (a file of 20,000 held the program
+// for minutes), and a refinement given twice, a progression whose scans do
+// not follow from one another. As a texture and as a chart's picture each
+// is refused with its reason, and the program goes on.
+TEST(ImageProgram, ProgressiveJpegsOfTooManyScansOrScansThatDoNotFollowAreRefused)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("cjpeg"))
+        return;
+    ProgramRun run;
+    PictureTools::writePPM(run.path("work/small.ppm"), 64, 64, PictureTools::pattern(64, 64));
+    const struct {
+        const char* name;
+        const char* script;
+        unsigned repeats;
+        const char* reason;
+    } pictures[] = {
+        {"scans.jpg", "0,1,2: 0-0, 0, 0;\n0: 1-63, 0, 0;\n1: 1-63, 0, 0;\n2: 1-63, 0, 0;\n", 596,
+         "more than 500 scans, the limit of a progressive JPEG"},
+        {"refined.jpg", "0,1,2: 0-0, 0, 0;\n1: 1-63, 0, 0;\n2: 1-63, 0, 0;\n0: 1-63, 0, 1;\n0: 1-63, 1, 0;\n", 1,
+         "Inconsistent progression sequence for component 0 coefficient 1"},
+    };
+    std::string loads;
+    for (const auto& p : pictures) {
+        const std::string stem = std::string(p.name).substr(0, std::strlen(p.name) - 4);
+        run.write("work/" + stem + ".txt", p.script);
+        ASSERT_TRUE(PictureTools::run("cjpeg -scans " + run.path("work/" + stem + ".txt") + " " +
+                                      run.path("work/small.ppm") + " > " + run.path("work/" + stem + ".once")));
+        const std::string bytes = kyrx::test::LyingPictures::RepeatingLastScan(run.read("work/" + stem + ".once"), p.repeats);
+        ASSERT_FALSE(bytes.empty()) << p.name;
+        run.write(std::string("work/") + p.name, bytes);
+        run.write("work/" + stem + ".jgw", "5\n0\n0\n-5\n1000\n2100\n");
+        run.write("work/" + stem + ".kyx", "<KY><Object type=\"Chart\" label=\"" + stem + "\" imagefile=\"" + p.name +
+                                               "\" worldfile=\"" + stem + ".jgw\"/></KY>\n");
+        loads += std::string("    puts \"") + p.name + "=[catch {ky loadobject " + p.name + "} m] $m\"\n" +
+            "    puts \"" + stem + "=[catch {ky loadobject " + stem + ".kyx}]\"\n";
+    }
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + "whenReady {\n" + loads +
+                                          "    puts \"ping=[ky ping]\"\n    ky exit\n}\n");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::map<std::string, std::string> said = namedLines(run.out, '=');
+    EXPECT_EQ(unmetNamedLines(run.out, {{"scans", "1"}, {"refined", "1"}, {"ping", "pong"}}), "") << run.out << run.err;
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const std::string refusal = std::string("Error reading image data: ") + p.name + ": " + p.reason;
+        ASSERT_TRUE(said.count(p.name)) << run.out;
+        EXPECT_EQ(said.at(p.name), std::string("1 No object loaded! Error loading image ") + p.name + ": " + refusal);
+        EXPECT_NE(run.err.find(std::string("Chart::LoadXML - picture load error: ") + p.name + ": " + refusal),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
 // Pictures that hold what their headers say, a megabyte that deflates to
 // a gigabyte or more: a grey PNG twice as wide and high as the largest
 // texture the program's OpenGL takes, draped on a grid and as a chart, and

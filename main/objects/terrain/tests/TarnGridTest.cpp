@@ -97,7 +97,7 @@ const std::string head = "BEGIN TARN 1.1\n";
 TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
 {
     Loaded l = load(write("a.tarn", head + "COLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
-                                           "LOCAL_ORIGIN 100 200 -50\n1 2 +3\n4 nan 1e1\n"));
+                                           "LOCAL_ORIGIN 100 200 -50\n1 2 +3\n4 0 1e1\n"));
     ASSERT_EQ(l.result, 0) << l.errors;
     TarnGrid& g = *l.grid;
     EXPECT_EQ(g.cols, 3);
@@ -106,7 +106,7 @@ TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
     std::vector<float> cells;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) cells.push_back(g.GetValue(c, r));
-    EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 0, 10})); // "nan" leaves its cell empty
+    EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 0, 10})); // 0 is an empty cell
     EXPECT_EQ(g.getDataMin(), 1);
     EXPECT_EQ(g.getDataMax(), 10);
     g.setBoxFromRange(100, 200);

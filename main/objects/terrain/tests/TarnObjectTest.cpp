@@ -502,7 +502,7 @@ TEST_F(TarnObject, AFileThatEndsEarlySaysHowMuchOfItsDataIsMissing)
 }
 
 // A word of the rows that is no number refuses the file, naming the word
-// and its line; values spelt out but not finite leave their cells empty.
+// and its line; so does a value spelt out that is no finite number.
 TEST_F(TarnObject, AWordThatIsNoNumberRefusesTheFile)
 {
     const std::string full = "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n";
@@ -511,7 +511,7 @@ TEST_F(TarnObject, AWordThatIsNoNumberRefusesTheFile)
     struct Case {
         const char* name;
         std::string text;
-        const char* message; // empty: the grid loads
+        const char* message;
     } cases[] = {
         {"five.tarn", full + "1 2 3\n4 five 6\n7 8 9\n", "Line 7 of five.tarn holds \"five\", which is not a number"},
         {"crlf.tarn", "BEGIN TARN 1.1\r\nCOLS_ROWS 3 3\r\nCELLSIZE 10\r\nLOCAL_ORIGIN 0 0 0\r\n0 3 1 2 3\r\n\r\n0 3 4 5 x6\r\n",
@@ -524,48 +524,46 @@ TEST_F(TarnObject, AWordThatIsNoNumberRefusesTheFile)
         {"long.tarn", full + "1 2 3 4 5 6 7 8 " + longWord + "\n",
          "Line 6 of long.tarn holds \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...\", which is not a number"},
         {"last.tarn", full + "1 2 3\n4 5 6\n7 8 9-\n", "Line 8 of last.tarn holds \"9-\", which is not a number"},
-        {"spelt.tarn", full + "1 2 3\n4 nan 6\n-inf 8 1e999\n", ""},
+        {"nan.tarn", full + "1 2 3\n4 nan 6\n", "Line 7 of nan.tarn holds \"nan\", which is not a finite number"},
+        {"inf.tarn", full + "1 2 3\n4 5 6\n-inf 8 9\n", "Line 8 of inf.tarn holds \"-inf\", which is not a finite number"},
+        {"past.tarn", partial + "LOCAL_ORIGIN 0 0 0\n0 3 1 2 1e999\n",
+         "Line 6 of past.tarn holds \"1e999\", which is not a finite number"},
     };
     for (const Case& c : cases) {
         int result = -1;
         auto tarn = load(write(c.name, c.text), &result);
-        if (*c.message) {
-            EXPECT_EQ(result, 1) << c.name;
-            EXPECT_NE(err.find(std::string(c.message) + ": the grid is not loaded\n"), std::string::npos)
-                << c.name << "\n" << err;
-            EXPECT_EQ(err.find("ends early"), std::string::npos) << c.name << "\n" << err;
-            EXPECT_FALSE(tarn->hasGrid()) << c.name;
-        } else {
-            EXPECT_EQ(result, 0) << c.name << err;
-            EXPECT_EQ(tarn->TarnGrid::GetValue(1, 1), 0) << c.name;
-            EXPECT_EQ(tarn->TarnGrid::GetValue(2, 0), 3) << c.name;
-            EXPECT_EQ(tarn->TarnGrid::GetValue(1, 2), 8) << c.name;
-        }
+        EXPECT_EQ(result, 1) << c.name;
+        EXPECT_NE(err.find(std::string(c.message) + ": the grid is not loaded\n"), std::string::npos)
+            << c.name << "\n" << err;
+        EXPECT_EQ(err.find("ends early"), std::string::npos) << c.name << "\n" << err;
+        EXPECT_FALSE(tarn->hasGrid()) << c.name;
     }
 }
 
-// A file that ends inside its LOCAL_ORIGIN line is refused; one that ends
-// right after that line, or has none, loads with its cells empty.
+// A file that ends inside its LOCAL_ORIGIN line is refused (one cut before
+// its numbers as an origin without them); one that ends right after that
+// line, or has none, loads with its cells empty.
 TEST_F(TarnObject, AHeaderCutInsideItsOriginIsRefused)
 {
     const std::string head = "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n";
+    const std::string cut = " ends inside its LOCAL_ORIGIN line: the grid is not loaded\n";
     struct Case {
         const char* name;
         std::string text;
-        bool loads;
+        std::string refusal;  // empty: the file loads
     } cases[] = {
-        {"cut1.tarn", head + "LOCAL_ORIGIN 500 60", false},
-        {"cut2.tarn", head + "LOCAL_ORIGIN 500 600 -5", false},
-        {"cut3.tarn", head + "LOCAL_ORIGIN", false},
-        {"ended.tarn", head + "LOCAL_ORIGIN 500 600 -5\n", true},
-        {"none.tarn", head, true},
+        {"cut1.tarn", head + "LOCAL_ORIGIN 500 60", "cut1.tarn" + cut},
+        {"cut2.tarn", head + "LOCAL_ORIGIN 500 600 -5", "cut2.tarn" + cut},
+        {"cut3.tarn", head + "LOCAL_ORIGIN", "Line 5 of cut3.tarn holds LOCAL_ORIGIN without a number: the file is not loaded\n"},
+        {"ended.tarn", head + "LOCAL_ORIGIN 500 600 -5\n", ""},
+        {"none.tarn", head, ""},
     };
     for (const Case& c : cases) {
         int result = -1;
         auto tarn = load(write(c.name, c.text), &result);
-        EXPECT_EQ(result == 0, c.loads) << c.name << err;
-        const std::string refusal = std::string(c.name) + " ends inside its LOCAL_ORIGIN line: the grid is not loaded\n";
-        EXPECT_EQ(err.find(refusal) != std::string::npos, !c.loads) << c.name << err;
+        EXPECT_EQ(result == 0, c.refusal.empty()) << c.name << err;
+        EXPECT_EQ(err.find(c.refusal.empty() ? "not loaded" : c.refusal) != std::string::npos, !c.refusal.empty())
+            << c.name << err;
     }
 }
 
