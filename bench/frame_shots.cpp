@@ -46,6 +46,7 @@
 //
 // Needs Xvfb, ImageMagick (compare) and ncgen (netcdf-bin).
 
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
 #include <boost/filesystem.hpp>
@@ -469,6 +470,56 @@ proc setUp {} {
     ky widgets off
     ky loadobject marks.gdp
     view {} {$::toglPath(main)} {ky posable set Window.main xyzS 20 20 8 220; ky posable set Window.main ph 40 20}
+}
+)tcl"});
+
+    all.push_back({"textures",
+                   "the harbour under a picture of part of it, beside grounds under a grid and a lattice, and cubes "
+                   "carrying the picture",
+                   {"scene.kyx"},
+                   [](ProgramRun& run) {
+                       copyHarbour(run);
+                       // The picture: 64 by 48 pixels of 5 m over the middle of the harbour; the
+                       // colour table shows around it.
+                       PictureTools::writePPM(run.path("work/quay.ppm"), 64, 48, PictureTools::pattern(64, 48));
+                       if (!PictureTools::run("convert " + quoted(run.path("work/quay.ppm")) + " " +
+                                              quoted(run.path("work/quay.png"))))
+                           return std::string("ImageMagick's convert failed");
+                       run.write("work/quay.pgw", "5\n0\n0\n-5\n452450\n5712650\n");
+                       run.write("work/tiles.grid", "BEGIN GRID 1.0\nIMAGE WIDTH 128 HEIGHT 128 COLOR 1 1 1 0.6\n"
+                                                    "MAINGRID HSIZE 40 VSIZE 40 LINEWIDTH 8 COLOR 0 1 0 1\n"
+                                                    "SUBGRID HDIVS 4 VDIVS 4 LINEWIDTH 2 COLOR 1 1 0 1\n");
+                       run.write("work/dots.lat", "BEGIN LATTICE 1.0\nIMAGE WIDTH 128 HEIGHT 128 HSIZE 40 VSIZE 40\n"
+                                                  "LATTICE ROWS 4 COLS 4 COLOR 1 0 0 1\nSTYLE DOT 6\n");
+                       // Two flat grounds of 200 m either side of the picture.
+                       auto ground = [&](const char* name, const char* origin) {
+                           std::string grid = std::string("BEGIN TARN 1.1\nCOLS_ROWS 41 41\nCELLSIZE 5\nSHAPE FULLGRID\n"
+                                                          "LOCAL_ORIGIN ") + origin + "\n";
+                           for (int i = 0; i < 41 * 41; ++i) grid += (i % 41 == 40) ? "1\n" : "1 ";
+                           run.write(std::string("work/") + name, grid);
+                       };
+                       ground("west.tarn", "452230 5712450 -2");
+                       ground("east.tarn", "452800 5712380 -2");
+                       std::string cubes = "BEGIN DATA_POINTS 1.0\nN_RECORDS 4\nGLYPH CUB\nXYZ\nCOLOR TEXTURE\n"
+                                           "SIZE CONSTANT 25\nLOCAL_ORIGIN 0 0 0\n";
+                       for (const char* at : {"452500 5712500 5", "452600 5712560 5", "452700 5712620 5", "452800 5712500 5"})
+                           cubes += std::string(at) + "\n";
+                       run.write("work/cubes.gdp", cubes);
+                       run.write("work/scene.kyx",
+                                 "<KY>\n<Texture filename=\"quay.pgw\" label=\"quay\"/>\n"
+                                 "<Texture filename=\"tiles.grid\" label=\"tiles\"/>\n"
+                                 "<Texture filename=\"dots.lat\" label=\"dots\"/>\n"
+                                 "<Object filename=\"harbour.tarn\" texture=\"quay\"/>\n"
+                                 "<Object filename=\"west.tarn\" texture=\"tiles\"/>\n"
+                                 "<Object filename=\"east.tarn\" texture=\"dots\"/>\n"
+                                 "<Object filename=\"cubes.gdp\" texture=\"quay\"/>\n</KY>\n");
+                       return std::string();
+                   },
+                   R"tcl(
+proc setUp {} {
+    ky widgets off
+    set ::closer [expr {[ky posable get Window.main s] * 0.8}]
+    view {} {$::toglPath(main)} {ky posable set Window.main xyzphrs 452600 5712450 -14 35 -20 0 $::closer}
 }
 )tcl"});
 

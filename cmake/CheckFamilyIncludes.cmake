@@ -13,6 +13,8 @@
 # - the feeds include a window header;
 # - families include one another in a circle (one family including a
 #   header of another is an arrow from the one to the other).
+# An include is the file the compiler takes for it, however spelled: for a
+# quoted one, the file beside the including one where there is one.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -24,7 +26,11 @@ string(REPLACE "," ";" allowed "${WINDOW_FAMILIES}")
 set(failures 0)
 
 # The quoted or bracketed includes of the sources below a folder, as the
-# list <out> of "<file relative to SOURCE>|<included path>".
+# list <out> of "<file relative to SOURCE>|<include as spelled>|<included
+# path relative to SOURCE>". The included path is found as the compiler
+# finds it: a quoted include beside the including file first (so that
+# "../../engine/window/Window3D.h" is the window header it reaches), then
+# below SOURCE, as spelled.
 function(includes_below folder out)
   file(GLOB_RECURSE files LIST_DIRECTORIES false ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
   set(found)
@@ -33,26 +39,39 @@ function(includes_below folder out)
     if(name MATCHES "/tests/")
       continue()
     endif()
+    get_filename_component(here ${file} DIRECTORY)
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
     foreach(line ${lines})
       # (A line cut at a semicolon after its include leaves a piece
       # without one.)
-      string(REGEX MATCH "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]" matched "${line}")
-      if(matched)
-        list(APPEND found "${name}|${CMAKE_MATCH_1}")
+      string(REGEX MATCH "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]" matched "${line}")
+      if(NOT matched)
+        continue()
       endif()
+      set(spelled "${CMAKE_MATCH_2}")
+      set(path "${spelled}")
+      if(CMAKE_MATCH_1 STREQUAL "\"" AND EXISTS "${here}/${spelled}" AND NOT IS_DIRECTORY "${here}/${spelled}")
+        get_filename_component(path "${here}/${spelled}" ABSOLUTE)
+        file(RELATIVE_PATH path ${SOURCE} "${path}")
+      endif()
+      list(APPEND found "${name}|${spelled}|${path}")
     endforeach()
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# From an item of includes_below: file, header and whether the header is
-# a window header (window).
+# From an item of includes_below: file, header (as spelled, with the path
+# it reaches where that differs), path and whether the path is a window
+# header (window).
 macro(take item)
   string(REPLACE "|" ";" pair "${item}")
   list(GET pair 0 file)
   list(GET pair 1 header)
-  string(FIND "${header}" "${window_prefix}" at)
+  list(GET pair 2 path)
+  if(NOT path STREQUAL header)
+    set(header "${header} (${path})")
+  endif()
+  string(FIND "${path}" "${window_prefix}" at)
   if(at EQUAL 0)
     set(window TRUE)
   else()
@@ -95,7 +114,7 @@ foreach(family ${families})
         fail("${file} includes ${header}: an object family draws through the drawing context and includes no window header")
       endif()
     endif()
-    string(REGEX MATCH "^objects/([^/]+)/" matched "${header}")
+    string(REGEX MATCH "^objects/([^/]+)/" matched "${path}")
     set(to "${CMAKE_MATCH_1}")
     if(matched AND NOT to STREQUAL family AND to IN_LIST families)
       list(APPEND targets_${family} ${to})

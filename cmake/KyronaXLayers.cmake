@@ -25,7 +25,15 @@ endfunction()
 #   compile settings of each layer's own sources (from the build's
 #   compile_commands.json), a header of every layer that it does not link,
 #   directly or through others, must not be found, and a header of its own
-#   must compile. Within the objects layer, whose families see one another,
+#   must compile; and every include of each layer's headers and sources,
+#   resolved as the compiler resolves it (beside the including file first),
+#   must reach a file of the layer or of a layer below it
+#   (LayerIncludes.TheLayerCheckNamesEachFault runs that check on small
+#   builds of its own). LayerSymbols.NoArchiveNeedsASymbolOnlyALayerAboveDefines
+#   reads the built archives with nm (CheckLayerSymbols.cmake): no symbol a
+#   layer's archive needs is defined only by archives of layers it does not
+#   build on; LayerSymbols.TheSymbolCheckNamesEachFault runs it on archives
+#   of its own. Within the objects layer, whose families see one another,
 #   LayerIncludes.FamiliesAndFeedsIncludeNoWindowHeaderAndNoCircle reads the
 #   includes of the families and the feeds (CheckFamilyIncludes.cmake): no
 #   window header but in objects/tools and in the families named above,
@@ -55,6 +63,34 @@ function(kyronax_add_layer_check)
             -DPROBES=${CMAKE_BINARY_DIR}/layer-probes
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake)
   set_tests_properties(LayerIncludes.UpwardIncludesFailToCompile PROPERTIES TIMEOUT 300)
+
+  add_test(NAME LayerIncludes.TheLayerCheckNamesEachFault
+    COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
+            -DCXX=${CMAKE_CXX_COMPILER} -DTREES=${CMAKE_BINARY_DIR}/layer-check-trees
+            -P ${CMAKE_SOURCE_DIR}/cmake/tests/CheckLayerIncludesTest.cmake)
+
+  # The archive of each layer, for the symbol check: <target>|<archive>.
+  set(archives "")
+  foreach(layer ${layers})
+    string(REGEX REPLACE "\\|.*" "" target "${layer}")
+    string(APPEND archives "${target}|$<TARGET_FILE:${target}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer-archives.txt CONTENT "${archives}")
+  find_program(KYRONAX_CXXFILT NAMES c++filt)
+  mark_as_advanced(KYRONAX_CXXFILT)
+  set(cxxfilt "")
+  if(KYRONAX_CXXFILT)
+    set(cxxfilt -DCXXFILT=${KYRONAX_CXXFILT})
+  endif()
+  add_test(NAME LayerSymbols.NoArchiveNeedsASymbolOnlyALayerAboveDefines
+    COMMAND ${CMAKE_COMMAND} -DLAYERS=${CMAKE_BINARY_DIR}/layers.txt -DARCHIVES=${CMAKE_BINARY_DIR}/layer-archives.txt
+            -DNM=${CMAKE_NM} ${cxxfilt}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayerSymbols.cmake)
+  add_test(NAME LayerSymbols.TheSymbolCheckNamesEachFault
+    COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_SOURCE_DIR}/cmake/CheckLayerSymbols.cmake
+            -DCXX=${CMAKE_CXX_COMPILER} -DAR=${CMAKE_AR} -DNM=${CMAKE_NM} ${cxxfilt}
+            -DTREES=${CMAKE_BINARY_DIR}/symbol-check-trees
+            -P ${CMAKE_SOURCE_DIR}/cmake/tests/CheckLayerSymbolsTest.cmake)
 
   get_property(families GLOBAL PROPERTY KYRONAX_FAMILY_WINDOW_HEADERS)
   list(JOIN families "," families)

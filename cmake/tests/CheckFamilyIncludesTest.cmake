@@ -6,7 +6,7 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-set(failures 0)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckCases.cmake)
 
 # A tree in which nothing is at fault: family b may include window
 # headers and does, the window tools do, and a family's tests and the
@@ -28,26 +28,9 @@ endfunction()
 # outcome is "passes" or "fails", and every further argument a text the
 # messages must hold (with blanks for line breaks).
 function(expect name allowed outcome)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${TREES}/${name} -DWINDOW_FAMILIES=${allowed} -P ${CHECK}
-    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  string(REGEX REPLACE "[ \t\n]+" " " flat "${out}")
-  set(wrong "")
-  if(outcome STREQUAL "passes" AND NOT code EQUAL 0)
-    set(wrong "it failed")
-  elseif(outcome STREQUAL "fails" AND code EQUAL 0)
-    set(wrong "it passed")
-  endif()
-  foreach(text ${ARGN})
-    string(FIND "${flat}" "${text}" at)
-    if(at EQUAL -1)
-      string(APPEND wrong "; no \"${text}\"")
-    endif()
-  endforeach()
-  if(NOT wrong STREQUAL "")
-    message(SEND_ERROR "${name}: ${wrong}:\n${out}")
-    math(EXPR n "${failures} + 1")
-    set(failures ${n} PARENT_SCOPE)
-  endif()
+  expect_run(${name} ${outcome}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${TREES}/${name} -DWINDOW_FAMILIES=${allowed} -P ${CHECK}
+    TEXTS ${ARGN})
 endfunction()
 
 tree(clean)
@@ -65,6 +48,20 @@ expect(listed-without-window "b,a" fails
 tree(listed-unknown)
 expect(listed-unknown "b,c" fails "c, on the list of families allowed window headers")
 
+# Spelled from the file's own folder, a window header is still one, and
+# so is a header of another family.
+tree(window-by-relative-path)
+file(WRITE ${TREES}/window-by-relative-path/engine/window/Window3D.h "class Window3D;\n")
+file(WRITE ${TREES}/window-by-relative-path/objects/a/A.cpp "#include \"../../engine/window/Window3D.h\"\n")
+expect(window-by-relative-path b fails
+  "objects/a/A.cpp includes ../../engine/window/Window3D.h (engine/window/Window3D.h): an object family draws")
+
+tree(circle-by-relative-path)
+file(WRITE ${TREES}/circle-by-relative-path/objects/a/A.cpp "#include \"../b/B.h\"\n")
+expect(circle-by-relative-path b fails
+  "include one another in a circle, a -> b -> a"
+  "a -> b: objects/a/A.cpp includes ../b/B.h (objects/b/B.h)")
+
 tree(window-in-feeds)
 file(WRITE ${TREES}/window-in-feeds/feeds/Ais.cpp "#include \"feeds/Ais.h\"\n#  include <engine/window/TimeControl.h>\n")
 expect(window-in-feeds b fails
@@ -80,6 +77,4 @@ expect(circle b fails
   "c -> b: objects/c/C.h includes objects/b/B.h"
   "b -> a: objects/b/B.h includes objects/a/A.h")
 
-if(failures GREATER 0)
-  message(FATAL_ERROR "the family include check went wrong in ${failures} of its cases")
-endif()
+cases_done("the family include check")

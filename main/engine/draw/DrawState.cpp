@@ -30,6 +30,57 @@ GLenum bindingOf(GLenum target)
     }
 }
 
+// Whether the item is one of each texture unit's own.
+bool ofATextureUnit(DrawState::Item item, GLenum key)
+{
+    using Item = DrawState::Item;
+    switch (item) {
+    case Item::Mode:
+        switch (key) {
+        case GL_TEXTURE_1D:
+        case GL_TEXTURE_2D:
+        case GL_TEXTURE_3D:
+        case GL_TEXTURE_CUBE_MAP:
+        case GL_TEXTURE_GEN_S:
+        case GL_TEXTURE_GEN_T:
+        case GL_TEXTURE_GEN_R:
+        case GL_TEXTURE_GEN_Q:
+            return true;
+        default:
+            return false;
+        }
+    case Item::Texture:
+    case Item::TextureEnv:
+    case Item::TextureGen:
+    case Item::TextureMatrix:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Makes the unit active for the time it lasts.
+class OnUnit {
+public:
+    explicit OnUnit(GLenum unit) : active(unit ? static_cast<GLenum>(integer(GL_ACTIVE_TEXTURE)) : 0)
+    {
+        if (unit && unit != active) {
+            glActiveTexture(unit);
+            switched = true;
+        }
+    }
+    ~OnUnit()
+    {
+        if (switched) glActiveTexture(active);
+    }
+    OnUnit(const OnUnit&) = delete;
+    OnUnit& operator=(const OnUnit&) = delete;
+
+private:
+    GLenum active;
+    bool switched = false;
+};
+
 } // namespace
 
 DrawState& DrawState::unattached()
@@ -40,7 +91,8 @@ DrawState& DrawState::unattached()
 
 DrawState::Saved DrawState::read(Item item, GLenum key)
 {
-    Saved s{item, key, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    const GLenum unit = ofATextureUnit(item, key) ? static_cast<GLenum>(integer(GL_ACTIVE_TEXTURE)) : 0;
+    Saved s{item, key, unit, {0, 0, 0, 0}, {0, 0, 0, 0}};
     GLint* i = s.ints;
     GLfloat* f = s.floats;
     switch (item) {
@@ -96,8 +148,17 @@ DrawState::Saved DrawState::read(Item item, GLenum key)
     case Item::Texture:
         i[0] = integer(bindingOf(key));
         break;
-    case Item::TextureEnvMode:
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, i);
+    case Item::TextureEnv:
+        glGetTexEnviv(GL_TEXTURE_ENV, key, i);
+        break;
+    case Item::TextureGen:
+        glGetTexGeniv(key, GL_TEXTURE_GEN_MODE, i);
+        glGetTexGenfv(key, GL_OBJECT_PLANE, f);
+        break;
+    case Item::TextureMatrix:
+        break;
+    case Item::ActiveTexture:
+        i[0] = integer(GL_ACTIVE_TEXTURE);
         break;
     case Item::Colour:
         glGetFloatv(GL_CURRENT_COLOR, f);
@@ -131,6 +192,7 @@ void DrawState::apply(const Saved& value)
 {
     const GLint* i = value.ints;
     const GLfloat* f = value.floats;
+    const OnUnit unit(value.unit);
     switch (value.item) {
     case Item::Mode:
         if (i[0])
@@ -183,8 +245,22 @@ void DrawState::apply(const Saved& value)
     case Item::Texture:
         glBindTexture(value.key, static_cast<GLuint>(i[0]));
         break;
-    case Item::TextureEnvMode:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, i[0]);
+    case Item::TextureEnv:
+        glTexEnvi(GL_TEXTURE_ENV, value.key, i[0]);
+        break;
+    case Item::TextureGen:
+        glTexGeni(value.key, GL_TEXTURE_GEN_MODE, i[0]);
+        glTexGenfv(value.key, GL_OBJECT_PLANE, f);
+        break;
+    case Item::TextureMatrix: {
+        const GLint mode = integer(GL_MATRIX_MODE);
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+        glMatrixMode(static_cast<GLenum>(mode));
+        break;
+    }
+    case Item::ActiveTexture:
+        glActiveTexture(static_cast<GLenum>(i[0]));
         break;
     case Item::Material:
         glMaterialfv(static_cast<GLenum>(i[0]), static_cast<GLenum>(i[1]), f);

@@ -3,36 +3,79 @@
 #include "engine/draw/DrawContext.h"
 
 #include <algorithm>
+#include <vector>
 
 using Item = DrawState::Item;
 using Saved = DrawState::Saved;
 
-DrawStateScope::DrawStateScope(DrawState& state) : state_(state), mark_(state.saved.size()) {}
+namespace {
+
+// The guards open now, innermost last; kept to the very end of the
+// process, past the states that end with it.
+std::vector<DrawStateScope*>& openGuards()
+{
+    static std::vector<DrawStateScope*>* const guards = new std::vector<DrawStateScope*>;
+    return *guards;
+}
+
+} // namespace
+
+DrawState& DrawState::current()
+{
+    const std::vector<DrawStateScope*>& guards = openGuards();
+    for (auto g = guards.rbegin(); g != guards.rend(); ++g)
+        if ((*g)->state_) return *(*g)->state_;
+    return unattached();
+}
+
+DrawState::~DrawState()
+{
+    for (DrawStateScope* g : openGuards())
+        if (g->state_ == this) g->state_ = nullptr;
+}
+
+DrawStateScope::DrawStateScope(DrawState& state) : state_(&state), mark_(state.saved.size())
+{
+    openGuards().push_back(this);
+}
 
 DrawStateScope::DrawStateScope(const DrawContext& context) : DrawStateScope(context.state()) {}
 
-DrawStateScope::~DrawStateScope() { restore(); }
+DrawStateScope::~DrawStateScope()
+{
+    restore();
+    std::vector<DrawStateScope*>& guards = openGuards();
+    const auto at = std::find(guards.rbegin(), guards.rend(), this);
+    if (at != guards.rend()) guards.erase(std::next(at).base());
+}
 
 void DrawStateScope::restore()
 {
-    while (state_.saved.size() > mark_) {
-        DrawState::apply(state_.saved.back());
-        state_.saved.pop_back();
+    if (!state_)
+        return;
+    while (state_->saved.size() > mark_) {
+        DrawState::apply(state_->saved.back());
+        state_->saved.pop_back();
     }
 }
 
-bool DrawStateScope::holds(Item item, GLenum key) const
+bool DrawStateScope::holds(const Saved& value) const
 {
-    for (std::size_t i = mark_; i < state_.saved.size(); ++i)
-        if (state_.saved[i].item == item && state_.saved[i].key == key)
+    // A guard whose state has ended keeps nothing.
+    if (!state_)
+        return true;
+    for (std::size_t i = mark_; i < state_->saved.size(); ++i) {
+        const Saved& s = state_->saved[i];
+        if (s.item == value.item && s.key == value.key && s.unit == value.unit)
             return true;
+    }
     return false;
 }
 
 void DrawStateScope::save(const Saved& before)
 {
-    if (!holds(before.item, before.key))
-        state_.saved.push_back(before);
+    if (!holds(before))
+        state_->saved.push_back(before);
 }
 
 void DrawStateScope::set(GLenum mode, bool on)
@@ -49,11 +92,7 @@ void DrawStateScope::set(GLenum mode, bool on)
 
 void DrawStateScope::keep(GLenum mode) { save(DrawState::read(Item::Mode, mode)); }
 
-void DrawStateScope::keep(Item item, GLenum key)
-{
-    if (!holds(item, key))
-        state_.saved.push_back(DrawState::read(item, key));
-}
+void DrawStateScope::keep(Item item, GLenum key) { save(DrawState::read(item, key)); }
 
 void DrawStateScope::blendFunc(GLenum source, GLenum destination)
 {
@@ -178,13 +217,49 @@ void DrawStateScope::bindTexture(GLenum target, GLuint texture)
 
 void DrawStateScope::keepTexture(GLenum target) { save(DrawState::read(Item::Texture, target)); }
 
-void DrawStateScope::textureEnvMode(GLint mode)
+void DrawStateScope::textureEnv(GLenum parameter, GLint value)
 {
-    const Saved s = DrawState::read(Item::TextureEnvMode);
-    if (s.ints[0] == mode)
+    const Saved s = DrawState::read(Item::TextureEnv, parameter);
+    if (s.ints[0] == value)
         return;
     save(s);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+    glTexEnvi(GL_TEXTURE_ENV, parameter, value);
+}
+
+void DrawStateScope::textureGen(GLenum coordinate, GLint mode, const GLdouble* plane)
+{
+    const Saved s = DrawState::read(Item::TextureGen, coordinate);
+    // The plane is held in single precision.
+    bool same = s.ints[0] == mode;
+    for (int i = 0; i < 4; ++i) same = same && s.floats[i] == static_cast<GLfloat>(plane[i]);
+    if (same)
+        return;
+    save(s);
+    glTexGeni(coordinate, GL_TEXTURE_GEN_MODE, mode);
+    glTexGendv(coordinate, GL_OBJECT_PLANE, plane);
+}
+
+void DrawStateScope::pushTextureMatrix(const std::function<void()>& change)
+{
+    if (!state_)
+        return;
+    // Each push is popped: it is never held already.
+    state_->saved.push_back(DrawState::read(Item::TextureMatrix));
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    change();
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
+void DrawStateScope::activeTexture(GLenum unit)
+{
+    const Saved s = DrawState::read(Item::ActiveTexture);
+    if (static_cast<GLenum>(s.ints[0]) == unit)
+        return;
+    save(s);
+    glActiveTexture(unit);
 }
 
 void DrawStateScope::material(GLenum face, GLenum parameter, const GLfloat* values)

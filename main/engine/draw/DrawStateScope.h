@@ -3,6 +3,8 @@
 
 #include "engine/draw/DrawState.h"
 
+#include <functional>
+
 class DrawContext;
 
 /// The OpenGL modes and attributes a drawing changes, changed through this
@@ -25,6 +27,12 @@ class DrawContext;
 /// colour and, while colours are tracked (GL_COLOR_MATERIAL), as the
 /// tracked material too. Not for drawing that is being compiled into a
 /// display list: the values put back are read from the state in force.
+///
+/// What each texture unit has of its own (a texture target's mode, the
+/// texture bound, the texture environment, the coordinates generated, the
+/// texture matrix) is changed on the active unit and put back on that
+/// unit. A guard held past the function that opened it (a texture's, from
+/// its enabling to its disabling) ends before the guards around it do.
 class DrawStateScope {
 public:
     explicit DrawStateScope(DrawState& state);
@@ -69,7 +77,19 @@ public:
     /// use).
     void keepTexture(GLenum target);
     /// GL_TEXTURE_ENV_MODE of the texture environment.
-    void textureEnvMode(GLint mode);
+    void textureEnvMode(GLint mode) { textureEnv(GL_TEXTURE_ENV_MODE, mode); }
+    /// A parameter of the texture environment (GL_TEXTURE_ENV_MODE,
+    /// GL_COMBINE_RGB, GL_SOURCE0_ALPHA, ...).
+    void textureEnv(GLenum parameter, GLint value);
+    /// How coordinate (GL_S, GL_T, ...) is generated: its mode and its
+    /// object plane (switched on with enable(GL_TEXTURE_GEN_S) and the like).
+    void textureGen(GLenum coordinate, GLint mode, const GLdouble* plane);
+    /// Pushes the texture matrix, changes it by `change` (run with the
+    /// texture matrix selected; the matrix mode then is as it was) and pops
+    /// it at the end.
+    void pushTextureMatrix(const std::function<void()>& change);
+    /// Makes the texture unit (GL_TEXTURE0, ...) the active one.
+    void activeTexture(GLenum unit);
     /// A material parameter of one face (GL_FRONT or GL_BACK; glMaterialfv
     /// with GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR or GL_EMISSION).
     void material(GLenum face, GLenum parameter, const GLfloat* values);
@@ -94,11 +114,15 @@ public:
     void restore();
 
 private:
-    /// Whether the guard already holds the value from before it changed it.
-    bool holds(DrawState::Item item, GLenum key) const;
+    /// Whether the guard already holds the value from before it changed it
+    /// (the item, of the same key and unit).
+    bool holds(const DrawState::Saved& value) const;
     void save(const DrawState::Saved& before);
 
-    DrawState& state_;
+    friend class DrawState;
+
+    /// Null once the state has ended (a guard held past its window).
+    DrawState* state_;
     std::size_t mark_;
 };
 

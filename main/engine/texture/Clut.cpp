@@ -77,7 +77,7 @@ std::string valueText(double v)
 
 Clut::Clut()
     : head(nullptr), minheight(0), maxheight(0), heightRange(0), texScale(1.0), texOffset(0.0),
-      extentChanged(false), useBaseColor(false), baseColor{1, 1, 1, 1}, matrixPushed(false), blendWasOn(true),
+      extentChanged(false), useBaseColor(false), baseColor{1, 1, 1, 1},
       pixelsVersion(0)
 {
     kind = 0;
@@ -395,81 +395,54 @@ void Clut::Build()
 
 bool Clut::Enable(const double* position)
 {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, transparentBlendThreshold);
-    blendWasOn = glIsEnabled(GL_BLEND) == GL_TRUE;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_1D);
+    DrawStateScope& state = applying();
+    state.textureEnvMode(static_cast<GLint>(envMode));
+    seeThrough(state);
+    state.enable(GL_TEXTURE_GEN_S);
+    state.enable(GL_TEXTURE_1D);
+    // The build binds the table's texture.
+    state.keepTexture(GL_TEXTURE_1D);
     if (!built)
         Build();
     else
         uploadHere();
-    static const GLfloat plane[4] = {0, 0, 1, 0};
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGenfv(GL_S, GL_OBJECT_PLANE, plane);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glScaled(texScale, 1, 1);
-    glTranslated(texOffset + (position ? position[2] : 0.0), 0, 0);
-    glMatrixMode(GL_MODELVIEW);
-    matrixPushed = true;
-    if (useBaseColor) glColor4fv(baseColor);
+    static const GLdouble plane[4] = {0, 0, 1, 0};
+    state.textureGen(GL_S, GL_OBJECT_LINEAR, plane);
+    state.pushTextureMatrix([&] {
+        glLoadIdentity();
+        glScaled(texScale, 1, 1);
+        glTranslated(texOffset + (position ? position[2] : 0.0), 0, 0);
+    });
+    if (useBaseColor) state.colour(baseColor[0], baseColor[1], baseColor[2], baseColor[3]);
     return true;
 }
 
 bool Clut::Enable()
 {
+    DrawStateScope& state = applying();
+    state.keepTexture(GL_TEXTURE_1D);
     if (!built)
         Build();
     else
         uploadHere();
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, transparentBlendThreshold);
-    blendWasOn = glIsEnabled(GL_BLEND) == GL_TRUE;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    if (useBaseColor) glColor4fv(baseColor);
+    seeThrough(state);
+    state.enable(GL_TEXTURE_1D);
+    state.disable(GL_TEXTURE_GEN_S);
+    state.textureEnvMode(static_cast<GLint>(envMode));
+    if (useBaseColor) state.colour(baseColor[0], baseColor[1], baseColor[2], baseColor[3]);
     return true;
 }
 
-void Clut::Disable()
-{
-    glDisable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, 0);
-    glDisable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_ALWAYS, 0);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    if (!blendWasOn) glDisable(GL_BLEND);
-    blendWasOn = true;
-    glDisable(GL_TEXTURE_GEN_S);
-    // Only the form with a position pushed a texture matrix.
-    if (matrixPushed) {
-        glMatrixMode(GL_TEXTURE);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        matrixPushed = false;
-    }
-    if (useBaseColor) glColor4f(1, 1, 1, 1);
-}
+void Clut::Disable() { endApplying(); }
 
 void Clut::SetHeight(double h) { glTexCoord1d((h + texOffset) * texScale); }
 
 void Clut::beginTextureOffset(float, float, float c, float d)
 {
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glTranslatef(c, 0, 0);
-    glScalef(d, 1, 1);
-    glMatrixMode(static_cast<GLenum>(mode));
+    offsetting().pushTextureMatrix([&] {
+        glTranslatef(c, 0, 0);
+        glScalef(d, 1, 1);
+    });
 }
 
 const unsigned char* Clut::GetColorAtValue(float value)

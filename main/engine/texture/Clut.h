@@ -105,9 +105,6 @@ private:
     bool extentChanged;
     bool useBaseColor;
     float baseColor[4];
-    bool matrixPushed;
-    // Whether blending was on before the table was enabled.
-    bool blendWasOn;
     /// The pixel buffer's version, and each context's texture and the
     /// version it holds.
     unsigned pixelsVersion;

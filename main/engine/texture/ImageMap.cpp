@@ -283,36 +283,23 @@ bool haveContext()
 // the mask of its extent, and the ground shown around it.
 const GLenum pictureUnit = GL_TEXTURE0, maskUnit = GL_TEXTURE1, groundUnit = GL_TEXTURE2;
 
-// Runs `change` with the texture unit active and the texture matrix
-// selected; the active unit and the matrix mode stay as they were.
-void onTextureUnit(GLenum unit, const std::function<void()>& change)
-{
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glActiveTexture(unit);
-    glMatrixMode(GL_TEXTURE);
-    change();
-    glActiveTexture(pictureUnit);
-    glMatrixMode(static_cast<GLenum>(mode));
-}
-
 // The combiner of the active unit: colour and alpha alike, `function` of
 // the sources (and operands: the colour's own, or its alpha).
-void combine(GLenum function, std::initializer_list<std::pair<GLenum, GLenum>> sources)
+void combine(DrawStateScope& state, GLenum function, std::initializer_list<std::pair<GLenum, GLenum>> sources)
 {
     static const GLenum rgbSource[] = {GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB};
     static const GLenum rgbOperand[] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
     static const GLenum alphaSource[] = {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA};
     static const GLenum alphaOperand[] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(function));
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(function));
+    state.textureEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    state.textureEnv(GL_COMBINE_RGB, static_cast<GLint>(function));
+    state.textureEnv(GL_COMBINE_ALPHA, static_cast<GLint>(function));
     int i = 0;
     for (const auto& source : sources) {
-        glTexEnvi(GL_TEXTURE_ENV, rgbSource[i], static_cast<GLint>(source.first));
-        glTexEnvi(GL_TEXTURE_ENV, rgbOperand[i], static_cast<GLint>(source.second));
-        glTexEnvi(GL_TEXTURE_ENV, alphaSource[i], static_cast<GLint>(source.first));
-        glTexEnvi(GL_TEXTURE_ENV, alphaOperand[i], GL_SRC_ALPHA);
+        state.textureEnv(rgbSource[i], static_cast<GLint>(source.first));
+        state.textureEnv(rgbOperand[i], static_cast<GLint>(source.second));
+        state.textureEnv(alphaSource[i], static_cast<GLint>(source.first));
+        state.textureEnv(alphaOperand[i], GL_SRC_ALPHA);
         ++i;
     }
 }
@@ -1445,40 +1432,36 @@ bool ImageMap::Enable(const double* position)
 {
     if (!imageIsReady(true))
         return false;
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, transparentBlendThreshold);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
+    DrawStateScope& state = applying();
+    seeThrough(state);
+    state.enable(GL_TEXTURE_2D);
+    state.keepTexture(GL_TEXTURE_2D);
     Bind();
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
+    state.enable(GL_TEXTURE_GEN_S);
+    state.enable(GL_TEXTURE_GEN_T);
     checkMake();
     if (!built)
         Build();
     const GLdouble s[4] = {1.0 / repeatX, 0, 0, 0}, t[4] = {0, 1.0 / repeatY, 0, 0};
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGendv(GL_S, GL_OBJECT_PLANE, s);
-    glTexGendv(GL_T, GL_OBJECT_PLANE, t);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    // The picture's rows lie bottom row first from the south edge; a world
-    // file whose rows run northward, or whose columns run westward, lays
-    // them the other way across the picture's own extent.
-    if (rowsNorthward) {
-        glTranslated(0, extentY / repeatY, 0);
-        glScaled(1, -1, 1);
-    }
-    if (columnsWestward) {
-        glTranslated(extentX / repeatX, 0, 0);
-        glScaled(-1, 1, 1);
-    }
+    state.textureGen(GL_S, GL_OBJECT_LINEAR, s);
+    state.textureGen(GL_T, GL_OBJECT_LINEAR, t);
+    state.textureEnvMode(static_cast<GLint>(envMode));
     const double x = position ? position[0] : 0, y = position ? position[1] : 0;
-    glTranslated((x - originX) / repeatX, (y - originY) / repeatY, 0);
-    glMatrixMode(GL_MODELVIEW);
+    state.pushTextureMatrix([&] {
+        glLoadIdentity();
+        // The picture's rows lie bottom row first from the south edge; a
+        // world file whose rows run northward, or whose columns run
+        // westward, lays them the other way across the picture's own extent.
+        if (rowsNorthward) {
+            glTranslated(0, extentY / repeatY, 0);
+            glScaled(1, -1, 1);
+        }
+        if (columnsWestward) {
+            glTranslated(extentX / repeatX, 0, 0);
+            glScaled(-1, 1, 1);
+        }
+        glTranslated((x - originX) / repeatX, (y - originY) / repeatY, 0);
+    });
     if (!repeatTexture)
         maskOutsidePicture(x, y);
     enabled = true;
@@ -1489,7 +1472,8 @@ void ImageMap::maskOutsidePicture(double x, double y)
 {
     if (!GLEW_VERSION_1_3 || !(extentX > 0) || !(extentY > 0))
         return;
-    glActiveTexture(maskUnit);
+    DrawStateScope& state = applying();
+    state.activeTexture(maskUnit);
     if (!edgeMask) {
         // Three by three texels, opaque only in the middle.
         unsigned char texels[9][4];
@@ -1498,7 +1482,7 @@ void ImageMap::maskOutsidePicture(double x, double y)
             texels[i][3] = i == 4 ? 255 : 0;
         }
         glGenTextures(1, &edgeMask);
-        glBindTexture(GL_TEXTURE_2D, edgeMask);
+        state.bindTexture(GL_TEXTURE_2D, edgeMask);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -1507,36 +1491,33 @@ void ImageMap::maskOutsidePicture(double x, double y)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     } else {
-        glBindTexture(GL_TEXTURE_2D, edgeMask);
+        state.bindTexture(GL_TEXTURE_2D, edgeMask);
     }
-    glEnable(GL_TEXTURE_2D);
+    state.enable(GL_TEXTURE_2D);
     // The picture's extent is the middle texel, a third of the mask. As
     // for the picture, the place of the object is a translation of the
     // texture matrix, so that a glyph's offset moves the mask along.
     const GLdouble s[4] = {1.0 / (3 * extentX), 0, 0, 0};
     const GLdouble t[4] = {0, 1.0 / (3 * extentY), 0, 0};
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGendv(GL_S, GL_OBJECT_PLANE, s);
-    glTexGendv(GL_T, GL_OBJECT_PLANE, t);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
+    state.textureGen(GL_S, GL_OBJECT_LINEAR, s);
+    state.textureGen(GL_T, GL_OBJECT_LINEAR, t);
+    state.enable(GL_TEXTURE_GEN_S);
+    state.enable(GL_TEXTURE_GEN_T);
     // The colour as the picture makes it; its alpha times the mask's.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslated(((x - originX) / extentX + 1) / 3, ((y - originY) / extentY + 1) / 3, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glActiveTexture(pictureUnit);
+    state.textureEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    state.textureEnv(GL_COMBINE_RGB, GL_REPLACE);
+    state.textureEnv(GL_SOURCE0_RGB, GL_PREVIOUS);
+    state.textureEnv(GL_OPERAND0_RGB, GL_SRC_COLOR);
+    state.textureEnv(GL_COMBINE_ALPHA, GL_MODULATE);
+    state.textureEnv(GL_SOURCE0_ALPHA, GL_PREVIOUS);
+    state.textureEnv(GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    state.textureEnv(GL_SOURCE1_ALPHA, GL_TEXTURE);
+    state.textureEnv(GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    state.pushTextureMatrix([&] {
+        glLoadIdentity();
+        glTranslated(((x - originX) / extentX + 1) / 3, ((y - originY) / extentY + 1) / 3, 0);
+    });
+    state.activeTexture(pictureUnit);
     masked = true;
 }
 
@@ -1559,48 +1540,60 @@ void ImageMap::showGround(const double* position, TextureMap& ground)
     if (!(GLEW_VERSION_1_4 || GLEW_ARB_texture_env_crossbar) || units < 3 || envMode != GL_MODULATE ||
         ground.getEnvMode() != GL_MODULATE)
         return;
+    DrawStateScope& state = applying();
     // The ground may set the current colour of its own; the picture's
     // surface keeps the one it was given.
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
-    glActiveTexture(groundUnit);
+    state.activeTexture(groundUnit);
+    // Enabled within this texture's guard, the ground is disabled before
+    // it ends (unmask).
     const bool on = ground.Enable(position);
     glColor4fv(colour);
     if (!on) {
-        glActiveTexture(pictureUnit);
+        ground.Disable();
+        state.activeTexture(pictureUnit);
         return;
     }
+    groundShown = &ground;
     // The picture's unit gives its texel as it is; the mask's takes that
     // inside the extent and the ground's texel outside; the ground's unit
-    // multiplies what was taken by the fragment's colour.
-    combine(GL_MODULATE, {{GL_PREVIOUS, GL_SRC_COLOR}, {GL_PRIMARY_COLOR, GL_SRC_COLOR}});
-    glActiveTexture(maskUnit);
-    combine(GL_INTERPOLATE, {{GL_PREVIOUS, GL_SRC_COLOR}, {groundUnit, GL_SRC_COLOR}, {GL_TEXTURE, GL_SRC_ALPHA}});
-    glActiveTexture(pictureUnit);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    groundShown = &ground;
+    // multiplies what was taken by the fragment's colour. (Changed through
+    // this texture's guard while the ground's is open, they come back as
+    // the ground's guard ends.)
+    combine(state, GL_MODULATE, {{GL_PREVIOUS, GL_SRC_COLOR}, {GL_PRIMARY_COLOR, GL_SRC_COLOR}});
+    state.activeTexture(maskUnit);
+    combine(state, GL_INTERPOLATE, {{GL_PREVIOUS, GL_SRC_COLOR}, {groundUnit, GL_SRC_COLOR}, {GL_TEXTURE, GL_SRC_ALPHA}});
+    state.activeTexture(pictureUnit);
+    state.textureEnvMode(GL_REPLACE);
 }
 
 void ImageMap::beginTextureOffset(float x, float y, float z, float scale)
 {
     TextureMap::beginTextureOffset(x, y, z, scale);
-    if (masked)
-        onTextureUnit(maskUnit, [&] {
-            glPushMatrix();
+    DrawStateScope& state = offsetting();
+    if (masked) {
+        state.activeTexture(maskUnit);
+        state.pushTextureMatrix([&] {
             glTranslated(x / (3.0 * extentX), y / (3.0 * extentY), 0);
             glScalef(scale, scale, scale);
         });
-    if (groundShown)
-        onTextureUnit(groundUnit, [&] { groundShown->beginTextureOffset(x, y, z, scale); });
+        state.activeTexture(pictureUnit);
+    }
+    if (groundShown) {
+        // The ground's own offset guard opens inside this one and ends
+        // before it (endTextureOffset).
+        state.activeTexture(groundUnit);
+        groundShown->beginTextureOffset(x, y, z, scale);
+        state.activeTexture(pictureUnit);
+    }
 }
 
 void ImageMap::endTextureOffset()
 {
-    TextureMap::endTextureOffset();
-    if (masked)
-        onTextureUnit(maskUnit, [] { glPopMatrix(); });
     if (groundShown)
-        onTextureUnit(groundUnit, [this] { groundShown->endTextureOffset(); });
+        groundShown->endTextureOffset();
+    TextureMap::endTextureOffset();
 }
 
 void ImageMap::unmask()
@@ -1608,26 +1601,14 @@ void ImageMap::unmask()
     if (!masked)
         return;
     if (groundShown) {
+        // The ground's guard puts its unit back; the surface keeps its
+        // colour.
         GLfloat colour[4];
         glGetFloatv(GL_CURRENT_COLOR, colour);
-        glActiveTexture(groundUnit);
         groundShown->Disable();
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glColor4fv(colour);
-        glActiveTexture(pictureUnit);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
         groundShown = nullptr;
     }
-    glActiveTexture(maskUnit);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(pictureUnit);
     masked = false;
 }
 
@@ -1635,23 +1616,21 @@ bool ImageMap::Enable()
 {
     if (!imageIsReady(true))
         return false;
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, transparentBlendThreshold);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    DrawStateScope& state = applying();
+    seeThrough(state);
+    state.enable(GL_TEXTURE_2D);
+    state.disable(GL_TEXTURE_GEN_S);
+    state.disable(GL_TEXTURE_GEN_T);
+    state.keepTexture(GL_TEXTURE_2D);
     Bind();
     if (!built)
         Build();
     checkMake();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glScalef(sScale, tScale, 1);
-    glMatrixMode(GL_MODELVIEW);
+    state.textureEnvMode(static_cast<GLint>(envMode));
+    state.pushTextureMatrix([&] {
+        glLoadIdentity();
+        glScalef(sScale, tScale, 1);
+    });
     enabled = true;
     return true;
 }
@@ -1660,14 +1639,8 @@ void ImageMap::Disable()
 {
     if (!enabled)
         return;
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_ALWAYS, 0);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
     unmask();
+    endApplying();
     useCacheMeasure();
     enabled = false;
 }
@@ -1676,15 +1649,16 @@ void ImageMap::Draw(bool textured)
 {
     if (!imageIsReady(true))
         return;
+    DrawStateScope state(DrawState::current());
     if (textured) {
         float sx = 1, sy = 1;
         if (width > height)
             sy = static_cast<float>(height) / width;
         else if (height > width)
             sx = static_cast<float>(width) / height;
+        state.colour(1, 1, 1, 1);
         if (!Enable())
             return;
-        glColor4f(1, 1, 1, 1);
         glBegin(GL_QUADS);
         glTexCoord2f(0, 0);
         glVertex2f(0, 0);
@@ -1698,15 +1672,9 @@ void ImageMap::Draw(bool textured)
         Disable();
         return;
     }
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, transparentBlendThreshold);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    seeThrough(state);
     if (image)
         glDrawPixels(width, height, GL_RGBA, pixelType(), image);
-    glDisable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_ALWAYS, 0);
-    glBlendFunc(GL_ONE, GL_ZERO);
     useCacheMeasure();
 }
 

@@ -10,7 +10,7 @@
 
 ProceduralTexture::ProceduralTexture(bool bySmallerSide, int filter, int textureKind, const char* type,
                                      const char* const* keywords)
-    : background{0, 0, 0, 0}, proxyBySmallerSide(bySmallerSide), magnification(filter), matrixPushed(false)
+    : background{0, 0, 0, 0}, proxyBySmallerSide(bySmallerSide), magnification(filter)
 {
     kind = textureKind;
     SetTypeAndVersion(type, 1, 0);
@@ -111,43 +111,40 @@ void ProceduralTexture::Build()
 
 bool ProceduralTexture::Enable(const double* p)
 {
+    DrawStateScope& state = applying();
+    // The build binds the texture it makes.
+    state.keepTexture(GL_TEXTURE_2D);
     if (!built)
         Build();
-    if (!image)
+    if (!image) {
+        endApplying();
         return false;
+    }
     const double origin[3] = {0, 0, 0};
-    TextureDescription::enableWorldFixed(textureName, p ? p : origin, repeatX, repeatY, envMode, transparent());
-    matrixPushed = true;
+    TextureDescription::enableWorldFixed(state, textureName, p ? p : origin, repeatX, repeatY, envMode, transparent());
     return true;
 }
 
 bool ProceduralTexture::Enable()
 {
+    DrawStateScope& state = applying();
+    state.keepTexture(GL_TEXTURE_2D);
     if (!built)
         Build();
-    if (!image)
+    if (!image) {
+        endApplying();
         return false;
-    if (transparent()) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, transparentBlendThreshold);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
-    matrixPushed = false;
+    if (transparent()) {
+        seeThrough(state);
+    }
+    state.textureEnvMode(static_cast<GLint>(envMode));
+    state.enable(GL_TEXTURE_2D);
+    state.bindTexture(GL_TEXTURE_2D, textureName);
     return true;
 }
 
-void ProceduralTexture::Disable()
-{
-    if (!image)
-        return;
-    // Only what the enable with a position pushed is popped.
-    TextureDescription::disable(transparent(), matrixPushed);
-    matrixPushed = false;
-}
+void ProceduralTexture::Disable() { endApplying(); }
 
 void ProceduralTexture::initFrom(const char* defaultName, const char* fallbackMessage)
 {

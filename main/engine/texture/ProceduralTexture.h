@@ -77,7 +77,6 @@ protected:
 private:
     bool proxyBySmallerSide;
     int magnification;
-    bool matrixPushed;
 };
 
 #endif

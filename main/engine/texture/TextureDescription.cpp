@@ -1,5 +1,6 @@
 #include "engine/texture/TextureDescription.h"
 
+#include "engine/draw/DrawStateScope.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/CLocale.h"
 
@@ -70,50 +71,27 @@ void upload(unsigned& name, const unsigned char* image, int w, int h, int magnif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
 }
 
-void enableWorldFixed(unsigned name, const double* position, float repeatX, float repeatY, unsigned envMode,
-                      bool transparent)
+void enableWorldFixed(DrawStateScope& state, unsigned name, const double* position, float repeatX, float repeatY,
+                      unsigned envMode, bool transparent)
 {
     if (transparent) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, TextureMap::transparentBlendThreshold);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        TextureMap::seeThrough(state);
     }
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, name);
+    state.enable(GL_TEXTURE_GEN_S);
+    state.enable(GL_TEXTURE_GEN_T);
+    state.enable(GL_TEXTURE_2D);
+    state.bindTexture(GL_TEXTURE_2D, name);
     const GLdouble s[4] = {1.0 / repeatX, 0, 0, 0}, t[4] = {0, 1.0 / repeatY, 0, 0};
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGendv(GL_S, GL_OBJECT_PLANE, s);
-    glTexGendv(GL_T, GL_OBJECT_PLANE, t);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    // Only the fraction of a tile: large coordinates keep their precision.
-    const double fx = position[0] / repeatX - std::trunc(position[0] / repeatX);
-    const double fy = position[1] / repeatY - std::trunc(position[1] / repeatY);
-    glTranslated(fx, fy, 0);
-    glMatrixMode(GL_MODELVIEW);
-}
-
-void disable(bool transparent, bool popMatrix)
-{
-    if (transparent) {
-        glDisable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_ALWAYS, 0);
-        glBlendFunc(GL_ONE, GL_ZERO);
-    }
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_2D);
-    if (popMatrix) {
-        glMatrixMode(GL_TEXTURE);
-        glPopMatrix();
-    }
-    glMatrixMode(GL_MODELVIEW);
+    state.textureGen(GL_S, GL_OBJECT_LINEAR, s);
+    state.textureGen(GL_T, GL_OBJECT_LINEAR, t);
+    state.textureEnvMode(static_cast<GLint>(envMode));
+    state.pushTextureMatrix([&] {
+        glLoadIdentity();
+        // Only the fraction of a tile: large coordinates keep their precision.
+        const double fx = position[0] / repeatX - std::trunc(position[0] / repeatX);
+        const double fy = position[1] / repeatY - std::trunc(position[1] / repeatY);
+        glTranslated(fx, fy, 0);
+    });
 }
 
 } // namespace TextureDescription

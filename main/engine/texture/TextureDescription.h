@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+class DrawStateScope;
+
 /// What the procedural textures (grid and lattice) share: colour values of
 /// their description files, the mipmapped upload and the world-fixed
 /// coordinate generation.
@@ -22,14 +24,11 @@ void readColor(char** fields, int count, int first, unsigned char (&color)[4]);
 void acceptedSize(int& w, int& h, bool bySmallerSide);
 /// Uploads the RGBA bytes as a repeating, mipmapped texture.
 void upload(unsigned& name, const unsigned char* image, int w, int h, int magnification);
-/// Enables the texture with s and t from world x and y divided by the
-/// repeats, shifted by the origin's fraction of a tile; pushes the texture
-/// matrix.
-void enableWorldFixed(unsigned name, const double* position, float repeatX, float repeatY, unsigned envMode,
-                      bool transparent);
-/// Turns off what the enables turned on; pops the texture matrix when one
-/// was pushed.
-void disable(bool transparent, bool popMatrix);
+/// Enables the texture, through the guard, with s and t from world x and y
+/// divided by the repeats, shifted by the origin's fraction of a tile by
+/// the texture matrix.
+void enableWorldFixed(DrawStateScope& state, unsigned name, const double* position, float repeatX, float repeatY,
+                      unsigned envMode, bool transparent);
 
 } // namespace TextureDescription
 

@@ -51,23 +51,37 @@ void TextureMap::SetHeight(double) {}
 
 void TextureMap::beginTextureOffset(float x, float y, float z, float scale)
 {
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glTranslatef(x / repeatX, y / repeatY, z);
-    glScalef(scale, scale, scale);
-    glMatrixMode(static_cast<GLenum>(mode));
+    offsetting().pushTextureMatrix([&] {
+        glTranslatef(x / repeatX, y / repeatY, z);
+        glScalef(scale, scale, scale);
+    });
 }
 
-void TextureMap::endTextureOffset()
+void TextureMap::endTextureOffset() { endOffsetting(); }
+
+void TextureMap::seeThrough(DrawStateScope& state)
 {
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(static_cast<GLenum>(mode));
+    state.enable(GL_ALPHA_TEST);
+    state.alphaFunc(GL_GREATER, transparentBlendThreshold);
+    state.enable(GL_BLEND);
+    state.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
+
+DrawStateScope& TextureMap::applying()
+{
+    if (!applied) applied.emplace(DrawState::current());
+    return *applied;
+}
+
+void TextureMap::endApplying() { applied.reset(); }
+
+DrawStateScope& TextureMap::offsetting()
+{
+    if (!offset) offset.emplace(DrawState::current());
+    return *offset;
+}
+
+void TextureMap::endOffsetting() { offset.reset(); }
 
 int TextureMap::Reload()
 {

@@ -1,11 +1,13 @@
 #ifndef KYRX_ENGINE_TEXTUREMAP_H
 #define KYRX_ENGINE_TEXTUREMAP_H
 
+#include "engine/draw/DrawStateScope.h"
 #include "utilities/Persistence.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <optional>
 #include <string>
 
 class Tarn;
@@ -15,7 +17,11 @@ struct Tcl_Interp;
 /// 0), grid (1), geo-referenced image or image stack (2) and lattice (3).
 /// A texture is named and loaded through its Persistence part, built into an
 /// OpenGL texture on first use (Enable or EnsureBuilt) and bracketed by
-/// Enable and Disable around the geometry that uses it.
+/// Enable and Disable around the geometry that uses it. What an enabling
+/// changes of the drawing state goes through a guard of the texture's own,
+/// opened on the state of the innermost guard of the drawing (the object's),
+/// and Disable puts it all back as the enabling found it; so does
+/// endTextureOffset for beginTextureOffset.
 class TextureMap : public virtual Persistence {
 public:
     enum ColorFormat { RGBA16 = 0,
@@ -91,8 +97,20 @@ public:
     /// sceneChanged so that every window redraws.
     static void setTransparentBlendThreshold(float threshold);
     static float& transparentBlendThreshold;
+    /// How a texture with see-through texels is drawn: those at or below
+    /// the threshold not at all, the others blended by their alpha.
+    static void seeThrough(DrawStateScope& state);
 
 protected:
+    /// The guard of the texture's changes from its enabling to its
+    /// disabling, opened by the first call after the last endApplying.
+    DrawStateScope& applying();
+    /// Puts back what the texture changed through applying().
+    void endApplying();
+    /// The same for an offset, from beginTextureOffset to endTextureOffset.
+    DrawStateScope& offsetting();
+    void endOffsetting();
+
     int kind;
     int built;
     unsigned textureName;
@@ -111,6 +129,10 @@ protected:
     float tScale;
     unsigned internalFormat;
     int colorFormat;
+
+private:
+    std::optional<DrawStateScope> applied;
+    std::optional<DrawStateScope> offset;
 };
 
 /// A new, empty texture of the kind named by the file's extension (compared

@@ -132,7 +132,10 @@ void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
     drawnMode = -2;
     drawnLabel = false;
     const float d = S57::dimFactor();
-    glColor3f(colour[0] * d, colour[1] * d, colour[2] * d);
+    // Drawn by its layer or on its own, the buoy leaves the colour and the
+    // lighting as it found them.
+    DrawStateScope state(context);
+    state.colour(colour[0] * d, colour[1] * d, colour[2] * d);
     glPushMatrix();
     const kyrx::Point<double> p = GetPosition();
     const kyrx::Point<double> e = context.referencePoint();
@@ -151,13 +154,12 @@ void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
     Glyph* glyph = glyphOf(shape);
     int mode = 0;
     if (marker) {
-        glDisable(GL_LIGHTING);
+        state.disable(GL_LIGHTING);
         const bool hbPick = ObjectViews::installed().interfaceType() == 2 && picking;
         mode = pitch < 25.0f && !hbPick ? 1 : 2;
         glyph->draw(detail, mode);
-        glEnable(GL_LIGHTING);
     } else {
-        glEnable(GL_LIGHTING);
+        state.enable(GL_LIGHTING);
         // The solid glyph's material is its colour, set as such: where the
         // material follows the current colour only the colour would be
         // needed, but not every context keeps that up.
@@ -171,7 +173,7 @@ void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
         glyph->draw(detail, 0);
     }
     drawnMode = mode;
-    glDisable(GL_LIGHTING);
+    state.disable(GL_LIGHTING);
     glBegin(GL_LINES);
     glVertex3f(0.0f, 0.0f, 0.0f);
     glVertex3f(0.0f, 0.0f, static_cast<GLfloat>(-(std::fabs(p[2]) + 10.0)));
@@ -185,7 +187,7 @@ void S57_buoy::DrawLowRes(float detail, const DrawContext& context)
             label = (cx - p[0]) * (cx - p[0]) + (cy - p[1]) * (cy - p[1]) < 900.0 * s * s;
     }
     if (label && context.textPainter()) {
-        glColor4f(d, d, d, 0.7f);
+        state.colour(d, d, d, 0.7f);
         const std::string text = GetLabel();
         const TextPainter* painter = context.textPainter();
         if (mode == 2)

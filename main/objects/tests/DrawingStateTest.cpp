@@ -56,7 +56,7 @@ std::map<std::string, std::string> stateNow(std::string (*errorName)(GLenum))
 {
     std::map<std::string, std::string> state;
     const std::pair<const char*, GLenum> caps[] = {
-        {"lighting", GL_LIGHTING}, {"light 0", GL_LIGHT0}, {"colour material", GL_COLOR_MATERIAL}, {"blend", GL_BLEND}, {"depth test", GL_DEPTH_TEST}, {"normalize", GL_NORMALIZE}, {"1-D texture", GL_TEXTURE_1D}, {"2-D texture", GL_TEXTURE_2D}, {"texture gen s", GL_TEXTURE_GEN_S}, {"texture gen t", GL_TEXTURE_GEN_T}, {"alpha test", GL_ALPHA_TEST}, {"cull face", GL_CULL_FACE}, {"fog", GL_FOG}, {"line smooth", GL_LINE_SMOOTH}, {"point smooth", GL_POINT_SMOOTH}, {"line stipple", GL_LINE_STIPPLE}, {"polygon offset fill", GL_POLYGON_OFFSET_FILL}, {"polygon offset line", GL_POLYGON_OFFSET_LINE}, {"scissor test", GL_SCISSOR_TEST}, {"stencil test", GL_STENCIL_TEST}, {"clip plane 0", GL_CLIP_PLANE0}};
+        {"lighting", GL_LIGHTING}, {"light 0", GL_LIGHT0}, {"colour material", GL_COLOR_MATERIAL}, {"blend", GL_BLEND}, {"depth test", GL_DEPTH_TEST}, {"normalize", GL_NORMALIZE}, {"alpha test", GL_ALPHA_TEST}, {"cull face", GL_CULL_FACE}, {"fog", GL_FOG}, {"line smooth", GL_LINE_SMOOTH}, {"point smooth", GL_POINT_SMOOTH}, {"line stipple", GL_LINE_STIPPLE}, {"polygon offset fill", GL_POLYGON_OFFSET_FILL}, {"polygon offset line", GL_POLYGON_OFFSET_LINE}, {"scissor test", GL_SCISSOR_TEST}, {"stencil test", GL_STENCIL_TEST}, {"clip plane 0", GL_CLIP_PLANE0}};
     for (const auto& c : caps) state[c.first] = glIsEnabled(c.second) ? "on" : "off";
     auto floats = [](const GLfloat* v, int n) {
         std::ostringstream out;
@@ -103,12 +103,44 @@ std::map<std::string, std::string> stateNow(std::string (*errorName)(GLenum))
         state[side + "emission"] = floats(v, 4);
     }
     const std::pair<const char*, GLenum> integers[] = {
-        {"1-D texture bound", GL_TEXTURE_BINDING_1D}, {"2-D texture bound", GL_TEXTURE_BINDING_2D}, {"blend source", GL_BLEND_SRC}, {"blend destination", GL_BLEND_DST}, {"read buffer", GL_READ_BUFFER}};
+        {"blend source", GL_BLEND_SRC}, {"blend destination", GL_BLEND_DST}, {"read buffer", GL_READ_BUFFER}, {"alpha test function", GL_ALPHA_TEST_FUNC}, {"matrix mode", GL_MATRIX_MODE}, {"active texture unit", GL_ACTIVE_TEXTURE}};
     for (const auto& i : integers) {
         GLint n = 0;
         glGetIntegerv(i.second, &n);
         state[i.first] = std::to_string(n);
     }
+    glGetFloatv(GL_ALPHA_TEST_REF, v);
+    state["alpha test reference"] = floats(v, 1);
+    // What the textures set on each unit they use: the picture's, its
+    // mask's and the ground's around it (the first unit's names unmarked).
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (int unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        const std::string on = unit ? "unit " + std::to_string(unit) + " " : "";
+        for (const auto& c : {std::make_pair("1-D texture", GL_TEXTURE_1D), std::make_pair("2-D texture", GL_TEXTURE_2D), std::make_pair("texture gen s", GL_TEXTURE_GEN_S), std::make_pair("texture gen t", GL_TEXTURE_GEN_T)})
+            state[on + c.first] = glIsEnabled(c.second) ? "on" : "off";
+        GLint n = 0;
+        for (const auto& i : {std::make_pair("1-D texture bound", GL_TEXTURE_BINDING_1D), std::make_pair("2-D texture bound", GL_TEXTURE_BINDING_2D)}) {
+            glGetIntegerv(i.second, &n);
+            state[on + i.first] = std::to_string(n);
+        }
+        for (const auto& e : {std::make_pair("texture environment", GL_TEXTURE_ENV_MODE), std::make_pair("colour combiner", GL_COMBINE_RGB), std::make_pair("alpha combiner", GL_COMBINE_ALPHA), std::make_pair("combiner source 1", GL_SOURCE1_RGB)}) {
+            glGetTexEnviv(GL_TEXTURE_ENV, e.second, &n);
+            state[on + e.first] = std::to_string(n);
+        }
+        for (const auto& g : {std::make_pair("s", GL_S), std::make_pair("t", GL_T)}) {
+            glGetTexGeniv(g.second, GL_TEXTURE_GEN_MODE, &n);
+            glGetTexGenfv(g.second, GL_OBJECT_PLANE, v);
+            state[on + "texture gen " + g.first + " plane"] = std::to_string(n) + ": " + floats(v, 4);
+        }
+        GLfloat m[16];
+        glGetFloatv(GL_TEXTURE_MATRIX, m);
+        state[on + "texture matrix"] = floats(m, 16);
+        glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &n);
+        state[on + "texture matrix depth"] = std::to_string(n);
+    }
+    glActiveTexture(static_cast<GLenum>(active));
     return state;
 }
 
@@ -179,6 +211,18 @@ protected:
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_NORMALIZE);
         glReadBuffer(GL_FRONT);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glAlphaFunc(GL_ALWAYS, 0);
+        for (int unit = 2; unit >= 0; --unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+            glMatrixMode(GL_TEXTURE);
+            glLoadIdentity();
+        }
+        glMatrixMode(GL_MODELVIEW);
         takeError();
         GLTest::TearDown();
     }
@@ -212,6 +256,28 @@ protected:
         glPointSize(7);
         // And a normal that no object sends last.
         glNormal3f(0, 0.6f, 0.8f);
+        // A blend function and an alpha test that no texture sets, and on
+        // each texture unit coordinates generated, a texture environment
+        // and a texture matrix that none does either.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glAlphaFunc(GL_NOTEQUAL, 0.125f);
+        const GLfloat s[4] = {0.5f, 0, 0, 0.25f}, t[4] = {0, 0.5f, 0, 0.25f};
+        for (int unit = 2; unit >= 0; --unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+            glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+            glTexGenfv(GL_S, GL_OBJECT_PLANE, s);
+            glTexGenfv(GL_T, GL_OBJECT_PLANE, t);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_ADD_SIGNED);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
+            glMatrixMode(GL_TEXTURE);
+            glLoadIdentity();
+            glScalef(2, 2, 1);
+        }
+        glMatrixMode(GL_MODELVIEW);
     }
 
 public:
@@ -254,7 +320,51 @@ struct Case {
     // The one type the case checks, where it needs other objects beside
     // it (null: every object of the case).
     const char* only = nullptr;
+    // The objects drawn, each on its own as the scene's collection draws
+    // a child (null: those the scene holds).
+    std::function<std::vector<Object*>(ObjectCollection&)> drawn = nullptr;
 };
+
+// The objects of a type below the collection, at any depth.
+std::vector<Object*> inside(ObjectCollection& collection, const std::string& type)
+{
+    std::vector<Object*> found;
+    if (collection.Reset()) return found;
+    std::vector<Object*> children;
+    for (Object* o = collection.GetObjectPtr(); o; o = collection.Next()) children.push_back(o);
+    for (Object* o : children) {
+        if (o->getRegistrationEntry() && o->getRegistrationEntry()->className == type) found.push_back(o);
+        if (auto* c = dynamic_cast<ObjectCollection*>(o)) {
+            const std::vector<Object*> more = inside(*c, type);
+            found.insert(found.end(), more.begin(), more.end());
+        }
+    }
+    return found;
+}
+
+// A cell with a lit can buoy, a light on it, a landmark and what `more`
+// writes.
+std::string harbourCell(DrawingState& t, const std::function<void(S57CellWriter&)>& more = nullptr)
+{
+    S57CellWriter w(t.folder.file("HARBOUR.000"));
+    EXPECT_TRUE(w.valid());
+    const std::string light = w.point("LIGHTS", -70.5, 42.0, {{"COLOUR", "3"}, {"LITCHR", "2"}});
+    w.point("BOYLAT", -70.5, 42.0, {{"BOYSHP", "2"}, {"COLOUR", "3,1"}, {"OBJNAM", "Outer"}}, {light});
+    w.point("LNDMRK", -70.505, 42.005, {{"COLOUR", "5"}, {"HEIGHT", "30"}, {"OBJNAM", "Tower"}});
+    if (more) more(w);
+    w.close();
+    return "<Object type='S57' encfile='HARBOUR.000'/>";
+}
+
+// A picture of 6 by 6 pixels of 5 units over the south-west of the slope
+// (its upper-left corner at 0, 30), labelled "picture", and the slope.
+std::string pictureOverTheSlope(DrawingState& t)
+{
+    PictureTools::writePPM(t.folder.file("picture.ppm"), 6, 6, PictureTools::pattern(6, 6));
+    EXPECT_TRUE(PictureTools::run("convert " + t.folder.file("picture.ppm") + " " + t.folder.file("picture.png")));
+    t.file("picture.pgw", "5\n0\n0\n-5\n0\n30\n");
+    return "<Texture filename='picture.pgw' label='picture'/>";
+}
 
 std::string slope()
 {
@@ -340,18 +450,13 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
          }},
         {"S57Layer",
          [](DrawingState& t, Scene3D&) {
-             S57CellWriter w(t.folder.file("HARBOUR.000"));
-             EXPECT_TRUE(w.valid());
-             const std::string light = w.point("LIGHTS", -70.5, 42.0, {{"COLOUR", "3"}, {"LITCHR", "2"}});
-             w.point("BOYLAT", -70.5, 42.0, {{"BOYSHP", "2"}, {"COLOUR", "3,1"}, {"OBJNAM", "Outer"}}, {light});
-             w.point("LNDMRK", -70.505, 42.005, {{"COLOUR", "5"}, {"HEIGHT", "30"}, {"OBJNAM", "Tower"}});
-             w.point("BCNSPP", -70.495, 42.005, {{"COLOUR", "6"}});
-             w.soundings({{{-70.51, 42.0, 12.34}, {-70.512, 42.0, 1.4}}});
-             w.area("LNDARE", {{-70.53, 42.0}, {-70.52, 42.01}, {-70.51, 42.0}}, {{"HEIGHT", "5"}});
-             w.line("BRIDGE", {{-70.52, 42.002}, {-70.515, 42.002}}, {{"CATBRG", "1"}});
-             w.area("BUISGL", {{-70.509, 42.001}, {-70.508, 42.002}, {-70.507, 42.001}}, {{"HEIGHT", "6"}});
-             w.close();
-             return "<Object type='S57' encfile='HARBOUR.000'/>";
+             return harbourCell(t, [](S57CellWriter& w) {
+                 w.point("BCNSPP", -70.495, 42.005, {{"COLOUR", "6"}});
+                 w.soundings({{{-70.51, 42.0, 12.34}, {-70.512, 42.0, 1.4}}});
+                 w.area("LNDARE", {{-70.53, 42.0}, {-70.52, 42.01}, {-70.51, 42.0}}, {{"HEIGHT", "5"}});
+                 w.line("BRIDGE", {{-70.52, 42.002}, {-70.515, 42.002}}, {{"CATBRG", "1"}});
+                 w.area("BUISGL", {{-70.509, 42.001}, {-70.508, 42.002}, {-70.507, 42.001}}, {{"HEIGHT", "6"}});
+             });
          }},
         {"Reson",
          [](DrawingState& t, Scene3D&) {
@@ -445,6 +550,42 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
              t.file("slope.tarn", slope());
              return "<Object filename='slope.tarn'/>";
          }},
+        {"Tarn with a grid",
+         [](DrawingState& t, Scene3D&) {
+             t.file("slope.tarn", slope());
+             // See-through tiles of 20 units with a green border.
+             t.file("wall.grid", "BEGIN GRID 1.0\nIMAGE WIDTH 64 HEIGHT 64 COLOR 1 1 1 0.5\n"
+                                 "MAINGRID HSIZE 20 VSIZE 20 LINEWIDTH 4 COLOR 0 1 0 1\n");
+             return "<Texture filename='wall.grid' label='grid'/><Object filename='slope.tarn' texture='grid'/>";
+         },
+         1},
+        {"Tarn with a lattice",
+         [](DrawingState& t, Scene3D&) {
+             t.file("slope.tarn", slope());
+             t.file("dots.lat", "BEGIN LATTICE 1.0\nIMAGE WIDTH 64 HEIGHT 64 HSIZE 20 VSIZE 20\n"
+                                "LATTICE ROWS 2 COLS 2 COLOR 1 0 0 1\nSTYLE DOT 4\n");
+             return "<Texture filename='dots.lat' label='dots'/><Object filename='slope.tarn' texture='dots'/>";
+         },
+         1},
+        {"Tarn with a picture over part of it",
+         [](DrawingState& t, Scene3D&) {
+             // The rest shows the colour table, the default texture.
+             t.file("slope.tarn", slope());
+             return pictureOverTheSlope(t) + "<Object filename='slope.tarn' texture='picture'/>";
+         },
+         1},
+        {"DataPoints in a picture's colours",
+         [](DrawingState& t, Scene3D&) {
+             // Cubes that carry the picture where they stand, the colour
+             // table where it is not.
+             t.file("cubes.gdp", "BEGIN DATA_POINTS 1.0\nN_RECORDS 3\nGLYPH CUB\nXYZ\nCOLOR TEXTURE\nSIZE CONSTANT 4\n"
+                                 "LOCAL_ORIGIN 0 0 0\n5 5 0\n20 20 0\n40 40 0\n");
+             return pictureOverTheSlope(t) + "<Object filename='cubes.gdp' texture='picture'/>";
+         },
+         1},
+        {"S57_buoy drawn outside its cell",
+         [](DrawingState& t, Scene3D&) { return harbourCell(t); }, 0, nullptr,
+         [](ObjectCollection& root) { return inside(root, "S57_buoy"); }},
         {"WhalePath",
          [](DrawingState&, Scene3D&) {
              std::string whale = "<Object type='WhalePath'>";
@@ -543,7 +684,11 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
         ObjectCollection* root = scene.getRootCollection();
         ASSERT_EQ(root->Reset(), 0) << "the case has objects";
         std::vector<Object*> objectsDrawn;
-        for (Object* o = root->GetObjectPtr(); o; o = root->Next()) objectsDrawn.push_back(o);
+        if (c.drawn)
+            objectsDrawn = c.drawn(*root);
+        else
+            for (Object* o = root->GetObjectPtr(); o; o = root->Next()) objectsDrawn.push_back(o);
+        EXPECT_FALSE(objectsDrawn.empty()) << "the case has objects to draw";
         for (Object* o : objectsDrawn)
             for (bool lit : {true, false}) {
                 const std::string type = o->getRegistrationEntry() ? o->getRegistrationEntry()->className : "?";

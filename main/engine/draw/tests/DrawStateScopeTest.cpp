@@ -8,6 +8,8 @@
 #include "kyrx/testsupport/GLTest.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -32,6 +34,37 @@ std::string floats(GLenum name, int n = 1)
 }
 
 std::string enabled(GLenum mode) { return glIsEnabled(mode) ? "on" : "off"; }
+
+std::string environment(GLenum parameter)
+{
+    GLint value = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, parameter, &value);
+    return std::to_string(value);
+}
+
+std::string generated(GLenum coordinate)
+{
+    GLint mode = 0;
+    GLfloat plane[4] = {0, 0, 0, 0};
+    glGetTexGeniv(coordinate, GL_TEXTURE_GEN_MODE, &mode);
+    glGetTexGenfv(coordinate, GL_OBJECT_PLANE, plane);
+    std::ostringstream out;
+    out << mode << ":";
+    for (GLfloat p : plane) out << " " << p;
+    return out.str();
+}
+
+// The texture matrix of the active unit and the depth of its stack, and
+// the matrix mode.
+std::string textureMatrix()
+{
+    GLfloat m[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, m);
+    std::ostringstream out;
+    for (GLfloat v : m) out << v << " ";
+    out << "depth " << ints(GL_TEXTURE_STACK_DEPTH) << " mode " << ints(GL_MATRIX_MODE);
+    return out.str();
+}
 
 // One thing the guard changes: how to read it, a value to start from (set
 // straight through OpenGL) and the change made through the guard.
@@ -108,6 +141,28 @@ const Item items[] = {
      [](DrawStateScope& s) { s.colorMask(false, false, false, true); }},
     {"normal", [] { return floats(GL_CURRENT_NORMAL, 3); }, [] { glNormal3f(0, 0, 1); },
      [](DrawStateScope& s) { s.normal(0.6f, 0.8f, 0); }},
+    {"texture combiner", [] { return environment(GL_COMBINE_RGB); },
+     [] { glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE); },
+     [](DrawStateScope& s) { s.textureEnv(GL_COMBINE_RGB, GL_ADD); }},
+    {"coordinates generated", [] { return generated(GL_S); },
+     [] {
+         const GLfloat plane[4] = {1, 0, 0, 0};
+         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+         glTexGenfv(GL_S, GL_OBJECT_PLANE, plane);
+     },
+     [](DrawStateScope& s) {
+         const GLdouble plane[4] = {0, 0, 0.25, 0.5};
+         s.textureGen(GL_S, GL_OBJECT_LINEAR, plane);
+     }},
+    {"texture matrix", textureMatrix,
+     [] {
+         glMatrixMode(GL_TEXTURE);
+         glLoadIdentity();
+         glMatrixMode(GL_MODELVIEW);
+     },
+     [](DrawStateScope& s) { s.pushTextureMatrix([] { glScalef(2, 3, 1); }); }},
+    {"active texture unit", [] { return ints(GL_ACTIVE_TEXTURE); }, [] { glActiveTexture(GL_TEXTURE0); },
+     [](DrawStateScope& s) { s.activeTexture(GL_TEXTURE1); }},
 };
 
 class DrawStateScopeTest : public kyrx::test::GLTest {
@@ -314,6 +369,83 @@ TEST_F(DrawStateScopeTest, TheKeptColourIsTheTrackedMaterialAgain)
     EXPECT_FLOAT_EQ(diffuse[1], 0.5f);
     EXPECT_FLOAT_EQ(diffuse[2], 0.25f);
     glDisable(GL_COLOR_MATERIAL);
+}
+
+// What each texture unit has of its own is changed on the active unit and
+// comes back on that unit, whichever is active when the guard ends.
+TEST_F(DrawStateScopeTest, WhatATextureUnitHasOfItsOwnComesBackOnThatUnit)
+{
+    static GLuint texture = 0;
+    if (!texture) glGenTextures(1, &texture);
+    // Each unit's mode, texture, environment, coordinates and matrix.
+    auto unit = [](GLenum u) {
+        glActiveTexture(u);
+        const std::string own = enabled(GL_TEXTURE_2D) + " " + enabled(GL_TEXTURE_GEN_T) + " " +
+            ints(GL_TEXTURE_BINDING_2D) + " " + environment(GL_TEXTURE_ENV_MODE) + " " + generated(GL_T) + " " +
+            textureMatrix();
+        glActiveTexture(GL_TEXTURE0);
+        return own;
+    };
+    const std::string before = all();
+    const std::string first = unit(GL_TEXTURE0), second = unit(GL_TEXTURE1);
+    {
+        DrawStateScope scope(state);
+        scope.activeTexture(GL_TEXTURE1);
+        scope.enable(GL_TEXTURE_2D);
+        scope.enable(GL_TEXTURE_GEN_T);
+        scope.bindTexture(GL_TEXTURE_2D, texture);
+        scope.textureEnvMode(GL_REPLACE);
+        const GLdouble plane[4] = {0, 0.5, 0, 0};
+        scope.textureGen(GL_T, GL_OBJECT_LINEAR, plane);
+        scope.pushTextureMatrix([] { glTranslatef(0.5f, 0, 0); });
+        scope.activeTexture(GL_TEXTURE0);
+        EXPECT_EQ(unit(GL_TEXTURE0), first) << "the first unit untouched";
+        EXPECT_NE(unit(GL_TEXTURE1), second);
+        // The drawing leaves another unit active: the first unit's values
+        // are still put back on it.
+        glActiveTexture(GL_TEXTURE2);
+    }
+    EXPECT_EQ(ints(GL_ACTIVE_TEXTURE), std::to_string(GL_TEXTURE0)) << "active as before the guard changed it";
+    EXPECT_EQ(unit(GL_TEXTURE1), second);
+    EXPECT_EQ(unit(GL_TEXTURE0), first);
+    EXPECT_EQ(all(), before);
+}
+
+// A helper without a context (a texture enabled over an object's
+// geometry) changes the state of the innermost guard open; a guard held
+// past the state it was opened on changes nothing more.
+TEST_F(DrawStateScopeTest, TheCurrentStateIsThatOfTheInnermostGuard)
+{
+    EXPECT_EQ(&DrawState::current(), &DrawState::unattached());
+    DrawState other;
+    std::optional<DrawStateScope> held;
+    {
+        DrawStateScope outer(state);
+        EXPECT_EQ(&DrawState::current(), &state);
+        {
+            DrawStateScope inner(other);
+            EXPECT_EQ(&DrawState::current(), &other);
+        }
+        EXPECT_EQ(&DrawState::current(), &state);
+        held.emplace(DrawState::current());
+        held->lineWidth(5);
+        EXPECT_EQ(state.changes(), 1u);
+        // Held past its function, the guard ends first.
+        held.reset();
+        EXPECT_EQ(floats(GL_LINE_WIDTH), "3");
+    }
+    EXPECT_EQ(&DrawState::current(), &DrawState::unattached());
+    {
+        auto window = std::make_unique<DrawState>();
+        held.emplace(*window);
+        held->lineWidth(5);
+        window.reset();
+        EXPECT_EQ(&DrawState::current(), &DrawState::unattached()) << "a guard of an ended state is no one's";
+        held->lineWidth(6);
+        held.reset();
+        EXPECT_EQ(floats(GL_LINE_WIDTH), "6") << "nothing put back";
+    }
+    glLineWidth(3);
 }
 
 // A drawing's guard works on the state of the frame its context refers to;
