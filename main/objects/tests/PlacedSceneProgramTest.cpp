@@ -222,3 +222,59 @@ TEST(PlacedSceneProgram, ABuiltSceneKeepsWhereTheObjectsOfFilesStand)
     EXPECT_NE(std::string::npos, seen[0]["quay_dxf"].find(" 30.125000000000 5.000000000000 -2.500000000000"))
         << seen[0]["quay_dxf"];
 }
+
+// A scene whose root gives the projection (one the chart cell would not
+// choose), the background and the scale: saved, and built through Tcl, it
+// reads into a fresh program with the same projection, background and
+// scale, and the cell stands at the same scene coordinates.
+TEST(PlacedSceneProgram, TheRootOfASavedSceneKeepsItsProjection)
+{
+    REQUIRE_PROGRAM();
+    const std::string root = "<KY bgcolor=\"0.1 0.2 0.3\" scale=\"1:5000\" spatial_reference=\"EPSG:32740\">";
+    const std::string state = "    $::toglPath(main) idleCallBack\n"
+                              "    ky tellObject Object.AA500001_000 goto\n"
+                              "    puts \"cell=[ky posable get Window.main xy]\"\n"
+                              "    puts \"projection=$::currentProjection\"\n"
+                              "    puts \"scale=[ky posable get Window.main HS]\"\n";
+    std::vector<std::map<std::string, std::string>> seen;
+    std::string saved, built, firstFolder;
+    for (const char* scene : {"root.kyx", "saved.kyx", "built.kyx"}) {
+        SCOPED_TRACE(scene);
+        ProgramRun run;
+        copySamples(run, {"s57/AA500001.000"});
+        std::string text = seen.empty() ? root + "<Object filename=\"AA500001.000\"/></KY>\n"
+                                        : seen.size() == 1 ? saved : built;
+        // The scenes name the cell by the first run's folder.
+        for (std::size_t at; !firstFolder.empty() && (at = text.find(firstFolder)) != std::string::npos;)
+            text.replace(at, firstFolder.size(), run.path("work"));
+        run.write(std::string("work/") + scene, text);
+        run.write("kyronax/KyronaX.conf",
+                  whenReadyScript(300) + "whenReady {\n" + state +
+                      "    puts \"save=[catch {ky savescene [file join [pwd] out.kyx] {}} m] $m\"\n"
+                      "    set outfile [open built.kyx w]\n"
+                      "    ky buildscene {}\n"
+                      "    close $outfile\n"
+                      "    ky exit\n}\n");
+        ASSERT_EQ(0, run.run({scene})) << run.out << run.err;
+        EXPECT_EQ("", unmetNamedLines(run.out, {{"save", "0 "}})) << run.err;
+        seen.push_back(namedLines(run.out, '='));
+        if (seen.size() == 1) {
+            saved = run.read("work/out.kyx");
+            built = run.read("work/built.kyx");
+            firstFolder = run.path("work");
+        } else {
+            // What the root gave is written again as it was read.
+            EXPECT_NE(std::string::npos, run.read("work/out.kyx").find("<KY bgcolor=\"0.1 0.2 0.3\" scale=\"1:5000\" "
+                                                                       "spatial_reference=\"EPSG:32740\">"))
+                << run.read("work/out.kyx");
+        }
+    }
+    EXPECT_EQ(0u, seen[0]["projection"].find("+proj=utm +zone=40 +south ")) << seen[0]["projection"];
+    EXPECT_EQ("5000.000000000000", seen[0]["scale"]);
+    for (std::size_t again = 1; again < seen.size(); ++again)
+        for (const char* name : {"cell", "projection", "scale"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(seen[0].count(name));
+            EXPECT_EQ(seen[0].at(name), seen[again][name]) << (again == 1 ? saved : built);
+        }
+}
