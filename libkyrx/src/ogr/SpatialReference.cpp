@@ -85,6 +85,32 @@ std::string SpatialReference::exportToProj4() const
     return result;
 }
 
+std::string SpatialReference::exportToUserInput() const
+{
+    if (!reference_)
+        return std::string();
+    const auto readsBack = [this](const std::string& text) {
+        SpatialReference read;
+        return !text.empty() && read.SetFromUserInput(text) == OGRERR_NONE && read.IsSame(*this);
+    };
+    const char* authority = reference_->GetAuthorityName(nullptr);
+    const char* code = reference_->GetAuthorityCode(nullptr);
+    if (authority && code && EQUAL(authority, "EPSG")) {
+        const std::string coded = std::string("EPSG:") + code;
+        if (readsBack(coded))
+            return coded;
+    }
+    const std::string proj4 = exportToProj4();
+    if (readsBack(proj4))
+        return proj4;
+    static const char* const wkt2[] = {"FORMAT=WKT2_2019", nullptr};
+    char* text = nullptr;
+    reference_->exportToWkt(&text, wkt2);
+    std::string result = text ? text : "";
+    CPLFree(text);
+    return result;
+}
+
 void SpatialReference::reset()
 {
     reference_.reset();

@@ -39,6 +39,10 @@ public:
     bool IsGeographic() const;
     /// "" for an empty handle or a definition PROJ.4 cannot express.
     std::string exportToProj4() const;
+    /// A definition that SetFromUserInput reads back as the same reference:
+    /// "EPSG:n" where the reference is that code's, else its PROJ.4 text
+    /// where that is the same, else its WKT 2; "" for an empty handle.
+    std::string exportToUserInput() const;
 
     void reset();
     explicit operator bool() const { return static_cast<bool>(reference_); }

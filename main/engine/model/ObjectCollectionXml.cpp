@@ -103,6 +103,9 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
             object = object->LoadXML(node, dir, file);
             if (!object) return nullptr;
         }
+        // How the element turns the object without a local_orientation is
+        // its own.
+        if (!node.GetFirstAttribute("local_orientation")) object->sceneXml().keepOwnOrientation();
     } else if (auto name = node.GetFirstAttribute("filename")) {
         boost::filesystem::path path = SceneFilePaths::Resolve(dir, name.Value());
         const std::string extension = path.extension().string();
@@ -245,13 +248,17 @@ void ObjectCollection::WriteToScene(std::string dir)
             escapeMarkup(SceneFilePaths::SavedName(dir, file).string()) +
             "\" label=\"" + escapeMarkup(child->GetLabel()) + "\" texture=\"" +
             escapeMarkup(texture) + "\"";
-        // Where it stands, which its file may not say, as a saved scene
-        // writes it.
+        // Where it stands and how it is turned, which its file may not
+        // say, as a saved scene writes them.
+        const auto three = [](double a, double b, double c) {
+            return "\"" + XmlElement::number(a) + " " + XmlElement::number(b) + " " + XmlElement::number(c) + "\"";
+        };
         if (child->getPosable()) {
             const kyrx::Point<double> at = child->GetPosition();
-            line += " local_origin=\"" + XmlElement::number(at[0]) + " " + XmlElement::number(at[1]) + " " +
-                XmlElement::number(at[2]) + "\"";
+            line += " local_origin=" + three(at[0], at[1], at[2]);
         }
+        double angles[3];
+        if (child->sceneXml().turnedSince(angles)) line += " local_orientation=" + three(angles[0], angles[1], angles[2]);
         if (child->getTransparencyLevel() != 0)
             line += " transparency=\"" + std::to_string(child->getTransparencyLevel()) + "\"";
         line += "/>";

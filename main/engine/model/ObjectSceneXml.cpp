@@ -170,6 +170,13 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     }
     double origin[3];
     if ((a = node.GetFirstAttribute("local_origin")) && readNumbers(a, origin, 3)) object.SetPosition(origin);
+    // Heading, pitch and roll, as the pose words give them.
+    double angles[3];
+    if ((a = node.GetFirstAttribute("local_orientation")) && readNumbers(a, angles, 3) && object.posable) {
+        OrientationInfo turned;
+        turned.axis = kyrx::Point<double>(angles[1], angles[0], angles[2]);
+        object.posable->setOrientation(turned, PoseMask::CurrentOrientation);
+    }
     if (node.GetFirstAttribute("lockview").AsksFor()) lockMainViewTo(&object);
     if ((a = node.GetFirstAttribute("referable"))) readFlag(a, object.referable);
     short level;
@@ -274,6 +281,37 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
 
 namespace {
 
+bool sameOrientation(const OrientationInfo& a, const OrientationInfo& b)
+{
+    return a.type == b.type && a.magnitude == b.magnitude && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1] &&
+        a.axis[2] == b.axis[2];
+}
+
+} // namespace
+
+void ObjectSceneXml::keepOwnOrientation()
+{
+    const OrientationInfo* now = object.posable ? object.posable->getOrientation(PoseMask::CurrentOrientation) : nullptr;
+    if (now && !sameOrientation(*now, OrientationInfo()))
+        object.ensureSurroundings().ownOrientation.reset(new OrientationInfo(*now));
+    else if (object.surroundings)
+        object.surroundings->ownOrientation.reset();
+}
+
+bool ObjectSceneXml::turnedSince(double (&headingPitchRoll)[3]) const
+{
+    const OrientationInfo* now = object.posable ? object.posable->getOrientation(PoseMask::CurrentOrientation) : nullptr;
+    if (!now || now->type != OrientationInfo::YawPitchRoll) return false;
+    const OrientationInfo* own = object.getSurroundings().ownOrientation.get();
+    if (sameOrientation(*now, own ? *own : OrientationInfo())) return false;
+    headingPitchRoll[0] = now->axis[1];
+    headingPitchRoll[1] = now->axis[0];
+    headingPitchRoll[2] = now->axis[2];
+    return true;
+}
+
+namespace {
+
 std::vector<std::string>& unwrittenXML()
 {
     static std::vector<std::string> names;
@@ -313,6 +351,7 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
             const kyrx::Point<double> at = object.GetPosition();
             element.setNumbers("local_origin", {at[0], at[1], at[2]});
         }
+        writeOrientation(element);
         writeAttributes(element, dir);
         return true;
     }
@@ -321,8 +360,15 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
         const kyrx::Point<double> at = object.GetPosition();
         if (at[0] != 0 || at[1] != 0 || at[2] != 0) element.setNumbers("local_origin", {at[0], at[1], at[2]});
     }
+    writeOrientation(element);
     object.SaveXMLattributes(element, dir);
     return true;
+}
+
+void ObjectSceneXml::writeOrientation(XmlElement& element) const
+{
+    double angles[3];
+    if (turnedSince(angles)) element.setNumbers("local_orientation", angles, 3);
 }
 
 void ObjectSceneXml::writeAttributes(XmlElement& element, const boost::filesystem::path& dir) const

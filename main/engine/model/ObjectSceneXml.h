@@ -26,11 +26,22 @@ public:
     /// The common attributes (and the File children), as the reader reads
     /// them back from a scene file in dir.
     void writeAttributes(XmlElement& element, const boost::filesystem::path& dir) const;
+    /// Takes how the object is turned now as how it is turned of itself:
+    /// a saved scene writes its local_orientation only when it is turned
+    /// otherwise. Called when a file or an element has made the object.
+    void keepOwnOrientation();
+    /// The heading, pitch and roll (degrees) the object is turned to, when
+    /// that is not how it is turned of itself; false when it is, or when
+    /// its turn is no such angles.
+    bool turnedSince(double (&headingPitchRoll)[3]) const;
     /// The objects that could not be written since the last call, each as
     /// "label (type): reason".
     static std::vector<std::string> takeUnwritten();
 
 private:
+    /// local_orientation, when the object is turned otherwise than of itself.
+    void writeOrientation(XmlElement& element) const;
+
     Object& object;
 };
 

@@ -1,6 +1,8 @@
 #ifndef KYRX_ENGINE_OBJECTSURROUNDINGS_H
 #define KYRX_ENGINE_OBJECTSURROUNDINGS_H
 
+#include "engine/pose/OrientationInfo.h"
+
 #include <boost/filesystem/path.hpp>
 
 #include <memory>
@@ -53,6 +55,10 @@ public:
     std::string givenUtmZone;
     /// The replay files of the File children of its element, in their order.
     std::vector<boost::filesystem::path> givenReplayFiles;
+    /// How the object is turned of itself, by its file or by its element
+    /// without a local_orientation, where that is not the unturned
+    /// orientation.
+    std::unique_ptr<OrientationInfo> ownOrientation;
 
 private:
     /// Owned, from strdup; null when none was set.

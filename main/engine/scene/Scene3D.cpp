@@ -11,6 +11,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectSceneXml.h"
 #include "engine/model/ProgressiveWork.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/model/SceneFilePaths.h"
@@ -405,6 +406,9 @@ Object* Scene3D::loadFile(const boost::filesystem::path& file, Tcl_Interp* inter
             loadProblem = absence;
         return nullptr;
     }
+    // How its file turns the object is its own: a saved scene names only a
+    // turn given since.
+    object->sceneXml().keepOwnOrientation();
     if (label)
         object->SetLabel(label);
     loadProblem.clear();

@@ -11,10 +11,12 @@
 #include "engine/scene/SceneTextures.h"
 #include "engine/scene/SceneWindows.h"
 #include "engine/texture/TextureMap.h"
+#include "utilities/EngineContext.h"
 #include "utilities/LoadMessages.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include "kyrx/RegularFile.h"
 #include "kyrx/ReplacingFile.h"
@@ -113,6 +115,13 @@ std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureM
     return SceneFilePaths::SavedName(dir, texture->GetFilename()).string();
 }
 
+// The scale the last root read gave, as it gave it; empty when none did.
+std::string& givenScale()
+{
+    static std::string text;
+    return text;
+}
+
 // The main window's scale and its view's home scale.
 void setMainViewScale(double scale)
 {
@@ -152,10 +161,12 @@ SceneFile::Settings SceneFile::ReadSettings(XmlNode root)
         }
     }
     if (XmlAttribute a = root.GetFirstAttribute("scale")) {
-        if (ParseScale(a.Value(), settings.scale))
+        if (ParseScale(a.Value(), settings.scale)) {
             settings.hasScale = true;
-        else
+            settings.scaleText = a.Value();
+        } else {
             ReportLine(Severity::Warning) << "scale \"" << a.Value() << "\" is not a positive scale; ignored";
+        }
     }
     if (XmlAttribute a = root.GetFirstAttribute("spatial_reference")) {
         settings.hasSpatialReference = true;
@@ -168,7 +179,10 @@ void SceneFile::ApplySettings(const Settings& settings)
 {
     if (settings.hasBackground)
         SceneWindows::installed().setMainBackground(settings.background[0], settings.background[1], settings.background[2]);
-    if (settings.hasScale) setMainViewScale(settings.scale);
+    if (settings.hasScale) {
+        setMainViewScale(settings.scale);
+        givenScale() = settings.scaleText;
+    }
     if (settings.hasSpatialReference && Scene3D::mainScene) {
         kyrx::ogr::SpatialReference reference;
         reference.init();
@@ -336,6 +350,22 @@ void SceneFile::SaveXMLAnimators(std::FILE* out)
             std::fputs(animator->xmlElement().c_str(), out);
 }
 
+std::string SceneFile::RootAttributes()
+{
+    std::vector<std::pair<std::string, std::string>> attributes;
+    const float* background = engineContext.windowBackground;
+    if (background[0] != 0 || background[1] != 0 || background[2] != 0)
+        attributes.emplace_back("bgcolor", XmlElement::number(background[0]) + " " + XmlElement::number(background[1]) +
+                                               " " + XmlElement::number(background[2]));
+    if (!givenScale().empty()) attributes.emplace_back("scale", givenScale());
+    if (Scene3D::mainScene)
+        if (const kyrx::ogr::SpatialReference reference = Scene3D::mainScene->getSpatialReference())
+            attributes.emplace_back("spatial_reference", reference.exportToUserInput());
+    std::string text;
+    for (const auto& attribute : attributes) text += " " + attribute.first + "=\"" + xmlText(attribute.second, true) + "\"";
+    return text;
+}
+
 bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
                           ObjectCollection* root, std::string* problem)
 {
@@ -354,7 +384,7 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
     }
     ObjectSceneXml::takeUnwritten();
     const SceneFilePaths::Writing writing(fileName);
-    std::fputs("<?xml version=\"1.0\"?>\n<KY>\n", out);
+    std::fputs(("<?xml version=\"1.0\"?>\n<KY" + RootAttributes() + ">\n").c_str(), out);
     const SceneTextures& textures = SceneTextures::main();
     for (const auto& entry : textures.getById()) {
         const boost::shared_ptr<TextureMap>& texture = entry.second;
@@ -389,7 +419,7 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
 void SceneFile::BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCollection* root)
 {
     if (!interp) return;
-    putLine(interp, "<?xml version=\"1.0\"?>\n<KY>");
+    putLine(interp, "<?xml version=\"1.0\"?>\n<KY" + RootAttributes() + ">");
     const SceneTextures& textures = SceneTextures::main();
     for (const auto& entry : textures.getById()) {
         const boost::shared_ptr<TextureMap>& texture = entry.second;

@@ -29,6 +29,8 @@ public:
         double background[3] = {0, 0, 0};
         bool hasScale = false;
         double scale = 1.0;
+        /// The scale as the root gave it.
+        std::string scaleText;
         std::string spatialReference;
         bool hasSpatialReference = false;
     };
@@ -75,6 +77,11 @@ public:
     /// Writes an Animator element for every animator under "Animator".
     static void SaveXMLAnimators(std::FILE* out);
 
+    /// The attributes of the root of a scene written now, each after a
+    /// blank: the main window's background where it is not the black it
+    /// starts with, the scale the last root read gave, and the scene's
+    /// spatial reference.
+    static std::string RootAttributes();
     /// Writes the textures and the root's children as a scene file; false
     /// (and a message) when the file could not be written completely.
     /// False, with the reason in problem when given, when the file could

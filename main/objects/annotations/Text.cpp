@@ -332,6 +332,8 @@ void Text::SaveXMLattributes(XmlElement& element, const boost::filesystem::path&
             element.set("pitch", at->axis[0]);
             element.set("yaw", at->axis[1]);
             element.set("roll", at->axis[2]);
+            // These turn the text, whatever a local_orientation says.
+            element.unset("local_orientation");
         }
         const double scale = posable->getScale(PoseMask::CurrentScale);
         if (scale != 1.0 && scale > 0) element.set("scale", scale);

@@ -319,6 +319,8 @@ void TextureScreen::SaveXMLattributes(XmlElement& element, const boost::filesyst
     element.set("yaw", orientation.axis[1]);
     element.set("pitch", orientation.axis[0]);
     element.set("roll", orientation.axis[2]);
+    // These turn the screen, whatever a local_orientation says.
+    element.unset("local_orientation");
     element.set("load", load ? 1 : 0);
     element.set("twoFaced", twoFaced ? 1 : 0);
     element.set("border", showBorder ? 1 : 0);

@@ -1,7 +1,9 @@
 // A saved scene keeps where and how its objects stand: the placed scene of
-// the README (a chart cell, a drawing and a model placed by local_origin)
-// and a grid read from its own file, changed in the running program, saved,
-// and read into a fresh program, comes back object by object as it was.
+// the README (a chart cell, a drawing and a model placed by local_origin),
+// a grid read from its own file and a second drawing of the quay that the
+// scene file makes, changed (moved, turned, hidden, coloured) in the running
+// program, saved, and read into a fresh program, comes back object by
+// object as it was.
 #include "testsupport/ProgramRun.h"
 
 #include <boost/filesystem.hpp>
@@ -35,6 +37,7 @@ const char* const placed = R"(<KY>
   <Object filename="quay.dxf" local_origin="305000 6404000 0"/>
   <Object filename="Figure02.1Hut.x3d" local_origin="305060 6404015 0"/>
   <Object filename="g.tarn"/>
+  <Object type="Reference" label="mirror" reference="quay_dxf" local_origin="305020 6404010 0"/>
 </KY>
 )";
 
@@ -47,15 +50,18 @@ struct Change {
 const Change changes[] = {
     // The cell, drawn see-through.
     {"AA500001_000", "ky tellObject Object.AA500001_000 transparencyLevel 2"},
-    // The drawing, moved.
-    {"quay_dxf", "ky posable set Object.quay_dxf xyz 305010.25 6404020.5 3"},
-    // The model, hidden.
-    {"Figure02_1Hut_x3d", "ky tellObject Object.Figure02_1Hut_x3d hide"},
+    // The drawing, moved and turned.
+    {"quay_dxf", "ky posable set Object.quay_dxf xyzhpr 305010.25 6404020.5 3 30.125 5 -2.5"},
+    // The model, hidden and turned to a heading of many digits.
+    {"Figure02_1Hut_x3d", "ky tellObject Object.Figure02_1Hut_x3d hide\n"
+                          "    ky posable set Object.Figure02_1Hut_x3d h 123.45678901234567"},
     // The grid, whose file puts it at 500 600 -5: moved to the origin,
     // coloured by a table of its own and drawn see-through.
     {"g_tarn", "ky posable set Object.g_tarn xyz 0 0 0\n"
                "    .cluted.gl usecustomtexture [objectId g_tarn] [textureId sea]\n"
                "    ky tellObject Object.g_tarn transparencyLevel 1"},
+    // A second drawing of the quay that only the scene file makes, turned.
+    {"mirror", "ky posable set Object.mirror hpr -45 0.5 1e-3"},
 };
 
 const std::string procs = textureIdScript() + R"(
@@ -120,9 +126,20 @@ TEST(PlacedSceneProgram, ASavedSceneComesBackObjectByObjectAsItWas)
         EXPECT_EQ(states[0].at(c.label), states[1][c.label]) << saved[0];
     }
     // What the first run did shows in it.
-    EXPECT_EQ(0u, states[0]["quay_dxf"].find("305010.250000000000 6404020.500000000000 3.000000000000 ")) << states[0]["quay_dxf"];
+    EXPECT_EQ(0u, states[0]["quay_dxf"].find("305010.250000000000 6404020.500000000000 3.000000000000 "
+                                             "30.125000000000 5.000000000000 -2.500000000000 "))
+        << states[0]["quay_dxf"];
+    EXPECT_NE(std::string::npos, states[0]["Figure02_1Hut_x3d"].find(" 123.456789012346 0.000000000000 0.000000000000 "))
+        << states[0]["Figure02_1Hut_x3d"];
     EXPECT_EQ(0u, states[0]["g_tarn"].find("0.000000000000 0.000000000000 0.000000000000 ")) << states[0]["g_tarn"];
     EXPECT_NE(std::string::npos, states[0]["Figure02_1Hut_x3d"].find(" visible 0 ")) << states[0]["Figure02_1Hut_x3d"];
+    // An object turned since carries its turn; one that is not, none.
+    EXPECT_NE(std::string::npos, saved[0].find("<Object filename=\"quay.dxf\" local_origin=\"305010.25 6404020.5 3\" "
+                                               "local_orientation=\"30.125 5 -2.5\" label=\"quay_dxf\""))
+        << saved[0];
+    EXPECT_NE(std::string::npos, saved[0].find("<Object type=\"Reference\" local_origin=\"305020 6404010 0\" "
+                                               "local_orientation=\"-45 0.5 0.001\""))
+        << saved[0];
     EXPECT_NE(std::string::npos, saved[0].find("<Object filename=\"g.tarn\" local_origin=\"0 0 0\" label=\"g_tarn\" "
                                                "texture=\"sea\" transparency=\"1\""))
         << saved[0];
@@ -165,12 +182,12 @@ TEST(PlacedSceneProgram, WhatASceneFileGaveAnObjectComesBackFromItsSave)
 }
 
 // A scene built through Tcl puts the objects read from their files where
-// they stood, as a saved scene does.
+// they stood, turned as they were, as a saved scene does.
 TEST(PlacedSceneProgram, ABuiltSceneKeepsWhereTheObjectsOfFilesStand)
 {
     REQUIRE_PROGRAM();
     const std::string positions = "    foreach label {quay_dxf Figure02_1Hut_x3d g_tarn} {\n"
-                                  "        puts \"$label=[ky posable get Object.$label xyz]\"\n"
+                                  "        puts \"$label=[ky posable get Object.$label xyzhpr]\"\n"
                                   "    }\n";
     std::vector<std::map<std::string, std::string>> seen;
     std::string built, firstFolder;
@@ -184,7 +201,7 @@ TEST(PlacedSceneProgram, ABuiltSceneKeepsWhereTheObjectsOfFilesStand)
         for (std::size_t at; !firstFolder.empty() && (at = text.find(firstFolder)) != std::string::npos;)
             text.replace(at, firstFolder.size(), run.path("work"));
         run.write(std::string("work/") + scene, text);
-        const std::string build = built.empty() ? "    ky posable set Object.quay_dxf xyz 305010.25 6404020.5 3\n"
+        const std::string build = built.empty() ? "    ky posable set Object.quay_dxf xyzhpr 305010.25 6404020.5 3 30.125 5 -2.5\n"
                                                   "    ky posable set Object.g_tarn xyz 0 0 0\n"
                                                   "    set outfile [open built.kyx w]\n"
                                                   "    ky buildscene {}\n"
@@ -202,4 +219,62 @@ TEST(PlacedSceneProgram, ABuiltSceneKeepsWhereTheObjectsOfFilesStand)
         ASSERT_TRUE(seen[0].count(label)) << label;
         EXPECT_EQ(seen[0].at(label), seen[1][label]) << label << "\n" << built;
     }
+    EXPECT_NE(std::string::npos, seen[0]["quay_dxf"].find(" 30.125000000000 5.000000000000 -2.500000000000"))
+        << seen[0]["quay_dxf"];
+}
+
+// A scene whose root gives the projection (one the chart cell would not
+// choose), the background and the scale: saved, and built through Tcl, it
+// reads into a fresh program with the same projection, background and
+// scale, and the cell stands at the same scene coordinates.
+TEST(PlacedSceneProgram, TheRootOfASavedSceneKeepsItsProjection)
+{
+    REQUIRE_PROGRAM();
+    const std::string root = "<KY bgcolor=\"0.1 0.2 0.3\" scale=\"1:5000\" spatial_reference=\"EPSG:32740\">";
+    const std::string state = "    $::toglPath(main) idleCallBack\n"
+                              "    ky tellObject Object.AA500001_000 goto\n"
+                              "    puts \"cell=[ky posable get Window.main xy]\"\n"
+                              "    puts \"projection=$::currentProjection\"\n"
+                              "    puts \"scale=[ky posable get Window.main HS]\"\n";
+    std::vector<std::map<std::string, std::string>> seen;
+    std::string saved, built, firstFolder;
+    for (const char* scene : {"root.kyx", "saved.kyx", "built.kyx"}) {
+        SCOPED_TRACE(scene);
+        ProgramRun run;
+        copySamples(run, {"s57/AA500001.000"});
+        std::string text = seen.empty() ? root + "<Object filename=\"AA500001.000\"/></KY>\n"
+                                        : seen.size() == 1 ? saved : built;
+        // The scenes name the cell by the first run's folder.
+        for (std::size_t at; !firstFolder.empty() && (at = text.find(firstFolder)) != std::string::npos;)
+            text.replace(at, firstFolder.size(), run.path("work"));
+        run.write(std::string("work/") + scene, text);
+        run.write("kyronax/KyronaX.conf",
+                  whenReadyScript(300) + "whenReady {\n" + state +
+                      "    puts \"save=[catch {ky savescene [file join [pwd] out.kyx] {}} m] $m\"\n"
+                      "    set outfile [open built.kyx w]\n"
+                      "    ky buildscene {}\n"
+                      "    close $outfile\n"
+                      "    ky exit\n}\n");
+        ASSERT_EQ(0, run.run({scene})) << run.out << run.err;
+        EXPECT_EQ("", unmetNamedLines(run.out, {{"save", "0 "}})) << run.err;
+        seen.push_back(namedLines(run.out, '='));
+        if (seen.size() == 1) {
+            saved = run.read("work/out.kyx");
+            built = run.read("work/built.kyx");
+            firstFolder = run.path("work");
+        } else {
+            // What the root gave is written again as it was read.
+            EXPECT_NE(std::string::npos, run.read("work/out.kyx").find("<KY bgcolor=\"0.1 0.2 0.3\" scale=\"1:5000\" "
+                                                                       "spatial_reference=\"EPSG:32740\">"))
+                << run.read("work/out.kyx");
+        }
+    }
+    EXPECT_EQ(0u, seen[0]["projection"].find("+proj=utm +zone=40 +south ")) << seen[0]["projection"];
+    EXPECT_EQ("5000.000000000000", seen[0]["scale"]);
+    for (std::size_t again = 1; again < seen.size(); ++again)
+        for (const char* name : {"cell", "projection", "scale"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(seen[0].count(name));
+            EXPECT_EQ(seen[0].at(name), seen[again][name]) << (again == 1 ? saved : built);
+        }
 }

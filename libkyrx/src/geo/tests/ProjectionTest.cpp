@@ -232,6 +232,34 @@ TEST(SpatialReference, UserInputForms)
     EXPECT_TRUE(roundTrip.IsSame(proj4));
 }
 
+// The text a reference is written as reads back as the same reference: a
+// code where it has one, PROJ.4 text where that says all, else WKT.
+TEST(SpatialReference, ExportedUserInputReadsBackTheSame)
+{
+    EXPECT_EQ("", SpatialReference().exportToUserInput());
+    SpatialReference zone;
+    zone.SetUTM(41, false);
+    struct Case {
+        SpatialReference reference;
+        std::string starts;
+    } const cases[] = {
+        {fromUserInput("EPSG:32740"), "EPSG:32740"},
+        {zone, "+proj=utm +zone=41 +south +datum=WGS84 +units=m"},
+        {fromUserInput("+proj=tmerc +lon_0=9 +k=0.9996 +x_0=500000 +ellps=intl +towgs84=-87,-98,-121,0,0,0,0 +units=m"),
+         "+proj=utm +zone=32 +ellps=intl +towgs84=-87,-98,-121,0,0,0,0 "},
+        // A height datum beside the plane, which PROJ.4 text names by a grid file.
+        {fromUserInput("EPSG:32632+5773"), "COMPOUNDCRS["},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.reference.exportToUserInput();
+        SCOPED_TRACE(text);
+        EXPECT_EQ(0u, text.find(c.starts));
+        SpatialReference read;
+        EXPECT_EQ(OGRERR_NONE, read.SetFromUserInput(text));
+        EXPECT_TRUE(read.IsSame(c.reference));
+    }
+}
+
 TEST(SpatialReference, UserInputNeverReadsFiles)
 {
     SpatialReference utm;
