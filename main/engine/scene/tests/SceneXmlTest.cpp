@@ -814,7 +814,9 @@ TEST_F(SceneXml, WriteToSceneNamesOnlyFilesThatLoadBack)
     for (Child& c : children) {
         if (!c.file.empty()) c.object->SetFilename(c.file);
         // An object of a file there is read from it.
-        if (boost::filesystem::exists(c.file)) ASSERT_EQ(0, c.object->Load()) << c.label;
+        if (boost::filesystem::exists(c.file)) {
+            ASSERT_EQ(0, c.object->Load()) << c.label;
+        }
         c.object->SetLabel(c.label);
         built.AddObject(c.object, 0);
         if (c.edited) static_cast<Marker*>(c.object)->setEditedFlag(1);
