@@ -39,6 +39,18 @@ bool keywordFileKeepsAll(Object& object, const std::string& dir)
     return own.attributes() == common.attributes() && own.children().empty() && own.text().empty();
 }
 
+// Whether the Object element written for a plain collection says more
+// than a Collection element can: anything beside its type, label and
+// priority. One that names a file is never needed (the file would be read
+// into the enclosing collection).
+bool needsObjectElement(const XmlElement& element)
+{
+    if (element.name() != "Object" || element.has("filename")) return false;
+    for (const auto& attribute : element.attributes())
+        if (attribute.first != "type" && attribute.first != "label" && attribute.first != "priority") return true;
+    return !element.children().empty() || !element.text().empty();
+}
+
 } // namespace
 
 Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
@@ -175,10 +187,18 @@ bool ObjectCollection::SaveXMLelement(XmlElement& parentElement, const boost::fi
 {
     if (!isPlainGrouping()) return Object::SaveXMLelement(parentElement, dir);
     if (isGoing()) return true;
-    // The element reader gives a Collection its label and priority.
-    XmlElement element("Collection");
-    if (!GetLabel().empty()) element.set("label", GetLabel());
-    if (getPriority() != 0.0f) element.set("priority", getPriority());
+    // The element reader gives a Collection its label and priority, and an
+    // Object element of the collection's type every attribute an object
+    // has: where the collection stands, how it is turned, whether it is
+    // shown. The Collection element is written where it says all there is.
+    XmlElement holder("KY");
+    Object::SaveXMLelement(holder, dir);
+    XmlElement element = holder.children().empty() ? XmlElement("Collection") : holder.children().front();
+    if (!needsObjectElement(element)) {
+        element = XmlElement("Collection");
+        if (!GetLabel().empty()) element.set("label", GetLabel());
+        if (getPriority() != 0.0f) element.set("priority", getPriority());
+    }
     const bool all = SaveXMLChildren(element, dir);
     parentElement.add(std::move(element));
     return all;

@@ -279,6 +279,16 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     return &object;
 }
 
+void ObjectSceneXml::placeAtGivenOrigin(Object::XmlNode node)
+{
+    const XmlAttribute a = node ? node.GetFirstAttribute("local_origin") : XmlAttribute();
+    std::istringstream in(a ? a.Value() : std::string());
+    in.imbue(std::locale::classic());
+    double origin[3];
+    // The common reader has said so where the three numbers are not there.
+    if (in >> origin[0] >> origin[1] >> origin[2]) object.SetPosition(origin);
+}
+
 namespace {
 
 bool sameOrientation(const OrientationInfo& a, const OrientationInfo& b)
@@ -347,10 +357,7 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
         // object the common attributes only. Its origin is always written:
         // the file may place the object elsewhere than it now stands.
         element.set("filename", SceneFilePaths::SavedName(dir, object.filename).string());
-        if (object.posable) {
-            const kyrx::Point<double> at = object.GetPosition();
-            element.setNumbers("local_origin", {at[0], at[1], at[2]});
-        }
+        writeOrigin(element);
         writeOrientation(element);
         writeAttributes(element, dir);
         return true;
@@ -363,6 +370,13 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
     writeOrientation(element);
     object.SaveXMLattributes(element, dir);
     return true;
+}
+
+void ObjectSceneXml::writeOrigin(XmlElement& element) const
+{
+    if (!object.posable || element.has("local_origin")) return;
+    const kyrx::Point<double> at = object.GetPosition();
+    element.setNumbers("local_origin", {at[0], at[1], at[2]});
 }
 
 void ObjectSceneXml::writeOrientation(XmlElement& element) const

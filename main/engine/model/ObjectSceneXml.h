@@ -26,6 +26,14 @@ public:
     /// The common attributes (and the File children), as the reader reads
     /// them back from a scene file in dir.
     void writeAttributes(XmlElement& element, const boost::filesystem::path& dir) const;
+    /// Puts the object where the element's local_origin puts it, if it
+    /// gives one: for a type whose own data place it after the common
+    /// attributes are read, where the element (of a scene saved after the
+    /// object was moved) says where it stands.
+    void placeAtGivenOrigin(Object::XmlNode node);
+    /// Writes local_origin, even at the origin, unless the element has it:
+    /// for an object that its file or its own data would place elsewhere.
+    void writeOrigin(XmlElement& element) const;
     /// Takes how the object is turned now as how it is turned of itself:
     /// a saved scene writes its local_orientation only when it is turned
     /// otherwise. Called when a file or an element has made the object.

@@ -1,6 +1,7 @@
 #include "objects/annotations/Chart.h"
 
 #include "engine/draw/DrawStateScope.h"
+#include "engine/model/ObjectSceneXml.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/texture/ImageMap.h"
@@ -135,6 +136,9 @@ Object* Chart::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
         delete this;
         return nullptr;
     }
+    // A chart placed by its element (one moved from where its world file
+    // puts it, and saved) keeps that place.
+    sceneXml().placeAtGivenOrigin(node);
     const double x0 = GetPosition(0), y0 = GetPosition(1);
     const double x1 = x0 + columns * pixelSizeX, y1 = y0 + rows * pixelSizeY;
     // The scene draws in floats: a picture whose corners lie beyond them
@@ -160,6 +164,9 @@ Object* Chart::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
 void Chart::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
 {
     Object::SaveXMLattributes(element, dir);
+    // Where the chart stands, even at the origin: without it the world file
+    // places it.
+    sceneXml().writeOrigin(element);
     element.set("imagefile", SceneFile::SavedName(dir, imageFile).string());
     // A GeoTIFF placed by its own tags has no world file.
     if (!worldFile.empty())

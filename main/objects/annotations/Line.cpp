@@ -69,7 +69,8 @@ void drawThroughList(unsigned& list, unsigned char& stale, Draw draw)
 
 Line::Line()
     : ownsNodes(1), drawWhilePicking(1), stripList(0), tubeList(0), highlightColor(0.4f, 0.4f, 1.0f, 1.0f),
-      highlightColorSet(0), sectionFrom(nullptr), sectionTo(nullptr), tubes(1), ownedTimeLine(nullptr)
+      highlightColorSet(0), sectionFrom(nullptr), sectionTo(nullptr), tubes(1), ownedTimeLine(nullptr),
+      nodesOrigin(kyrx::Point<double>::Invalid())
 {
 }
 
@@ -221,6 +222,7 @@ Object* Line::LoadXML(XmlNode element, const boost::filesystem::path& dir, kyrx:
             segment->setScales(previous->width, previous->height, current->width, current->height);
         }
     }
+    nodesOrigin = GetPosition();
     stripStale = tubesStale = 1;
     return this;
 }
@@ -243,9 +245,14 @@ void Line::SaveXMLattributes(XmlElement& element, const boost::filesystem::path&
     element.setFlag("drawTube", drawsTube());
     element.set("width", startWidth);
     element.set("height", startHeight);
+    // The nodes are drawn from the origin they were read with: a line moved
+    // since is written with its nodes where it shows them, and its first
+    // node places it again.
+    kyrx::Point<double> moved(0, 0, 0);
+    if (nodesOrigin.IsValid()) moved = GetPosition() - nodesOrigin;
     auto writeNode = [&](const LineNodeType* at, const double* time) {
         XmlElement& node = element.add("Node");
-        const double xyz[3] = {at->position[0], at->position[1], at->position[2]};
+        const double xyz[3] = {at->position[0] + moved[0], at->position[1] + moved[1], at->position[2] + moved[2]};
         std::string text;
         for (double v : xyz) text += (text.empty() ? "" : " ") + XmlElement::number(v);
         node.setText(text);

@@ -89,6 +89,9 @@ private:
     unsigned char tubes;
     /// The time line made for timed nodes read from a scene file.
     TimeLine* ownedTimeLine;
+    /// Where the line stood when its scene element was read, which its
+    /// segments are drawn from; invalid for a line not read from one.
+    kyrx::Point<double> nodesOrigin;
 };
 
 #endif

@@ -212,8 +212,7 @@ int TextureScreen::readFrom(std::FILE* file)
                 reportError("The screen's right-eye texture " + rightTexture->GetFilename().string() + " did not load");
         }
     }
-    if (posable)
-        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    turnPose();
     generatePanelCoordinates();
     return 0;
 }
@@ -289,6 +288,9 @@ Object* TextureScreen::LoadXML(XmlNode node, const boost::filesystem::path& dir,
             reportError("TextureScreen: the attribute " + name + "=\"" + value + "\" is not usable; ignored");
         }
     }
+    // The screen stands turned as its element says from the start, drawn or
+    // not.
+    turnPose();
     return this;
 }
 
@@ -306,8 +308,9 @@ void TextureScreen::SaveXMLattributes(XmlElement& element, const boost::filesyst
 {
     Object::SaveXMLattributes(element, dir);
     const kyrx::Point<double> at = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
-    // Before its first draw the screen's pose has not taken the orientation.
-    if (posable && initialised)
+    // Until its first draw, a screen made otherwise than from its element or
+    // file has not turned its pose.
+    if (posable && (initialised || turnedPose))
         if (OrientationInfo* current = posable->getOrientation(PoseMask::CurrentOrientation))
             orientation = *current;
     element.set("texturefile", SceneFile::SavedName(dir, textureFile).string());
@@ -573,8 +576,8 @@ void TextureScreen::init()
             texture = *video;
     }
     if (!textureFile.empty() && readWorldFile(texture, textureFile)) {
-        if (posable)
-            posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+        // A pose turned already may have been turned since.
+        if (!turnedPose) turnPose();
         loadLeftTexture();
     }
     initDistortionGrid();
@@ -1246,7 +1249,13 @@ void TextureScreen::setScale(float s)
 
 void TextureScreen::applyChanges()
 {
-    if (posable)
-        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    turnPose();
     generatePanelCoordinates();
+}
+
+void TextureScreen::turnPose()
+{
+    if (!posable) return;
+    posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    turnedPose = true;
 }

@@ -117,6 +117,9 @@ public:
     static const char* const contextMenu;
 
 private:
+    /// Turns the pose to the orientation.
+    void turnPose();
+
     /// A distortion grid from a netCDF file and the frame of it shown: made
     /// when the screen is given a grid file.
     struct DistortionGrid {
@@ -181,6 +184,9 @@ private:
     bool showBorder;
     bool twoFaced;
     bool initialised;
+    /// The pose has taken the orientation (from the element, the file or a
+    /// change): the first draw leaves it as it is now.
+    bool turnedPose = false;
     /// "stop" was announced and nothing played since: the idle cycle's stop
     /// of a stack that did not change is not announced again.
     bool stopped;

@@ -3,6 +3,7 @@
 #include "engine/clock/SceneClock.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectKeywords.h"
+#include "engine/model/ObjectSceneXml.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
@@ -175,12 +176,17 @@ Object* FishSchool::LoadXML(XmlNode node, const boost::filesystem::path& dir, ky
         for (auto a = node.GetFirstAttribute(); a; a.Next()) attributes.read(*this, a.Name(), Read{a, node, dir});
     if (!(timeWindow > 0)) timeWindow = std::numeric_limits<double>::max();
     initFishData();
+    // The targets put the school at the first of them; one moved since and
+    // saved stands where its element says.
+    sceneXml().placeAtGivenOrigin(node);
     return this;
 }
 
 void FishSchool::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
 {
     Object::SaveXMLattributes(element, dir);
+    // Even at the origin: without it the targets place the school.
+    if (!targetFile.empty()) sceneXml().writeOrigin(element);
     if (!targetFile.empty()) element.set("targetfile", SceneFile::SavedName(dir, targetFile).string());
     if (timeWindow < std::numeric_limits<double>::max()) element.set("timewindow", timeWindow);
     element.setFlag("lighting", lighting);

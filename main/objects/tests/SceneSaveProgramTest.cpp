@@ -10,8 +10,10 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +125,89 @@ TEST(SceneSaveProgram, EveryObjectOfASceneComesBackWithItsTypeAndTheSecondSaveIs
     const std::string firstFolder = first.path("work"), secondFolder = second.path("work");
     for (std::size_t at; (at = again.find(secondFolder)) != std::string::npos;) again.replace(at, secondFolder.size(), firstFolder);
     EXPECT_EQ(saved, again);
+}
+
+// Every type, moved, turned, hidden or made see-through in the running
+// program, stands, turns and shows the same in a fresh program that reads
+// the saved scene (where a chart's world file or a school's first target
+// would place them elsewhere), and that program saves the same scene.
+TEST(SceneSaveProgram, EveryObjectStandsAsItStoodInTheSceneItWasSavedIn)
+{
+    REQUIRE_PROGRAM();
+    // An object of the table above and what the user does to it.
+    const std::pair<const char*, const char*> changes[] = {
+        {"hello", "ky posable set Object.hello xyzhpr 11 22 33 40 5 2\n    ky tellObject Object.hello transparencyLevel 2"},
+        {"site", "ky posable set Object.site xyzhpr 1100 2200 3 10 0 0\n    ky tellObject Object.site hide"},
+        {"mirror", "ky posable set Object.mirror xyzhpr 6 7 8 -45 0.5 1e-3"},
+        {"bell", "ky posable set Object.bell xyzhpr 5 6 7 90 0 0\n    ky tellObject Object.bell hide"},
+        {"wire", "ky posable set Object.wire xyzhpr 100 50 2 15 0 0\n    ky tellObject Object.wire transparencyLevel 1"},
+        {"timed", "ky tellObject Object.timed hide"},
+        {"auv", "ky posable set Object.auv xyzhpr 40 30 -20 200 3 0"},
+        {"tides", "ky posable set Object.tides xyzhpr 9 8 7 6 5 4\n    ky tellObject Object.tides hide"},
+        // The vessels stand where their tracks put them at the scene's time.
+        {"ship", "ky tellObject Object.ship hide"},
+        {"boat", "ky tellObject Object.boat transparencyLevel 1"},
+        {"whale", "ky posable set Object.whale xyzhpr 9 8 7 6 5 4\n    ky tellObject Object.whale transparencyLevel 2"},
+        {"plan", "ky posable set Object.plan xyzhpr 9 8 7 6 5 4\n    ky tellObject Object.plan hide"},
+        {"lines", "ky posable set Object.lines xyzhpr 1 2 3 4 5 6"},
+        {"dots", "ky posable set Object.dots xyzhpr -1 -2 -3 30 0 0\n    ky tellObject Object.dots show"},
+        {"wall", "ky posable set Object.wall xyzhpr 3 4 5 20 1 2\n    ky tellObject Object.wall hide"},
+        // A plain collection, moved, hidden and made see-through.
+        {"group", "ky posable set Object.group xyz 7 8 9\n    ky tellObject Object.group hide\n"
+                  "    ky tellObject Object.group transparencyLevel 3"},
+        // What it holds moves with it.
+        {"group.kept", ""},
+        // A school of fish, which its first target places, moved.
+        {"school", "ky posable set Object.school xyz 0 0 0"},
+    };
+    std::string scene = "<?xml version=\"1.0\"?>\n<KY>\n";
+    for (const Case& c : cases) scene += std::string(c.element) + "\n";
+    scene += "<Collection label=\"group\"><Object type=\"Text\" label=\"kept\">k</Object></Collection>\n"
+             "<Object type=\"FishSchool\" label=\"school\" targetfile=\"fish.nc\"/>\n</KY>\n";
+    // One target, at the school's base.
+    const std::string fish = "netcdf fish {\ndimensions: count = 1 ; target = 20 ; time = 1 ; position = 3 ;\n"
+                             "variables: byte targets(count, target) ; double baseTime ; int baseUtmZone ;\n"
+                             "  double baseUtmEasting ; double baseUtmNorthing ;\n"
+                             "data:\n targets = 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 ;\n"
+                             " baseTime = 1000 ; baseUtmZone = 20 ; baseUtmEasting = 5000 ; baseUtmNorthing = 7000 ;\n}\n";
+    std::string labels, script;
+    for (const auto& change : changes) {
+        labels += std::string(" ") + change.first;
+        script += std::string("    ") + change.second + "\n";
+    }
+    const std::string states = "    $::toglPath(main) idleCallBack\n"
+                               "    foreach label {" + labels + "} {\n"
+                               "        set o Object.$label\n"
+                               "        puts \"$label=[ky posable get $o xyzhpr] visible [ky tellObject $o attribute value visible]\\\n"
+                               "              transparency [ky tellObject $o transparencyLevel]\"\n"
+                               "    }\n";
+    std::vector<std::map<std::string, std::string>> seen;
+    std::vector<std::string> saved;
+    for (int round = 0; round < 2; ++round) {
+        ProgramRun run;
+        writeData(run);
+        run.write("work/fish.cdl", fish);
+        ASSERT_EQ(0, std::system(("ncgen -o '" + run.path("work/fish.nc") + "' '" + run.path("work/fish.cdl") + "'").c_str()));
+        run.write("work/scene.kyx", round == 0 ? scene : saved.back());
+        run.write("kyronax/KyronaX.conf", saveScript("out.kyx", (round == 0 ? script : std::string()) + states));
+        ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+        EXPECT_EQ("", unmetNamedLines(run.out, {{"save", "0 "}})) << run.err;
+        seen.push_back(namedLines(run.out, '='));
+        std::string out = run.read("work/out.kyx");
+        // The files are named by the run's folder.
+        const std::string folder = run.path("work") + "/";
+        for (std::size_t at; (at = out.find(folder)) != std::string::npos;) out.replace(at, folder.size(), "");
+        saved.push_back(out);
+    }
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.first);
+        ASSERT_TRUE(seen[0].count(change.first));
+        EXPECT_EQ(seen[0].at(change.first), seen[1][change.first]) << saved[0];
+    }
+    // What the first run did shows in it.
+    EXPECT_EQ(0u, seen[0]["group"].find("7.000000000000 8.000000000000 9.000000000000 ")) << seen[0]["group"];
+    EXPECT_NE(std::string::npos, seen[0]["group"].find(" visible 0 transparency 3")) << seen[0]["group"];
+    EXPECT_EQ(saved[0], saved[1]);
 }
 
 // A scene built through Tcl gives back the objects a scene file made: read
