@@ -5,6 +5,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
+#include "engine/scene/MeridianWatch.h"
 #include "engine/scene/Scene3D.h"
 #include "feeds/AisTarget.h"
 #include "feeds/AisTargetCollection.h"
@@ -106,6 +107,7 @@ Ais::Ais(const boost::filesystem::path& file) : NmeaSource(file)
 Ais::~Ais()
 {
     tellUnplaced();
+    tellFarTargets(true);
 }
 
 void Ais::init()
@@ -136,6 +138,7 @@ void Ais::Idle(int paced)
     NmeaSource::Idle(paced);
     // A replay that has come to its end is a feed that has ended.
     if (!isConnected()) tellUnplaced();
+    tellFarTargets(!isConnected());
 }
 
 int Ais::announcingScopes = 0;
@@ -242,6 +245,36 @@ void Ais::tellUnplaced()
     unplaced = 0;
 }
 
+void Ais::noteMeridian(Object& target, bool isNew, int mmsi, double longitude)
+{
+    Scene3D* scene = Scene3D::mainScene;
+    if (!scene) return;
+    if (isNew) MeridianWatch::leaveToFeed(target);
+    const MeridianWatch& watch = scene->getMeridianWatch();
+    if (farTargetsTold || !watch.isFar(longitude)) return;
+    if (farTargets.empty()) firstFarTarget = std::chrono::steady_clock::now();
+    if (farTargets.empty() || std::fabs(watch.away(longitude)) > std::fabs(watch.away(farthestLongitude)))
+        farthestLongitude = longitude;
+    farTargets.insert(mmsi);
+}
+
+void Ais::tellFarTargets(bool atOnce)
+{
+    Scene3D* scene = Scene3D::mainScene;
+    if (farTargetsTold || farTargets.empty() || !scene) return;
+    // A while of reports gathers the far targets of the feed's area.
+    if (!atOnce && std::chrono::steady_clock::now() - firstFarTarget < std::chrono::seconds(2)) return;
+    const MeridianWatch& watch = scene->getMeridianWatch();
+    const std::size_t n = farTargets.size();
+    report(Severity::Warning, describe() + ": " + std::to_string(n) + (n == 1 ? " AIS target lies" : " AIS targets lie") +
+               " more than " + std::to_string(static_cast<int>(MeridianWatch::farLongitude)) +
+               " degrees of longitude from the scene's central meridian (" + watch.meridianText() + "), " +
+               (n == 1 ? "" : "the farthest ") + watch.distanceText(farthestLongitude) + ": the scene draws " +
+               (n == 1 ? "it" : "them") + " sheared and stretched");
+    farTargetsTold = true;
+    farTargets.clear();
+}
+
 void Ais::clearJoining()
 {
     joining.clear();
@@ -271,6 +304,8 @@ ObjectCollection* Ais::makeTargets()
     Scene3D* scene = Scene3D::mainScene;
     if (!scene) return nullptr;
     ObjectCollection* collection = new AisTargetCollection;
+    // Its targets are told of by their feeds.
+    MeridianWatch::leaveToFeed(*collection);
     scene->AddObject(collection, nullptr);
     return collection;
 }
@@ -548,6 +583,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
         if (!target) return;
     }
     Object* object = target->targetObject();
+    noteMeridian(*object, isNew, mmsi, longitude);
     target->mmsi = mmsi;
     target->latitude = latitude;
     target->longitude = longitude;

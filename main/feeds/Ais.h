@@ -7,11 +7,13 @@
 
 #include "kyrx/geo/WGS84Projection.h"
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class AisTarget;
@@ -159,6 +161,14 @@ private:
     void place(AisTarget* target, const kyrx::Point<double>& p, double heading, double time);
     /// Tells how many reports could not be placed since it last told.
     void tellUnplaced();
+    /// Notes a target placed at the longitude: the scene's watch of its
+    /// meridian leaves the targets to their feed, which tells of those far
+    /// from it together.
+    void noteMeridian(Object& target, bool isNew, int mmsi, double longitude);
+    /// Tells, once for the feed, how many targets lie far from the scene's
+    /// meridian: a while after the first of them came, when the feed has
+    /// ended, or (at once) when it closes.
+    void tellFarTargets(bool atOnce);
     /// Adds a new target to the collection; while the receivers announce
     /// together, its announcement waits with the others'.
     static void addTarget(ObjectCollection* collection, Object* object);
@@ -222,6 +232,13 @@ private:
     long decoded;
     long refused;
     long unplaced;
+    /// The targets placed far from the scene's meridian until that was
+    /// told, the farthest longitude among them, when the first came, and
+    /// whether the feed told of them.
+    std::unordered_set<int> farTargets;
+    double farthestLongitude = 0;
+    std::chrono::steady_clock::time_point firstFarTarget;
+    bool farTargetsTold = false;
     long sentencesRefused;
     int lastType;
     bool preloading = false;

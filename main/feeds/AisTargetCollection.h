@@ -19,6 +19,11 @@ public:
     bool SaveXMLelement(XmlElement& parent, const boost::filesystem::path& dir) override;
     /// A target that leaves is looked at again by its next report.
     void childLeft(Object* child) override;
+    /// Drawn for picking, each target under a name of its own, so that a
+    /// click on a drawn ship is a click on that ship.
+    void DrawObjectLowRes(Object* child, float detail, const DrawContext& context) override;
+    /// A pick that fell on one of the targets goes to that target.
+    int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
 };
 
 #endif

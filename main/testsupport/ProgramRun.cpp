@@ -575,6 +575,25 @@ std::string objectInfoScript()
            "}\n";
 }
 
+std::string clickScript()
+{
+    return "set ::clickTime 100000\n"
+           "proc click {x y} {\n"
+           "    set w $::toglPath(main)\n"
+           "    set info .pane.side.info.text\n"
+           "    $info configure -state normal\n"
+           "    $info delete 1.0 end\n"
+           "    $info configure -state disabled\n"
+           "    event generate $w <Motion> -x $x -y $y\n"
+           "    event generate $w <ButtonPress-1> -x $x -y $y -time [incr ::clickTime 1000]\n"
+           "    event generate $w <ButtonRelease-1> -x $x -y $y -state 256 -time [incr ::clickTime 10]\n"
+           "    update\n"
+           "    after 300\n"
+           "    update\n"
+           "    return [lindex [split [$info get 1.0 end] \\n] 1]\n"
+           "}\n";
+}
+
 std::string drivenProgramScript(int delayMs)
 {
     return "set ioPort 0\n" + whenReadyScript(delayMs) + viewDrivingScript();

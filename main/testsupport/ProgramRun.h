@@ -118,6 +118,11 @@ std::string textureIdScript();
 /// Tcl for reading an object's information: objectInfo answers the text that
 /// "ky tellObject <name> info" writes into the interface's information panel.
 std::string objectInfoScript();
+/// Tcl for clicking the main view: click x y presses and releases button
+/// 1 there (a second after the click before, so that none makes a double
+/// click) and answers the Name line of the information panel after it
+/// (empty when the click described nothing).
+std::string clickScript();
 
 /// Writes work/g.tarn, a full terrain grid of 10 m cells from (500, 600)
 /// whose local origin lies at -5: 3 x 3 with the values 1 to 9 row by row,

@@ -367,6 +367,14 @@ public:
     /// The object's reference becomes that UTM zone; true when the scene's
     /// reference is (now) the same.
     bool setUTMProjection(int zone, bool north);
+    /// Tells, when the scene has a reference other than the object's own
+    /// projected one, that the object's coordinates are drawn as they are,
+    /// as the scene's (a geographic one is projected, and not told of).
+    void tellOwnReferenceUnlikeScene() const;
+    /// Whether a feed tells of the object's far places with its others'
+    /// (the scene does not tell of them on their own); and the setting.
+    bool farPlacesToldByFeed() const { return placesToldByFeed != 0; }
+    void tellFarPlacesByFeed() { placesToldByFeed = 1; }
     /// Longitudes and latitudes become offsets from the object's origin in
     /// scene units; with done set, later calls leave their points alone.
     void projectXY(int n, double* xs, double* ys, unsigned char done);
@@ -471,6 +479,9 @@ protected:
     unsigned char respondToPress;
     unsigned char respondToPress2;
     unsigned char respondToClick;
+    /// A feed tells of the object's places far from the scene's meridian,
+    /// with those of its other targets.
+    unsigned char placesToldByFeed = 0;
     boost::shared_ptr<TextureMap> customTexture;
     int useTextures;
     int clutMode;

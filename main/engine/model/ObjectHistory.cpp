@@ -3,6 +3,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectScene.h"
 #include "engine/model/Polyline.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PoseSnapshotNode.h"
@@ -37,6 +38,7 @@ TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, PoseSnapshotNode
                                                       const OrientationInfo& o, double scale, bool oriented)
 {
     if (!node) return nullptr;
+    if (object) ObjectScene::installed().placedAt(*object, x, y);
     node->orientation = o;
     node->scale = static_cast<float>(scale);
     node->oriented = oriented;
@@ -49,6 +51,7 @@ TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, double x, double
 {
     if (tail && tail->time == t) {
         // No new snapshot: it would not be taken.
+        if (object) ObjectScene::installed().placedAt(*object, x, y);
         turnLast(o, scale, oriented);
         moveLast(x, y, z);
         return nullptr;

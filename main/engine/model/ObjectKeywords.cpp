@@ -69,6 +69,8 @@ int ObjectKeywords::processField(int keyword, char** line)
                                           << object.filename.string() << ": it is read without one";
             reference.reset();
         }
+        // A scene without one takes it once the object is loaded.
+        object.tellOwnReferenceUnlikeScene();
         return 0;
     }
     case LocalOrigin: {

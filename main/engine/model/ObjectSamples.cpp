@@ -84,9 +84,24 @@ bool Object::setUTMProjection(int zone, bool north)
     ObjectScene& scene = ObjectScene::installed();
     if (!scene.present()) return false;
     kyrx::ogr::SpatialReference sceneReference = scene.spatialReference();
-    if (sceneReference) return sceneReference.IsSame(spatialReference);
+    if (sceneReference) {
+        const bool same = sceneReference.IsSame(spatialReference);
+        if (!same) tellOwnReferenceUnlikeScene();
+        return same;
+    }
     scene.setSpatialReference(spatialReference.clone(), false);
     return true;
+}
+
+void Object::tellOwnReferenceUnlikeScene() const
+{
+    if (!spatialReference || spatialReference.IsGeographic()) return;
+    const kyrx::ogr::SpatialReference scene = ObjectScene::installed().spatialReference();
+    if (!scene || scene.IsSame(spatialReference)) return;
+    const std::string name = filename.empty() ? label : filename.filename().string();
+    ReportLine(Severity::Warning) << name << " has a spatial reference of its own, " << spatialReference.exportToProj4()
+                                  << ", other than the scene's, " << scene.exportToProj4()
+                                  << ": its coordinates are drawn as they are, as the scene's";
 }
 
 void Object::projectXY(int n, double* xs, double* ys, unsigned char done)

@@ -43,6 +43,8 @@ bool ObjectScene::setSpatialReference(kyrx::ogr::SpatialReference, bool)
     return false;
 }
 
+void ObjectScene::placedAt(Object&, double, double) {}
+
 boost::shared_ptr<TextureMap> ObjectScene::texture(const std::string&)
 {
     return boost::shared_ptr<TextureMap>();

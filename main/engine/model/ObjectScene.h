@@ -56,6 +56,9 @@ public:
     /// Gives the scene the reference system (only when it has none, unless
     /// forced); true when the scene has it now.
     virtual bool setSpatialReference(kyrx::ogr::SpatialReference reference, bool force);
+    /// The object places something at the scene point (a sample of its
+    /// track), which the scene may find far from its projection's meridian.
+    virtual void placedAt(Object& object, double x, double y);
 
     // Textures and the information panel.
     /// The scene's texture of the label; none when no texture has it.

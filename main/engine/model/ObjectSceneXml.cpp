@@ -164,8 +164,9 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
             object.spatialReference.reset();
         } else {
             object.ensureSurroundings().givenSpatialReference = a.Value();
-            if (ObjectScene::installed().present())
-                ObjectScene::installed().setSpatialReference(object.spatialReference.clone(), false);
+            if (ObjectScene::installed().present() &&
+                !ObjectScene::installed().setSpatialReference(object.spatialReference.clone(), false))
+                object.tellOwnReferenceUnlikeScene();
         }
     }
     double origin[3];

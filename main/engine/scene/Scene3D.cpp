@@ -121,6 +121,10 @@ struct MainSceneForObjects : ObjectScene {
     {
         return Scene3D::mainScene && Scene3D::mainScene->setSpatialReference(reference, force);
     }
+    void placedAt(Object& object, double x, double y) override
+    {
+        if (Scene3D::mainScene) Scene3D::mainScene->getMeridianWatch().placed(object, x, y);
+    }
     // The scene's textures are there before the scene is.
     boost::shared_ptr<TextureMap> texture(const std::string& label) override
     {
@@ -411,6 +415,7 @@ Object* Scene3D::loadFile(const boost::filesystem::path& file, Tcl_Interp* inter
     object->sceneXml().keepOwnOrientation();
     if (label)
         object->SetLabel(label);
+    adoptSpatialReferenceOf(*object);
     loadProblem.clear();
     return object;
 }
@@ -420,16 +425,23 @@ int Scene3D::AddObject(Object* object, Tcl_Interp*)
     const bool wasEmpty = root->IsEmpty() != 0;
     if (!object)
         return -1;
-    if (!spatialReference) {
-        kyrx::ogr::SpatialReference theirs = object->getSpatialReference();
-        if (theirs)
-            setSpatialReference(theirs, false);
-    }
+    adoptSpatialReferenceOf(*object);
     const int result = root->AddObject(object, 1);
     PostAddObject(object);
     if (wasEmpty)
         applyFirstObjectView(object);
     return result;
+}
+
+void Scene3D::adoptSpatialReferenceOf(Object& object)
+{
+    // Loaded by a scene file or added by a word, the first object with a
+    // reference of its own gives the scene its projection.
+    if (spatialReference)
+        return;
+    kyrx::ogr::SpatialReference theirs = object.getSpatialReference();
+    if (theirs)
+        setSpatialReference(theirs, false);
 }
 
 void Scene3D::applyFirstObjectView(Object* object)
@@ -556,6 +568,21 @@ float Scene3D::GetHeightAt(double x, double y, double* height, bool flag)
 
 void Scene3D::setHeightExaggeration(float exaggeration) { root->setHeightExaggeration(exaggeration); }
 void Scene3D::UpdateBBox() { sceneBox = root->GetBoundingBox(); }
+
+void Scene3D::lookAtMeridian(const BBox& before)
+{
+    // What grows or moves after it was added (a sounding stream, a grid
+    // being edited) is looked at again as the scene's box changes, and
+    // now and then besides.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    const bool moved = before.west != sceneBox.west || before.east != sceneBox.east ||
+        before.south != sceneBox.south || before.north != sceneBox.north;
+    if (!moved && now - lastMeridianLook < std::chrono::seconds(2))
+        return;
+    lastMeridianLook = now;
+    meridianWatch.look(*root);
+}
 
 // --- queries and settings ----------------------------------------------------
 
@@ -766,7 +793,9 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
     }
     if (code == EventCode::EndIdle) {
         SceneWindows::installed().finishDrawing();
+        const BBox before = sceneBox;
         UpdateBBox();
+        lookAtMeridian(before);
         FrameGovernor::Hooks hooks;
         hooks.frameBoundary = [] {
             SceneClock* clock = sceneClock();

@@ -9,6 +9,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,8 @@ public:
     std::string GetObjectTypes();
     std::string GetObjectExtensions();
     kyrx::ogr::SpatialReference getSpatialReference() const { return spatialReference; }
+    /// Tells of objects that reach far from the projection's meridian.
+    MeridianWatch& getMeridianWatch() { return meridianWatch; }
     bool setSpatialReference(kyrx::ogr::SpatialReference sr, bool force);
     const std::string& getProjectionText() const { return projectionText; }
     void setContinuousChange(bool on);
@@ -247,8 +250,13 @@ private:
     std::string objectExtensions;
     int registrySizeAtLastBuild;
     kyrx::ogr::SpatialReference spatialReference;
-    /// Tells of an object added far from the projection's meridian.
+    /// Tells of an object that reaches far from the projection's meridian.
     MeridianWatch meridianWatch;
+    std::chrono::steady_clock::time_point lastMeridianLook;
+    /// Looks at the objects when the scene's box has changed since before.
+    void lookAtMeridian(const BBox& before);
+    /// Gives the scene the object's own reference when it has none.
+    void adoptSpatialReferenceOf(Object& object);
     float degradationFactor;
     int drewLowRes;
     int drewHighRes;

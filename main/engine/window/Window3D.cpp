@@ -47,6 +47,7 @@
 #include <tcl.h>
 #include <togl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -652,27 +653,107 @@ void Window3D::DrawSurface()
     glPopAttrib();
 }
 
+namespace {
+
+// The depth buffer is read a band of rows at a time, so that a large window
+// needs no copy of all of it.
+const int depthBandRows = 32;
+
+// Calls visit(row, depths) for each band of rows of the window's depth
+// buffer, from the bottom up, with the band's depths row after row.
+template <class Visit>
+void eachDepthBand(int width, int height, Visit visit)
+{
+    std::vector<GLfloat> band(static_cast<std::size_t>(width) * depthBandRows);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    for (int row = 0; row < height; row += depthBandRows) {
+        const int rows = std::min(depthBandRows, height - row);
+        glReadPixels(0, row, width, rows, GL_DEPTH_COMPONENT, GL_FLOAT, band.data());
+        visit(row, rows, band);
+    }
+    glPopClientAttrib();
+}
+
+} // namespace
+
+void Window3D::noteDrawnPixels()
+{
+    eachDepthBand(width, height, [this](int row, int rows, const std::vector<GLfloat>& depth) {
+        const std::size_t first = static_cast<std::size_t>(row) * width;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * width; ++i)
+            if (depth[i] < 1.0f)
+                lowResDrawn[first + i] = true;
+    });
+}
+
+void Window3D::MarkLowResFrame()
+{
+    // The pixels to which the low-resolution frame gave a depth of its own;
+    // what it drew over everything without one (texts that stand in front
+    // of all) is drawn again by the refinement before it is done, and left
+    // as it is.
+    lowResDrawn.assign(static_cast<std::size_t>(width) * height, false);
+    noteDrawnPixels();
+    if (subwindows.empty())
+        return;
+    // The anchors go over the finished picture again, so their first
+    // pixels count as the frame's too: drawn once more, for their depth.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    PushTransform(GL_BACK, 0, 1);
+    anchorsDepthOnly = true;
+    PerformDrawIns();
+    anchorsDepthOnly = false;
+    PopTransform();
+    glPopAttrib();
+    noteDrawnPixels();
+}
+
 void Window3D::BlankLowResResidue()
 {
-    const double corners[4][2] = {{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}};
-    kyrx::Point<double> world[4];
-    for (int i = 0; i < 4; ++i)
-        if (!viewManager->getWorldPoint(kyrx::Point<double>(corners[i][0], corners[i][1], 0.9999), world[i]))
+    if (lowResDrawn.size() != static_cast<std::size_t>(width) * height || lowResDrawn.empty())
+        return;
+    // What the frame drew where the refinement left the depth cleared
+    // takes the background colour, band by band.
+    GLubyte colour[3];
+    for (int k = 0; k < 3; ++k)
+        colour[k] = static_cast<GLubyte>(std::lround(255 * ToglWindow::bgColor[k]));
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);
+    for (GLenum mode : {GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_FOG, GL_SCISSOR_TEST})
+        glDisable(mode);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glPixelZoom(1, 1);
+    glViewport(0, 0, width, height);
+    std::vector<GLubyte> blank(static_cast<std::size_t>(width) * depthBandRows * 4);
+    eachDepthBand(width, height, [&](int row, int rows, const std::vector<GLfloat>& depth) {
+        std::fill(blank.begin(), blank.end(), 0);
+        const std::size_t first = static_cast<std::size_t>(row) * width;
+        bool any = false;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * width; ++i) {
+            if (!lowResDrawn[first + i] || depth[i] < 1.0f)
+                continue;
+            std::copy(colour, colour + 3, &blank[4 * i]);
+            blank[4 * i + 3] = 255;
+            any = true;
+        }
+        if (!any)
             return;
-    const kyrx::Point<double> origin = viewPose->getPosition(PoseMask::CurrentPosition);
-    glColor4f(ToglWindow::bgColor[0], ToglWindow::bgColor[1], ToglWindow::bgColor[2], 1);
-    GLint depthFunc;
-    GLboolean depthMask;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glBegin(GL_QUADS);
-    for (const auto& p : world)
-        glVertex3d(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
-    glEnd();
-    glDepthFunc(depthFunc);
-    glDepthMask(depthMask);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glWindowPos2i(0, row);
+        glDrawPixels(width, rows, GL_RGBA, GL_UNSIGNED_BYTE, blank.data());
+        glPopClientAttrib();
+    });
+    glPopAttrib();
 }
 
 DrawContext Window3D::drawContext(DrawContext::Pass pass, int refinementPass)
@@ -949,6 +1030,7 @@ void Window3D::Idle()
         return;
     bool firstPass = false;
     if (refinementState != 0) {
+        MarkLowResFrame();
         glDrawBuffer(GL_FRONT_AND_BACK);
         glClear(GL_DEPTH_BUFFER_BIT);
 
@@ -1527,7 +1609,10 @@ int Window3D::ShowOverviewWindow()
 
 void Window3D::DrawSubwindows(int buffer)
 {
-    if (subwindows.empty())
+    const bool front = buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT || buffer == GL_FRONT;
+    // A window without sub-windows still blanks, behind its refined
+    // picture, what the low-resolution frame left there.
+    if (subwindows.empty() && !front)
         return;
     if (ToglWindow::stereo_flag == 1) {
         if (buffer == GL_FRONT) {
@@ -1541,13 +1626,16 @@ void Window3D::DrawSubwindows(int buffer)
             return;
         }
     }
+    // Lighting is off for the anchors and as it was after them.
+    const bool lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
     glDisable(GL_LIGHTING);
     PushTransform(buffer, 0, 1);
-    if (buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT || buffer == GL_FRONT)
+    if (front)
         BlankLowResResidue();
     PerformDrawIns();
     PopTransform();
-    glEnable(GL_LIGHTING);
+    if (lit)
+        glEnable(GL_LIGHTING);
     glFlush();
 }
 

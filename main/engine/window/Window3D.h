@@ -168,6 +168,12 @@ public:
     int EnableClippingPlanes();
     void DisableClippingPlanes();
     void DrawSurface();
+    /// At the start of a refinement: notes the pixels of the
+    /// low-resolution frame that the refinement must draw over.
+    void MarkLowResFrame();
+    /// Paints the background over the noted pixels that the refinement
+    /// did not draw over, so that nothing of the low-resolution frame
+    /// stays in the refined picture.
     void BlankLowResResidue();
     void drawOrtho();
     /// Prints a text at a world point.
@@ -198,6 +204,9 @@ public:
     int ShowOverviewWindow();
     /// Draws the sub-windows' anchors into a buffer of this window.
     void DrawSubwindows(int buffer);
+    /// Whether the anchors are being drawn into this window for their
+    /// depth alone (which they then leave in the depth buffer).
+    bool anchorsLeaveDepth() const { return anchorsDepthOnly; }
     /// Each sub-window draws its anchor into this window.
     virtual void PerformDrawIns();
     /// Draws this window's anchor into another window.
@@ -288,6 +297,12 @@ protected:
     // they are translucent and blend with what lies under them, so they go
     // over each refined picture once, when it is finished.
     bool anchorsRefined = false;
+    bool anchorsDepthOnly = false;
+    /// Per pixel from the bottom row up: whether the low-resolution frame
+    /// under the refinement drew there (MarkLowResFrame).
+    std::vector<bool> lowResDrawn;
+    /// Notes in lowResDrawn the pixels the depth buffer holds a depth for.
+    void noteDrawnPixels();
     bool wireframe;
     short transparencyLevel;
     int updateRequested;

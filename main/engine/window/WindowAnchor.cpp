@@ -218,7 +218,7 @@ int WindowAnchor::DrawIn(Window3D* w)
         glLineWidth(lineWidth);
         DrawEyepointLines();
     }
-    glDepthMask(GL_FALSE);
+    glDepthMask(w->anchorsLeaveDepth() ? GL_TRUE : GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (inside && !minimized && showCenterFlag)

@@ -364,11 +364,13 @@ TarnFootprint::Grid Tarn::footprintGrid() const
 
 void Tarn::beginColours()
 {
-    // Colouring by the alternate values or by the tide needs a colour
-    // height per vertex.
-    stripMode = (useAlternateData || prepareTides().on) ? 3 : 0;
-    EnableTexture(stripMode);
+    // Colouring by the alternate values or by the tide gives every vertex a
+    // colour height, which only a colour table turns into a colour; a
+    // picture lies where its own coordinates place it, as on a plain grid.
     stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
+    const bool byHeights = useAlternateData || prepareTides().on;
+    stripMode = byHeights && (!stripTexture || stripTexture->Type() == 0) ? 3 : 0;
+    EnableTexture(stripMode);
     float exaggeration = 1;
     if (drawing) exaggeration = drawing->heightExaggeration();
     float divisor = shadeExaggeration * (exaggeration == 0 ? 1 : exaggeration);

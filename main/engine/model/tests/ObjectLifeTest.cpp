@@ -174,8 +174,9 @@ TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
                              "geographic positions shorter than 62 bytes are dropped (the first had 40)"})
         EXPECT_EQ(1, caught.count(text)) << text << "\n" << caught.errors;
     EXPECT_EQ(2u, caught.lines.size()) << caught.errors;
-    // A datagram is its own length: its length field is not read.
-    std::vector<char> unsized = positionPacket(1001, 1, 1, 0);
+    // A datagram is its own length: its length field is not read (a point
+    // near the first, in the scene's UTM zone).
+    std::vector<char> unsized = positionPacket(1001, 44.6, -63.5, 0);
     std::fill(unsized.begin() + 6, unsized.begin() + 10, 0);
     Object::Packet packet = packetOf(unsized);
     m.HandlePacket(packet);

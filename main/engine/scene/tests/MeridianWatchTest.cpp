@@ -74,4 +74,25 @@ TEST(MeridianWatch, APointTheProjectionCannotTakeBackHasNoLongitudeAndIsNotTold)
     EXPECT_EQ(gdalSaid, 0);
 }
 
+// How far a longitude lies from the meridian counts the short way round:
+// across the antimeridian, and for longitudes counted from 0 to 360.
+TEST(MeridianWatch, LongitudesAreFarByTheShorterWayRound)
+{
+    MeridianWatch watch;
+    EXPECT_FALSE(watch.isFar(100)) << "no projection, no meridian to be far from";
+    watch.watch(reference("EPSG:32660")); // meridian 177
+    struct Case {
+        double longitude;
+        double away;
+        bool far;
+    };
+    for (const Case& c : {Case{-178, 5, false}, Case{182, 5, false}, Case{-165, 18, true}, Case{160, -17, true},
+                          Case{162, -15, false}}) {
+        EXPECT_NEAR(watch.away(c.longitude), c.away, 1e-9) << c.longitude;
+        EXPECT_EQ(watch.isFar(c.longitude), c.far) << c.longitude;
+    }
+    EXPECT_EQ(watch.distanceText(-165), "18 degrees of longitude east");
+    EXPECT_EQ(watch.distanceText(160), "17 degrees of longitude west");
+}
+
 } // namespace

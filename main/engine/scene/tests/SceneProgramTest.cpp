@@ -340,9 +340,10 @@ void writeBuoyCell(ProgramRun& run, const std::string& name, double longitude)
 } // namespace
 
 // The scene draws every chart in the UTM zone of its first one (zone 20 at
-// 63.3 degrees west): one loaded far from that zone's meridian is told of,
-// by name and distance, once for the scene; one two zones away is not.
-// A scene cleared takes the zone of its next chart and tells again.
+// 63.3 degrees west): each chart loaded far from that zone's meridian is
+// told of, by name and the distance of its farthest part; one two zones
+// away is not. A scene cleared takes the zone of its next chart and tells
+// again.
 TEST(SceneProgram, AnObjectFarFromTheScenesMeridianIsToldOnce)
 {
     REQUIRE_PROGRAM();
@@ -374,11 +375,12 @@ whenReady {
         if (line.find("central meridian") != std::string::npos) told.push_back(loading + ": " + line);
     }
     const std::string away = " of the scene's central meridian (";
-    const std::string rest = ", taken from the scene's first georeferenced object): so far from it, the scene "
-                             "draws it sheared and stretched";
+    const std::string rest = ", taken from the scene's first georeferenced object): beyond 15 degrees from it, "
+                             "the scene draws it sheared and stretched";
     const std::vector<std::string> expected = {
-        "BISCAY.000: BISCAY.000 lies 58 degrees of longitude east" + away + "-63 degrees, UTM zone 20" + rest,
-        "HALIFAX.000: HALIFAX.000 lies 60 degrees of longitude west" + away + "-3 degrees, UTM zone 30" + rest};
+        "BISCAY.000: BISCAY.000 reaches 58 degrees of longitude east" + away + "-63 degrees, UTM zone 20" + rest,
+        "BREST.000: BREST.000 reaches 59 degrees of longitude east" + away + "-63 degrees, UTM zone 20" + rest,
+        "HALIFAX.000: HALIFAX.000 reaches 60 degrees of longitude west" + away + "-3 degrees, UTM zone 30" + rest};
     EXPECT_EQ(told, expected) << run.err;
 }
 

@@ -30,19 +30,7 @@ TEST(X3DProgram, AClickOnAModelPicksItAndOneBesideItPicksTheGrid)
     run.write("work/hut.x3d", std::string(std::istreambuf_iterator<char>(hut), std::istreambuf_iterator<char>()));
     // The models stand on the grid, the view close above them; a click
     // in the view's middle falls on a model, one near its edge on the grid.
-    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
-# Clicks a second apart, so that none makes a double click.
-set ::t 100000
-proc click {x y} {
-    set w $::toglPath(main)
-    event generate $w <Motion> -x $x -y $y
-    event generate $w <ButtonPress-1> -x $x -y $y -time [incr ::t 1000]
-    event generate $w <ButtonRelease-1> -x $x -y $y -state 256 -time [incr ::t 10]
-    update
-    after 300
-    update
-    return [lindex [split [.pane.side.info.text get 1.0 end] \n] 1]
-}
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + clickScript() + R"(
 whenReady {
     foreach model {post hut} {
         ky loadobject $model.x3d

@@ -3,7 +3,8 @@
 // signed 16-bit one shows its dark and bright halves as such, and one with
 // a near-infrared band beside its colours shows its colours where the
 // infrared is dark. GeoTIFFs named by themselves, without a world file,
-// lie where their own tags place them.
+// lie where their own tags place them, and a picture lies on a grid coloured
+// by its alternate values or by the tide as on a plain one.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -204,6 +205,65 @@ TEST(GeoTiffDrapeProgram, WldWorldFilesPlaceTheirPictures)
         const Shot shot = drapedShot(run, world.string(), err);
         EXPECT_EQ(err.find("Error"), std::string::npos) << err;
         expectRedWestOfGreen(shot);
+    }
+}
+
+// A picture of four coloured quarters draped on a grid that is coloured by
+// its alternate values, or on one in a scene with a tide, lies where its
+// world file places it, as on a plain grid; the colour heights of such a
+// grid would otherwise give all of it the picture's one texel.
+TEST(GeoTiffDrapeProgram, PicturesDrapeGridsColouredByAlternateValuesOrTideAsPlainGrids)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    const std::string header = "BEGIN TARN 1.1\nCOLS_ROWS 200 150\nCELLSIZE 5\nSHAPE FULLGRID\n";
+    std::string alternate = header + "USE_ALTERNATE_DATA\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int i = 0; i < 200 * 150; ++i) alternate += "20 " + std::to_string(i % 7) + "\n";
+    run.write("work/grid.tarn", flatGridText(200, 150, 5, "1000 2000 -50", "20"));
+    run.write("work/alternate.tarn", alternate);
+    // South-west red, south-east green, north-west blue, north-east yellow.
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGBA8>> quarters(boost::make_shared<kyrx::Raster<kyrx::Pixel<kyrx::RGBA8>>>());
+    quarters.GetRaster().Allocate(100, 76);
+    for (unsigned y = 0; y < 76; ++y)
+        for (unsigned x = 0; x < 100; ++x) {
+            const bool north = y < 38, east = x >= 50;
+            const unsigned char rgba[4] = {static_cast<unsigned char>(north == east ? 255 : 0),
+                                           static_cast<unsigned char>(east ? 255 : 0),
+                                           static_cast<unsigned char>(north && !east ? 255 : 0), 255};
+            for (int k = 0; k < 4; ++k) quarters.GetRaster().GetRow(y)[x][k] = rgba[k];
+        }
+    ASSERT_NO_THROW(quarters.Save(run.path("work/quarters.png")));
+    run.write("work/quarters.pgw", "10\n0\n0\n-10\n1000\n2760\n");
+    const std::string texture = "<Texture filename=\"quarters.pgw\" label=\"drape\"/>\n";
+    struct Case {
+        const char* name;
+        std::string objects;
+    };
+    const Case cases[] = {
+        {"plain", "<Object filename=\"grid.tarn\" texture=\"drape\"/>\n"},
+        {"alternate values", "<Object filename=\"alternate.tarn\" texture=\"drape\"/>\n"},
+        {"tide", "<Object type=\"Tide\" label=\"tide\"/>\n<Object filename=\"grid.tarn\" texture=\"drape\"/>\n"},
+    };
+    Shot plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.write("work/scene.kyx", "<KY>\n" + texture + c.objects + "</KY>\n");
+        ASSERT_TRUE(PictureTools::photographScene(run, "scene.kyx"));
+        Shot shot;
+        ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+        const Tally red = tally(shot, [](int r, int g, int b) { return r > 120 && g < 50 && b < 50; });
+        const Tally green = tally(shot, [](int r, int g, int b) { return g > 120 && r < 50 && b < 50; });
+        const Tally blue = tally(shot, [](int r, int g, int b) { return b > 120 && r < 50 && g < 50; });
+        const Tally yellow = tally(shot, [](int r, int g, int b) { return r > 120 && g > 120 && b < 50; });
+        for (const Tally* quarter : {&red, &green, &blue, &yellow}) EXPECT_GT(quarter->pixels, 1000);
+        EXPECT_LT(red.meanX, green.meanX);
+        EXPECT_LT(blue.meanX, yellow.meanX);
+        if (std::string(c.name) == "plain") {
+            plain = shot;
+            continue;
+        }
+        EXPECT_LT(PictureTools::differingPixels(shot.GetRaster(), plain.GetRaster(), 6), 50);
     }
 }
 
