@@ -37,7 +37,6 @@ void CountScans(j_common_ptr codec)
 
 } // namespace
 
-unsigned JPEG_ReadContext::ScanLimit() { return unsigned(scanLimit().Get()); }
 
 void JPEG_ReadContext::SetScanLimit(unsigned scans) { scanLimit().Set(scans); }
 

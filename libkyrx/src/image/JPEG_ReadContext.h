@@ -29,7 +29,6 @@ public:
     /// libjpeg-turbo's own scan limit). Each scan is decoded over the whole
     /// picture, so a file of thousands of them costs minutes; past the limit
     /// the decoding fails.
-    static unsigned ScanLimit();
     static void SetScanLimit(unsigned scans);
     static unsigned DefaultScanLimit();
 

@@ -495,16 +495,6 @@ int AVWriter::FormatContext::GetAudioFrameSize() const
     return impl_->audioCodec ? impl_->audioFrameSize : 0;
 }
 
-bool AVWriter::FormatContext::HasAudio() const
-{
-    return impl_->audioCodec != nullptr;
-}
-
-bool AVWriter::FormatContext::HasVideo() const
-{
-    return impl_->videoCodec != nullptr;
-}
-
 void AVWriter::FormatContext::Init()
 {
     std::call_once(initialized, [] {

@@ -39,8 +39,6 @@ public:
 
     /// Samples per channel of one audio block, 0 without sound.
     int GetAudioFrameSize() const;
-    bool HasAudio() const;
-    bool HasVideo() const;
 
     /// Loads the codec and format tables and captures FFmpeg's log, once
     /// per process.

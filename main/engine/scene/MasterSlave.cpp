@@ -69,15 +69,6 @@ void MasterSlave::open(int slavePort, int masterPort)
     }
 }
 
-int MasterSlave::slaveLocalPort() const
-{
-    if (!slaveOpen)
-        return 0;
-    kyrx::Socket::Address local;
-    slaveSocket.GetLocalAddress(local);
-    return local.GetPort();
-}
-
 void MasterSlave::setSources(const std::string& list)
 {
     if (list == sourceList)

@@ -49,8 +49,6 @@ public:
     bool isSlave() const { return slaveOpen; }
     bool isMaster() const { return masterOpen; }
     const ViewState& lastSent() const { return sent; }
-    /// The local port of the slave socket (tests bind port 0).
-    int slaveLocalPort() const;
 
 private:
     void pollSlave();

@@ -37,13 +37,6 @@ ObjectRegistrationEntry* Chart::getRegistrationEntry() { return ObjectType<Chart
 // ---------------------------------------------------------------------------
 // Reading
 
-bool Chart::parseWorldFile(const std::string& text, double n[6])
-{
-    const WorldFile world = WorldFile::parse(text);
-    std::copy(world.numbers, world.numbers + 6, n);
-    return world.count == 6 && n[0] != 0 && n[3] != 0;
-}
-
 bool Chart::readWorldFile(const boost::filesystem::path& path)
 {
     bool opened = false;

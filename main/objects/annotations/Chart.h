@@ -52,10 +52,6 @@ public:
     /// The picture, row 0 at the bottom (null before a load).
     const RGBAPicture::Raster* getRaster() const { return raster.get(); }
 
-    /// The six numbers of a world file: A, D, B, E, x0, y0. False (with
-    /// the reason) unless the text holds six finite numbers with pixel
-    /// sizes other than 0.
-    static bool parseWorldFile(const std::string& text, double numbers[6]);
 
 private:
     bool readWorldFile(const boost::filesystem::path& path);

@@ -213,11 +213,6 @@ bool Sound::loadSound(const boost::filesystem::path& path)
     return true;
 }
 
-double Sound::getSoundSeconds() const
-{
-    return samples ? static_cast<double>(samples->size() / channels) / WaveFile::rate : 0.0;
-}
-
 void Sound::play()
 {
     std::lock_guard<std::mutex> hold(SoundMixer::instance().lock());

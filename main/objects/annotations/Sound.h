@@ -96,8 +96,6 @@ public:
     float getSphereSize() const { return sphereSize; }
     const float* getColor() const { return color; }
     float getVolume() const { return volume; }
-    /// Seconds of sound loaded (0 without a sound file).
-    double getSoundSeconds() const;
     const boost::filesystem::path& getSoundFile() const { return soundFile; }
 
 private:

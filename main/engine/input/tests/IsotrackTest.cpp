@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +133,76 @@ TEST(Isotrack, TheReaderKeepsTheLatestRecordFromTheSerialPort)
     ReportCatcher caught;
     EXPECT_EQ(1, none.Initialize(0, "/nonexistent/tty", 100));
     EXPECT_EQ(caught.output, "Error opening port\n");
+}
+
+// A pseudo-terminal playing a device that answers every status request
+// ready, and keeps what it was told.
+class ReadyDevice {
+public:
+    ReadyDevice()
+    {
+        device = posix_openpt(O_RDWR | O_NOCTTY);
+        if (device < 0 || grantpt(device) != 0 || unlockpt(device) != 0) return;
+        line = ptsname(device);
+        fcntl(device, F_SETFL, O_NONBLOCK);
+        answering = std::thread([this] {
+            std::size_t answered = 0;
+            while (!stop) {
+                char b[256];
+                ssize_t n;
+                std::lock_guard<std::mutex> hold(lock);
+                while ((n = read(device, b, sizeof b)) > 0) heardSoFar.append(b, n);
+                for (std::size_t at = heardSoFar.find('S', answered); at != std::string::npos;
+                     at = heardSoFar.find('S', answered)) {
+                    (void)!write(device, "21S", 3);
+                    answered = at + 1;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~ReadyDevice()
+    {
+        stop = true;
+        if (answering.joinable()) answering.join();
+        if (device >= 0) close(device);
+    }
+    std::string heard()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard<std::mutex> hold(lock);
+        return heardSoFar;
+    }
+
+    int device = -1;
+    std::string line;
+
+private:
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::string heardSoFar;
+    std::thread answering;
+};
+
+TEST(Isotrack, AFastrackAsksForEveryStationAndCalibratesItsFirst)
+{
+    ReadyDevice device;
+    ASSERT_FALSE(device.line.empty());
+    Isotrack tracker;
+    ASSERT_EQ(0, tracker.Initialize(0, device.line, 3000));
+    tracker.SetQuaternionFastrack();
+    std::string told = device.heard();
+    for (const char* list : {"O1,2,11,1\r", "O2,2,11,1\r", "O3,2,11,1\r", "O4,2,11,1\r"})
+        EXPECT_NE(std::string::npos, told.find(list)) << list << " in " << told;
+
+    ReportCatcher caught;
+    tracker.Calibrate(3000);
+    EXPECT_THAT(caught.output, testing::HasSubstr("Calibrating..."));
+    EXPECT_THAT(caught.output, testing::HasSubstr("Done."));
+    told = device.heard();
+    const std::size_t reset = told.find("R1\r");
+    ASSERT_NE(std::string::npos, reset) << told;
+    EXPECT_NE(std::string::npos, told.find('S', reset)) << "the status asked after the reset";
 }
 
 } // namespace
