@@ -159,11 +159,19 @@ TEST(SceneSaveProgram, EveryObjectStandsAsItStoodInTheSceneItWasSavedIn)
         {"group.kept", ""},
         // A school of fish, which its first target places, moved.
         {"school", "ky posable set Object.school xyz 0 0 0"},
+        // Vessels without a track, whose hulls follow their antennas,
+        // turned by hand; and a vehicle.
+        {"raft", "ky posable set Object.raft xyzhpr 10 20 0 30 4 5"},
+        {"skiff", "ky posable set Object.skiff xyzhpr -10 -20 0 -60 1 2"},
+        {"sub", "ky posable set Object.sub xyzhpr 1 2 -30 120 -3 4"},
     };
     std::string scene = "<?xml version=\"1.0\"?>\n<KY>\n";
     for (const Case& c : cases) scene += std::string(c.element) + "\n";
     scene += "<Collection label=\"group\"><Object type=\"Text\" label=\"kept\">k</Object></Collection>\n"
-             "<Object type=\"FishSchool\" label=\"school\" targetfile=\"fish.nc\"/>\n</KY>\n";
+             "<Object type=\"FishSchool\" label=\"school\" targetfile=\"fish.nc\"/>\n"
+             "<Object type=\"BasicVessel\" label=\"raft\" gps_offset=\"1 2 3\"/>\n"
+             "<Object type=\"Vessel\" label=\"skiff\" gps_offset=\"0 -4 1\"/>\n"
+             "<Object type=\"Hugin\" label=\"sub\"/>\n</KY>\n";
     // One target, at the school's base.
     const std::string fish = "netcdf fish {\ndimensions: count = 1 ; target = 20 ; time = 1 ; position = 3 ;\n"
                              "variables: byte targets(count, target) ; double baseTime ; int baseUtmZone ;\n"
@@ -207,6 +215,9 @@ TEST(SceneSaveProgram, EveryObjectStandsAsItStoodInTheSceneItWasSavedIn)
     // What the first run did shows in it.
     EXPECT_EQ(0u, seen[0]["group"].find("7.000000000000 8.000000000000 9.000000000000 ")) << seen[0]["group"];
     EXPECT_NE(std::string::npos, seen[0]["group"].find(" visible 0 transparency 3")) << seen[0]["group"];
+    EXPECT_EQ(0u, seen[0]["raft"].find("10.000000000000 20.000000000000 0.000000000000 30.000000000000 4.000000000000 "
+                                       "5.000000000000 "))
+        << seen[0]["raft"];
     EXPECT_EQ(saved[0], saved[1]);
 }
 

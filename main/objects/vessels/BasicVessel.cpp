@@ -475,14 +475,23 @@ void BasicVessel::establishOffset(PosableStateBase*& pose, const std::string& na
     const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
     pose->setPosition(p[0] + offset[0], p[1] + offset[1], p[2] + offset[2], PoseMask::CurrentPosition);
     // The hull follows its antenna; bridge and stern follow the hull.
-    if (name.size() > 1 && name[1] == 'P')
+    const bool followsAntenna = name.size() > 1 && name[1] == 'P';
+    if (followsAntenna)
         lock = new PosableStateLock(this, pose, posable, 0);
     else
         lock = new PosableStateLock(this, posable, pose, 0);
     // The coupling keeps the name lockName for when couplings have
     // addresses of their own; the vessel deletes it.
     lock->setDeleteThreshold(0);
+    const OrientationInfo* now = posable->getOrientation(PoseMask::CurrentOrientation);
+    const OrientationInfo turned = now ? *now : OrientationInfo();
     lock->lock(couplingMask, nullptr);
+    // The new antenna stands unturned: a hull turned before it came (as a
+    // scene's orientation turns it before the offsets are read) stays
+    // turned, and takes the antenna's heading once the antenna turns.
+    now = posable->getOrientation(PoseMask::CurrentOrientation);
+    if (followsAntenna && now && now->axis[1] != turned.axis[1])
+        posable->setOrientation(turned, PoseMask::CurrentOrientation);
 }
 
 void BasicVessel::initializingLabel()
