@@ -358,7 +358,9 @@ whenReady {
     EXPECT_EQ(lines.at("answers"), "60");
     EXPECT_EQ(std::stol(lines.at("tiles")), budget / tile) << run.err;
     EXPECT_EQ(lines.at("tilesAgain"), lines.at("tiles")) << run.err;
-    EXPECT_LT(std::stol(lines.at("grew")), budget / 1024) << "kilobytes";
+    // The tiles' budget, and a quarter beside it for what the heap keeps
+    // around them (without the budget the stream grows past a gigabyte).
+    EXPECT_LT(std::stol(lines.at("grew")), budget * 5 / 4 / 1024) << "kilobytes";
     // One of each for each of the two streams.
     EXPECT_EQ(count(run.err, "Initializing TARN with 101 rows and 101 columns at "), 2) << run.err.substr(0, 3000);
     EXPECT_EQ(count(run.err, "Sounding stream soundings: soundings past its budget are dropped from here on: " +
