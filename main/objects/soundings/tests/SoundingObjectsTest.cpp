@@ -600,7 +600,9 @@ TEST_F(SoundingObjects, SwathsComeThroughAPipeWhereverTheWritersPiecesEnd)
             const std::string part = text.substr(at, piece);
             ASSERT_EQ(static_cast<ssize_t>(part.size()), ::write(writer, part.data(), part.size()));
             live.Idle(0);
-            if (at + piece < 141) EXPECT_EQ(live.swathCount, 0);
+            if (at + piece < 141) {
+                EXPECT_EQ(live.swathCount, 0);
+            }
         }
         for (int i = 0; i < 3; ++i) live.Idle(0);
         EXPECT_EQ(live.swathCount, 2);
