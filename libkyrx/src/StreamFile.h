@@ -12,6 +12,8 @@ namespace kyrx {
 /// regular files only (RegularFile). Opening one never waits: a named pipe
 /// opened for reading as files are would wait until a writer comes. Once
 /// open, reads wait as on any file; a pipe without a writer reads as ended.
+/// A reader that must never wait for the data reads through
+/// StreamFileReader.
 class StreamFile {
 public:
     /// Opens the path for reading with the mode of std::fopen ("r" or

@@ -206,12 +206,49 @@ StreamFileReader::Result StreamFileReader::Next(char*& line, std::size_t& length
     }
 }
 
+StreamFileReader::Result StreamFileReader::NextOrLast(char*& line, std::size_t& length)
+{
+    const Result got = Next(line, length);
+    return got == End && TakeRest(line, length) ? Line : got;
+}
+
 bool StreamFileReader::AtEnd()
 {
     if (descriptor < 0 || !regular || held > 0)
         return false;
     const long got = fill();
     return got == 0 || got == -2;
+}
+
+StreamFileReader::Supply StreamFileReader::Hold(std::size_t count)
+{
+    if (descriptor < 0)
+        return FileEnd;
+    count = std::min(count, Room());
+    Supply supply = Enough;
+    while (held < count) {
+        const long got = fill();
+        if (got > 0)
+            continue;
+        supply = regular || got == -2 ? FileEnd : got == 0 ? NoWriter
+                                                           : NothingNow;
+        break;
+    }
+    buffer[first + held] = '\0';
+    return supply;
+}
+
+void StreamFileReader::Take(std::size_t count)
+{
+    count = std::min(count, held);
+    first += count;
+    held -= count;
+    consumed += static_cast<long long>(count);
+    looked = 0;
+    if (held == 0) {
+        first = 0;
+        buffer[0] = '\0';
+    }
 }
 
 bool StreamFileReader::TakeRest(char*& line, std::size_t& length)

@@ -24,9 +24,15 @@ namespace kyrx {
 /// may come), and a pipe is read as long as it is open. The start of a
 /// line that a pipe's writer left without its end when it went is a whole
 /// line: its writer has closed it.
+///
+/// Records of bytes (binary records framed by a length, text read a word at
+/// a time) are read through the same buffer: Hold reads, without waiting,
+/// until the bytes asked for are held, Held shows them and Take is done
+/// with some. A reader is read by lines or by bytes, not both.
 class StreamFileReader {
 public:
-    /// Lines keep at most longestLine characters.
+    /// Lines keep at most longestLine characters; at least twice as many
+    /// bytes (and 64 KiB) may be held.
     explicit StreamFileReader(std::size_t longestLine);
     ~StreamFileReader();
     StreamFileReader(const StreamFileReader&) = delete;
@@ -66,6 +72,9 @@ public:
     /// The next line: its characters (without the line end, NUL-terminated
     /// and free to change) until the next call, and its length.
     Result Next(char*& line, std::size_t& length);
+    /// The next line as Next gives it, where the end of a regular file also
+    /// ends the line whose start waits (its last line, without a line end).
+    Result NextOrLast(char*& line, std::size_t& length);
     /// Whether the start of a line waits for its end.
     bool HasRest() const { return !passing && held > 0; }
     /// Takes the start of a line that waits as a whole line (the last line
@@ -76,6 +85,31 @@ public:
     /// Whether a regular file is at its end: nothing of it waits in the
     /// buffer, and it has nothing more to read now. Never for any other.
     bool AtEnd();
+
+    /// What Hold found.
+    enum Supply {
+        /// The bytes asked for are held.
+        Enough,
+        /// A pipe or a device has nothing more now; its writer holds it.
+        NothingNow,
+        /// A pipe has nothing more, and no writer holds it now: what the
+        /// writer that went left is all it wrote (another may come).
+        NoWriter,
+        /// A regular file is at its end for now (it may grow), or the
+        /// file cannot be read.
+        FileEnd
+    };
+    /// The most bytes that may be held.
+    std::size_t Room() const { return buffer.size() - 1; }
+    /// Reads what the file holds now, without waiting, until at least count
+    /// bytes (no more than Room) are held.
+    Supply Hold(std::size_t count);
+    /// The bytes held, as the last Hold left them, followed by a NUL; they
+    /// stay until they are taken.
+    const char* Held() const { return buffer.data() + first; }
+    std::size_t HeldBytes() const { return held; }
+    /// Is done with the first count bytes held.
+    void Take(std::size_t count);
 
 private:
     /// Reads what the file holds now into the buffer, after the bytes

@@ -464,9 +464,8 @@ void NmeaSource::replay(int paced)
         if (paced && SceneClock::getKYTime() < replayTime) return;
         char* line = nullptr;
         std::size_t length = 0;
-        kyrx::StreamFileReader::Result got = replayFile.Next(line, length);
         // A file that ends without a line end ends its last line.
-        if (got == kyrx::StreamFileReader::End && replayFile.TakeRest(line, length)) got = kyrx::StreamFileReader::Line;
+        const kyrx::StreamFileReader::Result got = replayFile.NextOrLast(line, length);
         // A pipe or a device that has no whole line now is read on at the
         // next poll: its replay ends only with the source.
         replayAwaits = got == kyrx::StreamFileReader::Waiting || got == kyrx::StreamFileReader::Passing;

@@ -159,3 +159,73 @@ TEST(StreamFileReader, AnInputWithoutLineEndsIsReadABoundedAmountACall)
 }
 
 } // namespace
+
+namespace {
+
+std::string held(const Reader& reader)
+{
+    EXPECT_EQ('\0', reader.Held()[reader.HeldBytes()]) << "the bytes held end in a NUL";
+    return std::string(reader.Held(), reader.HeldBytes());
+}
+
+void append(const boost::filesystem::path& file, const std::string& text)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), ::write(fd, text.data(), text.size()));
+    ::close(fd);
+}
+
+// Records of bytes from a regular file: a record at the file's end that has
+// not come whole stays held, and the rest of it is read once the file has
+// grown; no byte is taken that the reader was not told to take.
+TEST(StreamFileReader, HoldsTheBytesOfARecordUntilTheyAreTakenAndTheRestComes)
+{
+    kyrx::test::TempFolder folder("kyrx-reader");
+    const boost::filesystem::path file = folder.write("records.bin", std::string("abc\0defg", 8));
+    Reader reader(100);
+    ASSERT_TRUE(reader.Open(file));
+    EXPECT_GE(reader.Room(), 200u);
+    EXPECT_EQ(Reader::Enough, reader.Hold(3));
+    EXPECT_EQ(std::string("abc\0defg", 8), held(reader));
+    reader.Take(4);
+    EXPECT_EQ(Reader::FileEnd, reader.Hold(6));
+    EXPECT_EQ("defg", held(reader));
+    append(file, "hi");
+    EXPECT_EQ(Reader::Enough, reader.Hold(6));
+    EXPECT_EQ("defghi", held(reader));
+    reader.Take(6);
+    EXPECT_EQ(Reader::FileEnd, reader.Hold(1));
+    EXPECT_EQ("", held(reader));
+    EXPECT_EQ(10, reader.Consumed());
+}
+
+// Records of bytes from a named pipe, without ever waiting: before a writer
+// comes, while it pauses in a record and after it has gone, which tells
+// that what it left of a record is all it wrote.
+TEST(StreamFileReader, HoldsTheBytesOfAPipeWithoutWaitingAndTellsWhenItsWriterWent)
+{
+    kyrx::test::TempFolder folder("kyrx-reader");
+    const boost::filesystem::path pipe = folder / "records";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    Reader reader(16);
+    ASSERT_TRUE(reader.Open(pipe));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Reader::NoWriter, reader.Hold(4)) << "no writer yet";
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(Reader::NothingNow, reader.Hold(4));
+    ASSERT_EQ(2, ::write(writer, "ab", 2));
+    EXPECT_EQ(Reader::NothingNow, reader.Hold(4));
+    EXPECT_EQ("ab", held(reader));
+    ASSERT_EQ(3, ::write(writer, "cde", 3));
+    EXPECT_EQ(Reader::Enough, reader.Hold(4));
+    EXPECT_EQ("abcde", held(reader));
+    reader.Take(4);
+    ::close(writer);
+    EXPECT_EQ(Reader::NoWriter, reader.Hold(4));
+    EXPECT_EQ("e", held(reader));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+} // namespace

@@ -5,7 +5,6 @@
 #include "engine/model/Object.h"
 #include "utilities/Report.h"
 
-#include "kyrx/StreamFile.h"
 #include "kyrx/io/UDPSocket.h"
 
 std::uint32_t ObjectFeed::lengthField(const unsigned char* header)
@@ -66,37 +65,40 @@ void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSiz
         ReportLine(Severity::Info) << next.string();
         // A named pipe is opened without waiting for its writer; a file
         // that does not open delivers nothing, and the next one follows.
-        if (std::FILE* opened = kyrx::StreamFile::Open(next, "rb")) replayStream.reset(opened, std::fclose);
+        boost::shared_ptr<kyrx::StreamFileReader> opened(new kyrx::StreamFileReader(maxRecordSize));
+        if (opened->Open(next)) {
+            replayStream = opened;
+            replayName = next;
+        }
     }
     if (!replayStream) return;
-    std::FILE* in = replayStream.get();
-    std::clearerr(in);
-    bool ended = false;
-    // A record still being written is read again from its start.
-    const auto cut = [in, &ended](long start) {
-        std::clearerr(in);
-        if (start != -1) std::fseek(in, start, SEEK_SET);
-        ended = true;
-    };
-    for (int played = 0; played < records && !ended; ++played) {
-        const long start = std::ftell(in);
-        Packet packet(new std::vector<char>(headerBytes, 0));
-        if (std::fread(packet->data(), 1, headerBytes, in) != headerBytes) {
-            cut(start);
-            break;
-        }
-        std::uint32_t length = lengthField(reinterpret_cast<const unsigned char*>(packet->data()));
+    kyrx::StreamFileReader& in = *replayStream;
+    using Supply = kyrx::StreamFileReader::Supply;
+    Supply supply = Supply::Enough;
+    for (int played = 0; played < records; ++played) {
+        supply = in.Hold(headerBytes);
+        if (supply != Supply::Enough) break;
+        const std::uint32_t length = lengthField(reinterpret_cast<const unsigned char*>(in.Held()));
         if (length < headerBytes || length > maxRecordSize) {
             ReportLine(Severity::Error) << "Bad record length " << length << " in replay file; the rest of the file is skipped";
             replayStream.reset();
             return;
         }
-        packet->resize(length);
-        if (std::fread(packet->data() + headerBytes, 1, length - headerBytes, in) != length - headerBytes) {
-            cut(start);
-            break;
-        }
+        supply = in.Hold(length);
+        if (supply != Supply::Enough) break;
+        Packet packet(new std::vector<char>(in.Held(), in.Held() + length));
+        in.Take(length);
         owner.HandlePacket(packet);
     }
+    // A record still being written stays until the rest of it comes. One
+    // that the writer of a pipe left unfinished when it went is no record.
+    if (supply == Supply::NoWriter && in.HeldBytes() > 0) {
+        faults.report("cut record", Severity::Warning,
+                      "Replay file " + replayName.string() + ": a record that its writer left unfinished is dropped");
+        in.Take(in.HeldBytes());
+    }
+    // The next file follows the end of a file, and of a pipe whose writer
+    // has written and gone; a pipe whose writer has not come is waited for.
+    const bool ended = supply == Supply::FileEnd || (supply == Supply::NoWriter && in.Consumed() > 0);
     if (ended && !replayFiles.empty()) replayStream.reset();
 }

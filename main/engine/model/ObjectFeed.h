@@ -3,6 +3,7 @@
 
 #include "utilities/Report.h"
 
+#include "kyrx/StreamFileReader.h"
 #include "kyrx/io/SocketReceiver.h"
 #include "kyrx/io/ThreadedQueue.h"
 
@@ -19,7 +20,9 @@ class Object;
 
 /// What brings an object its packets: a live receiver with the queue it
 /// fills, and the replay files played a few records per idle. An object
-/// makes one when it is first given a feed or a replay file.
+/// makes one when it is first given a feed or a replay file. A replay file
+/// may be a named pipe: its records are handed over as their bytes come,
+/// and the program never waits for them.
 class ObjectFeed {
 public:
     typedef boost::shared_ptr<std::vector<char>> Packet;
@@ -66,7 +69,8 @@ private:
     boost::shared_ptr<kyrx::SocketReceiver> receiver;
     boost::shared_ptr<PacketQueue> queue;
     std::list<boost::filesystem::path> replayFiles;
-    boost::shared_ptr<std::FILE> replayStream;
+    boost::shared_ptr<kyrx::StreamFileReader> replayStream;
+    boost::filesystem::path replayName;
     ReportOnce faults;
 };
 

@@ -8,8 +8,6 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
-#include "kyrx/StreamFile.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -33,7 +31,7 @@ const int mostFacets = 60;
 DataLines::DataLines()
     : GeoData(16, "DATA_LINES", DataLinesNames, 1, 0), lineMode(Kw::On), tubeMode(Kw::Off),
       shadingMode(Lw::Flat), highResPoint(0), facets(defaultFacets), stretchX(1.0f), stretchY(1.0f),
-      hasRoll(false), dataType(0), dataFileHandle(nullptr), trackLines(2047, 4096), trackFixes(0),
+      hasRoll(false), dataType(0), trackFixes(0),
       trackLinesRead(0), trackFixesRead(0)
 {
     degradation = Lw::FacetsNth;
@@ -41,10 +39,7 @@ DataLines::DataLines()
     circleTable(true);
 }
 
-DataLines::~DataLines()
-{
-    if (dataFileHandle) std::fclose(dataFileHandle);
-}
+DataLines::~DataLines() = default;
 
 void DataLines::registerType() { ObjectType<DataLines>::registerAs("DataLines", "gdl", defaultContextMenu); }
 
@@ -424,15 +419,15 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
         if (a.Value() == "Remus") dataType = 1;
     if (!dataFile.empty()) {
         const boost::filesystem::path path = SceneFile::ResolvePart(dir, dataFile.string());
-        if (dataFileHandle) std::fclose(dataFileHandle);
         // A named pipe is opened without waiting for its writer.
-        dataFileHandle = kyrx::StreamFile::Open(path, "r");
-        trackLines.reset();
+        dataFileHandle = std::make_unique<kyrx::StreamFileReader>(2047);
         trackLinesRead = trackFixesRead = 0;
-        if (!dataFileHandle)
+        if (!dataFileHandle->Open(path)) {
+            dataFileHandle.reset();
             reportError("DataLines: error opening datafile: " + dataFile.string());
-        else if (dataType == 1)
+        } else if (dataType == 1) {
             setGeographic(1);
+        }
         // The line keeps the name of the file it follows.
         dataFile = path;
     }

@@ -4,7 +4,8 @@
 #include "engine/pose/InterpolationSupport.h"
 #include "objects/data/GeoData.h"
 #include "objects/data/LineRecord.h"
-#include "utilities/StreamLineReader.h"
+
+#include "kyrx/StreamFileReader.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -158,9 +159,9 @@ private:
     bool hasRoll;
     boost::filesystem::path dataFile;
     int dataType;
-    std::FILE* dataFileHandle;
-    /// The fix lines of the track file, one a cycle, each read bounded.
-    StreamLineReader trackLines;
+    /// The fix lines of the track file, one a cycle, each read bounded; a
+    /// named pipe is read as its lines come, never waiting for them.
+    std::unique_ptr<kyrx::StreamFileReader> dataFileHandle;
     int trackFixes;
     /// The lines and the fixes read from the track file so far, for the
     /// messages of the fixes left out.

@@ -503,19 +503,18 @@ const char* trackField(const char* line, int i)
 
 void DataLines::stepTrack()
 {
-    std::string text;
-    bool tooLong = false;
-    const StreamLineReader::Result read = trackLines.read(dataFileHandle, text, tooLong);
-    if (read == StreamLineReader::End) {
-        std::fclose(dataFileHandle);
-        dataFileHandle = nullptr;
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    const kyrx::StreamFileReader::Result read = dataFileHandle->NextOrLast(buffer, length);
+    if (read == kyrx::StreamFileReader::End) {
+        dataFileHandle.reset();
         return;
     }
-    if (read == StreamLineReader::Passing) return;
+    // A pipe whose next line has not come whole goes on in a later cycle.
+    if (read == kyrx::StreamFileReader::Waiting || read == kyrx::StreamFileReader::Passing) return;
     ++trackLinesRead;
     // A line longer than the fix format allows is passed over whole.
-    if (tooLong) return;
-    const char* buffer = text.c_str();
+    if (read == kyrx::StreamFileReader::LongLine) return;
     double latitude, longitude, depth;
     float value;
     int got;

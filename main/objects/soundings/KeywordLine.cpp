@@ -4,7 +4,37 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
+#include <system_error>
+
+namespace {
+
+bool numberCharacter(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
+
+// A plain decimal number (a sign, digits, a point and an exponent), the
+// most of a file of soundings, read by the standard library's exact
+// conversion without strtod's locale and its slower general path; anything
+// else (a leading blank or "+", hexadecimal, names such as "inf", a number
+// out of range) goes to parseDouble. Both round to the nearest double, so
+// the numbers and where they end are the same.
+double readNumber(const char* text, const char** end)
+{
+    const char* digits = *text == '-' ? text + 1 : text;
+    if ((*digits >= '0' && *digits <= '9') || *digits == '.') {
+        const char* last = digits;
+        while (numberCharacter(*last)) ++last;
+        double value = 0;
+        const std::from_chars_result got = std::from_chars(text, last, value);
+        if (got.ec == std::errc() && *got.ptr != 'x' && *got.ptr != 'X') {
+            *end = got.ptr;
+            return value;
+        }
+    }
+    return parseDouble(text, end);
+}
+
+} // namespace
 
 bool KeywordLine::token(const char* line, const char* keyword, std::size_t limit, std::string& value)
 {
@@ -36,7 +66,7 @@ bool KeywordLine::numbers(const char* text, double* out, int count, bool commas)
     for (int i = 0; i < count; ++i) {
         while (*p == ' ' || *p == '\t' || (commas && *p == ',')) ++p;
         const char* end = nullptr;
-        out[i] = parseDouble(p, &end);
+        out[i] = readNumber(p, &end);
         if (end == p) return false;
         p = end;
         if (commas) {

@@ -4,13 +4,11 @@
 #include "engine/draw/DrawStateScope.h"
 
 #include "engine/model/ObjectType.h"
-#include "kyrx/StreamFile.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/terrain/XYZPoint.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
-#include "utilities/StreamLineReader.h"
 
 #include <GL/glew.h>
 
@@ -23,9 +21,6 @@
 namespace {
 
 const std::size_t lineLimit = 999;
-// A read takes at most this many characters: a longer line (an input that
-// never ends one, as a device does) is passed over by several reads.
-const std::size_t readMost = 4096;
 // The first survey-line header and the point line after it lie within this
 // many characters of the start of a file: no real header is that long.
 const std::size_t headerMost = 1 << 20;
@@ -34,32 +29,28 @@ const std::size_t headerMost = 1 << 20;
 const int readsPerIdle = 2000;
 
 // A survey-line header "SOL E: e N: n".
-bool header(const std::string& line, double& e, double& n)
+bool header(const char* line, double& e, double& n)
 {
     CLocaleScope c;
-    return std::sscanf(line.c_str(), "SOL E: %lf N: %lf", &e, &n) == 2 && std::isfinite(e) && std::isfinite(n);
+    return std::sscanf(line, "SOL E: %lf N: %lf", &e, &n) == 2 && std::isfinite(e) && std::isfinite(n);
 }
 
 // A point line: three numbers (and an integer that is not used).
-bool pointLine(const std::string& line, double* p)
+bool pointLine(const char* line, double* p)
 {
-    return line.compare(0, 3, "SOL") != 0 && KeywordLine::numbers(line.c_str(), p, 3) && std::isfinite(p[0]) &&
+    return std::strncmp(line, "SOL", 3) != 0 && KeywordLine::numbers(line, p, 3) && std::isfinite(p[0]) &&
         std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
 } // namespace
 
 Reson::Reson()
-    : Object(true, 513), quadtree(new QPN_Quadtree(0.5)), pointFile(nullptr), done(0), origin(0, 0, 0),
-      lines(lineLimit, readMost), pointCount(0), readSinceIdle(false)
+    : Object(true, 513), quadtree(new QPN_Quadtree(0.5)), done(0), origin(0, 0, 0), pointCount(0),
+      readSinceIdle(false)
 {
 }
 
-Reson::~Reson()
-{
-    withdraw();
-    if (pointFile) std::fclose(pointFile);
-}
+Reson::~Reson() { withdraw(); }
 
 void Reson::registerType() { ObjectType<Reson>::registerAs("Reson", "pts", defaultContextMenu); }
 
@@ -69,45 +60,54 @@ int Reson::readFrom(std::FILE*) { return 1; }
 
 int Reson::Load()
 {
-    const std::string name = GetFilename().string();
     // A named pipe is opened without waiting for its writer.
-    pointFile = kyrx::StreamFile::Open(GetFilename(), "r");
-    if (!pointFile) {
-        reportError("Cannot open " + name);
+    auto opened = std::make_unique<kyrx::StreamFileReader>(lineLimit);
+    if (!opened->Open(GetFilename())) {
+        reportError("Cannot open " + GetFilename().string());
         return 1;
     }
-    const auto refuse = [this, &name](const std::string& why) {
-        reportError("Reson point file " + name + " " + why);
-        std::fclose(pointFile);
-        pointFile = nullptr;
+    pointFile = std::move(opened);
+    positioned = found = havePoint = false;
+    done = 0;
+    // A file without a point line after its first header would load
+    // nothing: its load fails. A pipe is read as far as its lines have
+    // come: its first run is looked for on as they come.
+    if (findFirstRun() == Over) {
+        pointFile.reset();
         return 1;
+    }
+    enlist();
+    registerLabel();
+    return 0;
+}
+
+Reson::Read Reson::findFirstRun()
+{
+    // The object stands at the first survey-line header. The point line
+    // found after it is the first of the first run.
+    const auto refuse = [this](const std::string& why) {
+        reportError("Reson point file " + GetFilename().string() + " " + why);
+        return Over;
     };
-    // The object stands at the first survey-line header. A file without a
-    // point line after it would load nothing: its load fails. The point
-    // line found is the first of the first run.
-    lines = StreamLineReader(lineLimit, readMost);
-    std::string line;
-    bool tooLong = false, positioned = false;
     double e, n;
-    for (;;) {
-        if (lines.taken() > headerMost)
+    while (!found) {
+        if (pointFile->Consumed() > static_cast<long long>(headerMost))
             return refuse(formatC("holds no survey line with points in its first %zu bytes: nothing to load", headerMost));
-        const StreamLineReader::Result got = lines.read(pointFile, line, tooLong);
-        if (got == StreamLineReader::End) return refuse("holds no point lines: nothing to load");
-        if (got != StreamLineReader::Line || tooLong) continue;
+        char* line = nullptr;
+        std::size_t length = 0;
+        const kyrx::StreamFileReader::Result got = pointFile->NextOrLast(line, length);
+        if (got == kyrx::StreamFileReader::End) return refuse("holds no point lines: nothing to load");
+        if (got == kyrx::StreamFileReader::Waiting) return Later;
+        if (got != kyrx::StreamFileReader::Line) continue;
         if (!positioned && header(line, e, n)) {
             origin = kyrx::Point<double>(e, n, 0);
             SetPosition(e, n, 0);
             positioned = true;
         } else if (positioned && pointLine(line, firstPoint)) {
-            break;
+            found = havePoint = true;
         }
     }
-    havePoint = true;
-    done = 0;
-    enlist();
-    registerLabel();
-    return 0;
+    return Got;
 }
 
 void Reson::LoadNext()
@@ -128,26 +128,32 @@ bool Reson::finish()
     return true;
 }
 
-bool Reson::nextLine(double* p, bool& point, int& reads)
+Reson::Read Reson::nextLine(double* p, bool& point, int& reads)
 {
-    std::string line;
-    bool tooLong = false;
     point = false;
     for (; reads < readsPerIdle; ++reads) {
-        const StreamLineReader::Result got = lines.read(pointFile, line, tooLong);
-        if (got == StreamLineReader::End) return false;
-        if (got == StreamLineReader::Line) {
+        char* line = nullptr;
+        std::size_t length = 0;
+        const kyrx::StreamFileReader::Result got = pointFile->NextOrLast(line, length);
+        if (got == kyrx::StreamFileReader::End) return Over;
+        if (got == kyrx::StreamFileReader::Waiting) return Later;
+        if (got == kyrx::StreamFileReader::Line || got == kyrx::StreamFileReader::LongLine) {
             ++reads;
-            point = !tooLong && pointLine(line, p);
-            return true;
+            point = got == kyrx::StreamFileReader::Line && pointLine(line, p);
+            return Got;
         }
     }
-    return true;
+    return Got;
 }
 
 bool Reson::readRun()
 {
     if (done || !pointFile) return false;
+    if (!found) {
+        const Read got = findFirstRun();
+        if (got == Over) return finish();
+        if (got == Later) return false;
+    }
     double p[3];
     bool point = havePoint;
     int reads = 0;
@@ -156,8 +162,11 @@ bool Reson::readRun()
         havePoint = false;
     } else {
         // Up to the first point line of the next run.
-        while (!point && reads < readsPerIdle)
-            if (!nextLine(p, point, reads)) return finish();
+        while (!point && reads < readsPerIdle) {
+            const Read got = nextLine(p, point, reads);
+            if (got == Over) return finish();
+            if (got == Later) return false;
+        }
         if (!point) return true;
     }
     const float ox = static_cast<float>(origin[0]), oy = static_cast<float>(origin[1]),
@@ -167,10 +176,12 @@ bool Reson::readRun()
                     z = static_cast<float>(p[2]) - oz;
         XYZPoint sample(x, y, z, std::numeric_limits<float>::quiet_NaN());
         if (quadtree->AddNode(sample, x, y)) ++pointCount;
-        // A run longer than a call's reads goes on in the next call.
+        // A run longer than a call's reads goes on in the next call, and
+        // one whose next line a pipe has not given whole yet when it comes.
         if (reads >= readsPerIdle) return true;
-        if (!nextLine(p, point, reads)) return finish();
-        if (!point) return true;
+        const Read got = nextLine(p, point, reads);
+        if (got == Over) return finish();
+        if (got == Later || !point) return true;
     }
 }
 

@@ -20,12 +20,14 @@
 
 #include "utilities/TextLineReader.h"
 
-#include "kyrx/StreamFile.h"
-
 #include <GL/glew.h>
 #include <boost/filesystem/path.hpp>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -35,9 +37,17 @@ bool finite3(double a, double b, double c) { return std::isfinite(a) && std::isf
 
 // A read of the swath file takes at most this many characters, and a cycle
 // at most this many reads: an input that never ends (a device) is read on
-// a bounded amount a cycle.
+// a bounded amount a cycle. No part of a record (its header, a sounding)
+// is longer.
 const std::size_t swathReadMost = 4096;
 const int swathReadsPerIdle = 200;
+
+// The parts of a record: its header and each of its soundings.
+const char* const recordHeader =
+    "Pos: (easting northing) %f %f Attitude: (roll pitch heading heave) %f %f %f %f Soundings: %d";
+const char* const recordSounding = "%f %f %f";
+
+bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 } // namespace
 
@@ -66,7 +76,7 @@ int& SwathStream::masterpresent = sharedSwaths.values.masterpresent;
 
 SwathStream::SwathStream()
     : Object(false, 1), soundingCount(0), swathCount(0), master(0), radius(0), roll(0), pitch(0), heading(0),
-      swathFile(nullptr), badRecords(0), swathLines(499, swathReadMost)
+      badRecords(0)
 {
     posable = new ObjectPoseState(this, "SwathStream_" + std::to_string(GetId()), OrientationInfo::YawPitchRoll);
     if (masterpresent == 0) {
@@ -77,10 +87,7 @@ SwathStream::SwathStream()
     reportDebug("SwathStream::Constructor " + std::to_string(GetId()));
 }
 
-SwathStream::~SwathStream()
-{
-    if (swathFile) std::fclose(swathFile);
-}
+SwathStream::~SwathStream() = default;
 
 void SwathStream::registerType() { ObjectType<SwathStream>::registerAs("SwathStream", "sws", defaultContextMenu); }
 
@@ -141,20 +148,24 @@ int SwathStream::readFrom(std::FILE* file)
         return refuse(formatC("invalid resolution %g: it must be a number above 0", resolution));
     // As written (from the working folder), else beside the keyword file.
     // A named pipe is opened without waiting for its writer.
-    std::FILE* opened = kyrx::StreamFile::Open(name, "r");
-    if (!opened && !boost::filesystem::path(name).is_absolute())
-        opened = kyrx::StreamFile::Open(GetFilename().parent_path() / name, "r");
-    if (!opened) return refuse("cannot open the swath file " + name);
-    if (swathFile) std::fclose(swathFile);
-    swathFile = opened;
+    auto opened = std::make_unique<kyrx::StreamFileReader>(swathReadMost);
+    if (!opened->Open(name) &&
+        (boost::filesystem::path(name).is_absolute() || !opened->Open(GetFilename().parent_path() / name)))
+        return refuse("cannot open the swath file " + name);
+    swathFile = std::move(opened);
+    seeking = seekInLine = false;
+    soundingsLeft = -1;
     if (method == "swa") InitializeWA(radius);
     Initialize(static_cast<float>(resolution), method.c_str());
+    // The stream stands at the first swath's position: what a pipe holds
+    // now may not show it yet, and then its first swath places it. The
+    // bytes looked at stay to be read.
     CLocaleScope c;
-    double e = 0, n = 0;
-    if (std::fscanf(swathFile, " Pos: (easting northing) %lf %lf ", &e, &n) == 2 && std::isfinite(e) &&
-        std::isfinite(n))
-        SetPosition(e, n, 0);
-    std::rewind(swathFile);
+    double p[2] = {0, 0};
+    std::size_t used = 0;
+    const Scan first = scanHeld(" Pos: (easting northing) %f %f", p, used);
+    if (first == Scan::Whole && std::isfinite(p[0]) && std::isfinite(p[1])) SetPosition(p[0], p[1], 0);
+    placed = first != Scan::Short;
     return 0;
 }
 
@@ -179,29 +190,148 @@ void SwathStream::Idle(double t)
     if (swathFile) LoadNext();
 }
 
+SwathStream::Scan SwathStream::match(const char* text, std::size_t n, bool final, const char* pattern, double* values, std::size_t& used)
+{
+    std::size_t at = 0;
+    Scan result = Scan::Whole;
+    for (const char* p = pattern; *p && result == Scan::Whole; ++p) {
+        if (*p == ' ') {
+            while (at < n && blank(text[at])) ++at;
+        } else if (*p == '%' && (p[1] == 'f' || p[1] == 'd')) {
+            while (at < n && blank(text[at])) ++at;
+            std::size_t end = at;
+            while (end < n && text[end] != '\0' && !blank(text[end])) ++end;
+            if (end == n && !final) {
+                result = Scan::Short;
+                break;
+            }
+            const char* start = text + at;
+            char* stop = nullptr;
+            if (*++p == 'd') {
+                errno = 0;
+                const long v = std::strtol(start, &stop, 10);
+                *values++ = errno == ERANGE || v > INT_MAX || v < INT_MIN ? static_cast<double>(LONG_MAX) : v;
+            } else {
+                *values++ = std::strtod(start, &stop);
+            }
+            if (stop == start)
+                result = Scan::Unlike;
+            else
+                at = static_cast<std::size_t>(stop - text);
+        } else if (at == n) {
+            result = final ? Scan::Unlike : Scan::Short;
+        } else if (text[at] != *p) {
+            result = Scan::Unlike;
+        } else {
+            ++at;
+        }
+    }
+    used = at;
+    return result;
+}
+
+SwathStream::Scan SwathStream::scanHeld(const char* pattern, double* values, std::size_t& used)
+{
+    bool final = false;
+    for (;;) {
+        const std::size_t n = swathFile->HeldBytes();
+        const Scan m = match(swathFile->Held(), n, final, pattern, values, used);
+        if (m == Scan::Whole) return Scan::Whole;
+        if (m == Scan::Unlike || n >= swathReadMost) return Scan::Unlike;
+        // Either a byte more comes or none does.
+        const kyrx::StreamFileReader::Supply supply = swathFile->Hold(n + 1);
+        if (supply == kyrx::StreamFileReader::Enough) continue;
+        if (supply == kyrx::StreamFileReader::NothingNow || (supply == kyrx::StreamFileReader::NoWriter && n == 0))
+            return Scan::Short;
+        // At the end of a regular file, or of what a pipe's writer wrote
+        // before it went, the part ends where the bytes end.
+        final = true;
+    }
+}
+
 void SwathStream::resync()
 {
     ++badRecords;
     if (badRecords <= 20) reportWarning(formatC("Swath %d of %s skipped: the record is damaged", swathCount + 1,
                                                 GetFilename().filename().string().c_str()));
     seeking = true;
-    swathLines.reset();
+    seekInLine = false;
     seekRecord();
 }
 
 void SwathStream::seekRecord()
 {
-    std::string line;
-    bool tooLong = false;
-    for (int reads = 0; reads < swathReadsPerIdle; ++reads) {
-        const long at = std::ftell(swathFile);
-        const StreamLineReader::Result got = swathLines.read(swathFile, line, tooLong);
-        if (got == StreamLineReader::End || (got == StreamLineReader::Line && line.compare(0, 4, "Pos:") == 0)) {
+    // The search goes from where the damaged record stopped matching, as
+    // from the start of a line.
+    std::size_t passed = 0;
+    for (int reads = 0; reads < swathReadsPerIdle && passed < swathReadsPerIdle * swathReadMost; ++reads) {
+        const kyrx::StreamFileReader::Supply supply = swathFile->Hold(4);
+        const char* held = swathFile->Held();
+        const std::size_t n = swathFile->HeldBytes();
+        if (!seekInLine && n >= 4 && std::memcmp(held, "Pos:", 4) == 0) {
             seeking = false;
-            if (got == StreamLineReader::Line) std::fseek(swathFile, at, SEEK_SET);
             return;
         }
+        const char* end = nullptr;
+        for (std::size_t i = 0; i < n && !end; ++i)
+            if (held[i] == '\n' || held[i] == '\r') end = held + i;
+        if (end) {
+            const std::size_t line = static_cast<std::size_t>(end - held) + 1;
+            swathFile->Take(line);
+            passed += line;
+            seekInLine = false;
+            continue;
+        }
+        if (supply == kyrx::StreamFileReader::FileEnd) {
+            // At the end no record follows: the next cycle finds the end.
+            swathFile->Take(n);
+            seeking = seekInLine = false;
+            return;
+        }
+        if (supply == kyrx::StreamFileReader::NothingNow && (seekInLine ? n == 0 : n < 4)) return;
+        // A line without its end, or the start of a line too short to begin
+        // a record that its writer left when it went.
+        swathFile->Take(n);
+        passed += n;
+        seekInLine = supply != kyrx::StreamFileReader::NoWriter;
+        if (supply == kyrx::StreamFileReader::NoWriter) return;
     }
+}
+
+bool SwathStream::readHeader()
+{
+    // White space before the record, a bounded amount a cycle.
+    for (std::size_t blanks = 0;;) {
+        const kyrx::StreamFileReader::Supply supply = swathFile->Hold(1);
+        const char* held = swathFile->Held();
+        const std::size_t n = swathFile->HeldBytes();
+        std::size_t i = 0;
+        while (i < n && blank(held[i])) ++i;
+        swathFile->Take(i);
+        blanks += i;
+        if (i < n) break;
+        if (supply == kyrx::StreamFileReader::FileEnd) {
+            swathFile.reset();
+            return false;
+        }
+        if (supply != kyrx::StreamFileReader::Enough || blanks >= swathReadMost) return false;
+    }
+    double v[7];
+    std::size_t used = 0;
+    const Scan got = scanHeld(recordHeader, v, used);
+    if (got == Scan::Short) return false;
+    swathFile->Take(used);
+    if (got == Scan::Unlike || !finite3(v[0], v[1], v[5]) || !finite3(v[2], v[3], v[4]) || v[6] < 0 ||
+        v[6] > maxSoundingsPerSwath) {
+        resync();
+        return false;
+    }
+    roll = v[2], pitch = v[3], heading = v[4];
+    if (!placed) SetPosition(v[0], v[1], 0);
+    placed = true;
+    posable->setPosition(v[0], v[1], v[5], PoseMask::CurrentPosition);
+    soundingsLeft = static_cast<int>(v[6]);
+    return true;
 }
 
 void SwathStream::LoadNext()
@@ -209,51 +339,41 @@ void SwathStream::LoadNext()
     if (fileType != "ascii" || !swathFile) return;
     if (seeking) return seekRecord();
     CLocaleScope c;
-    int ch = std::fgetc(swathFile);
-    for (std::size_t blanks = 0; ch != EOF && std::isspace(ch); ch = std::fgetc(swathFile))
-        if (++blanks == swathReadMost) return;
-    if (ch == EOF) {
-        std::fclose(swathFile);
-        swathFile = nullptr;
-        return;
-    }
-    std::ungetc(ch, swathFile);
-    double e, n, r, p, h, heave;
-    int count = 0;
-    if (std::fscanf(swathFile, "Pos: (easting northing) %lf %lf ", &e, &n) != 2 ||
-        std::fscanf(swathFile, "Attitude: (roll pitch heading heave) %lf %lf %lf %lf ", &r, &p, &h, &heave) != 4 ||
-        !finite3(e, n, heave) || !finite3(r, p, h)) {
-        resync();
-        return;
-    }
-    if (std::fscanf(swathFile, "Soundings: %d ", &count) != 1 || count < 0 || count > maxSoundingsPerSwath) {
-        resync();
-        return;
-    }
-    roll = r, pitch = p, heading = h;
-    posable->setPosition(e, n, heave, PoseMask::CurrentPosition);
-    for (int i = 0; i < count; ++i) {
-        double se, sn, sh;
-        if (std::fscanf(swathFile, "%lf %lf %lf ", &se, &sn, &sh) != 3) {
-            resync();
+    if (soundingsLeft < 0 && !readHeader()) return;
+    // The soundings as they come: a swath that a pipe's writer has not
+    // sent whole goes on in the next cycle.
+    bool damaged = false;
+    while (soundingsLeft > 0) {
+        double s[3];
+        std::size_t used = 0;
+        const Scan got = scanHeld(recordSounding, s, used);
+        if (got == Scan::Short) return;
+        swathFile->Take(used);
+        if (got == Scan::Unlike) {
+            damaged = true;
             break;
         }
+        --soundingsLeft;
+        const double se = s[0], sn = s[1], sh = s[2];
         if (!finite3(se, sn, sh)) continue;
         if (soundingtype == "s") {
-            XYZPoint s(static_cast<float>(se), static_cast<float>(sn), static_cast<float>(sh),
+            XYZPoint p(static_cast<float>(se), static_cast<float>(sn), static_cast<float>(sh),
                        std::numeric_limits<float>::quiet_NaN());
-            quadtree->AddNode(s, se, sn);
+            quadtree->AddNode(p, se, sn);
         } else if (soundingtype == "sa") {
-            XYZPointAvg s(static_cast<float>(se), static_cast<float>(sn), static_cast<float>(sh),
+            XYZPointAvg p(static_cast<float>(se), static_cast<float>(sn), static_cast<float>(sh),
                           std::numeric_limits<float>::quiet_NaN());
-            quadtree->AddNode(s, se, sn);
+            quadtree->AddNode(p, se, sn);
         } else if (soundingtype == "swa") {
-            XYZPointWA s(static_cast<float>(se), static_cast<float>(sn), static_cast<float>(sh),
+            XYZPointWA p(static_cast<float>(se), static_cast<float>(sn), static_cast<float>(sh),
                          std::numeric_limits<float>::quiet_NaN(), static_cast<float>(radius));
-            quadtree->AddNodeToArea(s, se - radius, sn - radius, se + radius, sn + radius);
+            quadtree->AddNodeToArea(p, se - radius, sn - radius, se + radius, sn + radius);
         }
         ++soundingCount;
     }
+    soundingsLeft = -1;
+    // A swath whose soundings break off still counts as read.
+    if (damaged) resync();
     ++swathCount;
     if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
 }

@@ -35,7 +35,7 @@ const std::uint64_t valueBytes = 2 * 2 * sizeof(float);
 } // namespace
 
 TarnTree::TarnTree(bool alternate)
-    : ObjectCollection(1, 0x201), tileCursor(tiles.end()), cellSize(std::numeric_limits<double>::quiet_NaN()),
+    : ObjectCollection(1, 0x201), cellSize(std::numeric_limits<double>::quiet_NaN()),
       kind(Method::None), useAlternateData(alternate), budget(kyrx::Budget::NewAccount(std::string()))
 {
     Tarn::useHighResZone = 2;
@@ -50,7 +50,9 @@ bool TarnTree::Initialize(const std::string& name, double size)
         return false;
     }
     method = name;
+    const bool resized = size != cellSize;
     cellSize = size;
+    if (resized) reindex();
     kind = name == "s"  ? Method::Median
         : name == "sa"  ? Method::Mean
         : name == "min" ? Method::Min
@@ -167,21 +169,82 @@ bool TarnTree::holds(const Tile& tile, double x, double y) const
 
 const TarnTree::Tile* TarnTree::nextTile(double x, double y, bool restart)
 {
-    if (restart) tileCursor = tiles.begin();
-    for (; tileCursor != tiles.end(); ++tileCursor)
-        if (holds(*tileCursor, x, y)) {
-            const Tile* found = &*tileCursor;
-            ++tileCursor;
-            return found;
-        }
-    return nullptr;
+    if (restart) {
+        tilesAt(x, y, found);
+        foundNext = 0;
+    }
+    return foundNext < found.size() ? found[foundNext++] : nullptr;
 }
 
 const TarnTree::Tile* TarnTree::findTile(double x, double y) const
 {
-    for (const Tile& tile : tiles)
-        if (holds(tile, x, y)) return &tile;
-    return nullptr;
+    std::vector<const Tile*> at;
+    tilesAt(x, y, at);
+    return at.empty() ? nullptr : at.front();
+}
+
+bool TarnTree::squareOf(double x, double y, Square& square) const
+{
+    if (!squared) return false;
+    // Beyond this the squares' numbers would lose their units.
+    const double most = 1e15;
+    const double i = std::floor((x - squareX) / squareSide), j = std::floor((y - squareY) / squareSide);
+    if (!(std::fabs(i) < most && std::fabs(j) < most)) return false;
+    square = Square(static_cast<long long>(i), static_cast<long long>(j));
+    return true;
+}
+
+void TarnTree::tilesAt(double x, double y, std::vector<const Tile*>& at) const
+{
+    at.clear();
+    Square square;
+    if (!squareOf(x, y, square)) {
+        for (const Tile& tile : tiles)
+            if (holds(tile, x, y)) at.push_back(&tile);
+        return;
+    }
+    const auto listed = squares.find(square);
+    if (listed != squares.end())
+        for (const Tile* tile : listed->second)
+            if (holds(*tile, x, y)) at.push_back(tile);
+    if (unsquared.empty()) return;
+    for (const Tile* tile : unsquared)
+        if (holds(*tile, x, y)) at.push_back(tile);
+    std::sort(at.begin(), at.end(), [](const Tile* a, const Tile* b) { return a->made > b->made; });
+}
+
+void TarnTree::indexTile(const Tile& tile)
+{
+    if (!squared && cellSize > 0 && std::isfinite(tile.x) && std::isfinite(tile.y)) {
+        squared = true;
+        squareX = tile.x;
+        squareY = tile.y;
+        squareSide = 100 * cellSize;
+    }
+    // A point the box holds lies in the square of the box's low corner, of
+    // its high one or between them: its square comes of the same sums as
+    // theirs, and the high corner of the same sum as holds makes.
+    const double side = tileCells * cellSize;
+    Square low, high;
+    if (!squareOf(tile.x, tile.y, low) || !squareOf(tile.x + side, tile.y + side, high) ||
+        high.first - low.first > 2 || high.second - low.second > 2) {
+        unsquared.push_back(&tile);
+        return;
+    }
+    for (long long i = low.first; i <= high.first; ++i)
+        for (long long j = low.second; j <= high.second; ++j) {
+            std::vector<const Tile*>& listed = squares[Square(i, j)];
+            listed.insert(listed.begin(), &tile);
+        }
+}
+
+void TarnTree::reindex()
+{
+    squares.clear();
+    unsquared.clear();
+    squared = false;
+    found.clear();
+    for (auto at = tiles.rbegin(); at != tiles.rend(); ++at) indexTile(*at);
 }
 
 Tarn* TarnTree::GetTarn(double x, double y, int restart)
@@ -227,8 +290,9 @@ Tarn* TarnTree::AddTarn(double x, double y)
         return nullptr;
     }
     if (Scene3D::mainScene) Scene3D::mainScene->PostAddObject(tarn);
-    tiles.push_front(Tile{tarn, ox, oy});
-    tileCursor = tiles.end();
+    tiles.push_front(Tile{tarn, ox, oy, ++tilesMade});
+    indexTile(tiles.front());
+    found.clear();
     return tarn;
 }
 
@@ -242,12 +306,13 @@ void TarnTree::childLeft(Object* child)
         }
         const double ox = at->x, oy = at->y;
         at = tiles.erase(at);
+        reindex();
         const Tile* west = findTile(ox - 0.5 * side, oy + 0.5 * side);
         const Tile* south = findTile(ox + 0.5 * side, oy - 0.5 * side);
         if (west) west->tarn->SetEast(nullptr);
         if (south) south->tarn->SetNorth(nullptr);
     }
-    tileCursor = tiles.end();
+    found.clear();
 }
 
 int TarnTree::SaveObject(int id, const boost::filesystem::path& path)

@@ -9,6 +9,8 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QPN_Data;
@@ -79,6 +81,17 @@ private:
         Tarn* tarn;
         double x;
         double y;
+        /// Tiles made later have higher numbers.
+        long long made;
+    };
+    /// A square of the tile index, by its place from the index's corner.
+    using Square = std::pair<long long, long long>;
+    struct SquareHash {
+        std::size_t operator()(const Square& s) const
+        {
+            const auto x = static_cast<unsigned long long>(s.first), y = static_cast<unsigned long long>(s.second);
+            return std::hash<unsigned long long>()(x * 0x9E3779B97F4A7C15ULL ^ y);
+        }
     };
     enum class Method { None,
                         Median,
@@ -88,6 +101,14 @@ private:
     bool holds(const Tile& tile, double x, double y) const;
     const Tile* nextTile(double x, double y, bool restart);
     const Tile* findTile(double x, double y) const;
+    /// The tiles whose box holds (x, y), newest first.
+    void tilesAt(double x, double y, std::vector<const Tile*>& found) const;
+    /// The square of the index that holds (x, y); false where the index
+    /// has no squares or the point is too far from them.
+    bool squareOf(double x, double y, Square& square) const;
+    void indexTile(const Tile& tile);
+    /// Lists every tile in the index again, oldest first.
+    void reindex();
     std::unique_ptr<QPN_Data> makeSample(const double* point, double radius, float alternate) const;
     /// Adds the sounding to every cell it reaches; throws kyrx::BudgetRefusal
     /// when a tile or a cell does not fit in the budget.
@@ -96,7 +117,19 @@ private:
     std::string droppedMessage(const std::string& refusal) const;
 
     std::list<Tile> tiles;
-    std::list<Tile>::iterator tileCursor;
+    long long tilesMade = 0;
+    /// The tiles found for the point of the search under way, and the next
+    /// one to give.
+    std::vector<const Tile*> found;
+    std::size_t foundNext = 0;
+    /// Where the tiles are found: squares as wide as the lattice's step,
+    /// from the corner of the first tile listed, each listing the tiles
+    /// whose box reaches into it, newest first. A tile whose box the
+    /// squares cannot hold is kept aside and looked at for every point.
+    std::unordered_map<Square, std::vector<const Tile*>, SquareHash> squares;
+    std::vector<const Tile*> unsquared;
+    bool squared = false;
+    double squareX = 0, squareY = 0, squareSide = 0;
     double cellSize;
     std::string method;
     Method kind;

@@ -2,6 +2,7 @@
 // sends a line in pieces or has not come yet never holds up the program,
 // and what it sends later still arrives.
 #include "testsupport/NmeaSentence.h"
+#include "testsupport/PositionPacket.h"
 #include "testsupport/ProgramRun.h"
 
 #include "kyrx/io/IPSocket.h"
@@ -15,8 +16,10 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -30,19 +33,23 @@ using Clock = std::chrono::steady_clock;
 
 // The command console of a run, asked one command at a time; each answer
 // is timed.
+// A console whose answer does not come within the receive time-out (a
+// program held up) is taken for unanswering from then on.
 class Console {
 public:
-    explicit Console(int port)
+    explicit Console(int port, int timeoutSeconds = 5)
     {
-        socket.SetOption(kyrx::Socket::ReceiveTimeout, 5);
+        socket.SetOption(kyrx::Socket::ReceiveTimeout, timeoutSeconds);
         socket.Connect(kyrx::IPSocket::Address("LOOPBACK", port));
         greeting = receiveBytes(socket, 31);
+        answering = greeting.size() == 31;
     }
     // The result of the command ("" when it failed or did not come).
     std::string ask(const std::string& command)
     {
         const Clock::time_point start = Clock::now();
         socket.Send(command + "\n");
+        if (!answering) return std::string();
         std::string answer;
         int lines = 0;
         while (lines < 2) {
@@ -52,32 +59,35 @@ public:
             lines += c == "\n";
         }
         slowest = std::max(slowest, Clock::now() - start);
+        answering = lines == 2;
         if (answer.compare(0, 2, "0\n") != 0 || lines < 2) return std::string();
         return answer.substr(2, answer.size() - 3);
     }
-    // Asks until the answer is the one wanted or the seconds are over.
+    // Asks until the answer is the one wanted, the seconds are over or the
+    // console stops answering.
     bool waitFor(const std::string& command, const std::string& wanted, double seconds = 20)
     {
         const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        while (Clock::now() < end) {
+        while (Clock::now() < end && answering) {
             if (ask(command) == wanted) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        last = ask(command);
+        last = answering ? ask(command) : "(no answer)";
         return false;
     }
 
     kyrx::TCPSocket socket;
     std::string greeting;
     std::string last;
+    bool answering = false;
     Clock::duration slowest = Clock::duration::zero();
 };
 
 // Waits for the file the run writes once its script has loaded what it
 // reads.
-bool waitForFile(const std::string& path)
+bool waitForFile(const std::string& path, double seconds = 30)
 {
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < seconds * 20; ++i) {
         if (fs::exists(path)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -244,5 +254,178 @@ whenReady {
         EXPECT_EQ(std::string::npos, run.err.find("checksum")) << run.err;
     }
 }
+
+// A stream of the program that reads a named pipe, and what its writer
+// sends: the first part ends in the middle of a line or a record, the
+// writer pauses, then sends the rest. shown is the body of a Tcl procedure
+// of the phase ("pause" or "end") that answers what the object shows.
+struct PipedStream {
+    const char* name;
+    // The pipe, in the working folder, and the other files there.
+    std::string pipe;
+    std::vector<std::pair<std::string, std::string>> files;
+    // What ky loadobject loads.
+    std::string load;
+    std::string shown;
+    std::string first;
+    std::string rest;
+    // What the object shows in the writer's pause and once the rest came.
+    std::string inPause;
+    std::string atEnd;
+};
+
+std::ostream& operator<<(std::ostream& out, const PipedStream& c) { return out << c.name; }
+
+// A swath of the ascii swath file: its header and its soundings.
+std::string swath(int easting, int soundings)
+{
+    std::string text = "Pos: (easting northing) " + std::to_string(easting) +
+        " 2000\nAttitude: (roll pitch heading heave) 1 2 90 0\nSoundings: " + std::to_string(soundings) + "\n";
+    for (int k = 0; k < soundings; ++k)
+        text += std::to_string(easting) + " " + std::to_string(2000 + k) + " -" + std::to_string(20 + k) + "\n";
+    return text;
+}
+
+const std::string track = "43.0712, -70.7110, 14:03:27.5, 12.4, 0.7, 9.8,\n"
+                          "43.0713, -70.7111, 14:03:28.5, 12.6, 0.7, 9.9,\n"
+                          "43.0714, -70.7112, 14:03:29.5, 12.8, 0.7, 10.0,\n";
+const std::string vehicle = "5, 0, 10:00:00, 3, 41.5, -70.7,\n"
+                            "6, 0, 10:01:00, 3, 41.5, -70.699,\n";
+const std::string positions =
+    positionPacket(1000, 20, 10) + positionPacket(1001, 21, 11) + positionPacket(1002, 22, 12);
+
+const PipedStream pipedStreams[] = {
+    {"ResonPoints", "survey.pts", {}, "survey.pts",
+     "return [ky posable get Object.survey_pts xy]",
+     "SOL E: 1000 N: 20", "00\n1000.5 2000 -3 1\n1001 2000 -3 1\n",
+     "0.000000000000 0.000000000000", "1000.000000000000 2000.000000000000"},
+    {"Swaths", "survey.swath",
+     {{"survey.sws", "BEGIN SWATH_STREAM\nFNAME survey.swath\nFTYPE ascii\nRESOLUTION 1\nHANDLER sa\n"}},
+     "survey.sws",
+     "set info [objectInfo [lastId]]\n"
+     "    regexp {Sounding count: (\\d+)} $info -> n\n"
+     "    regexp {Swath count: (\\d+)} $info -> s\n"
+     "    return \"$n soundings $s swaths\"",
+     swath(1000, 3) + swath(1001, 3).substr(0, 110), swath(1001, 3).substr(110) + swath(1002, 2),
+     "4 soundings 1 swaths", "8 soundings 3 swaths"},
+    {"TrackLines", "track.csv",
+     {{"track.kyx", "<KY><Object type=\"DataLines\" label=\"track\" datafile=\"track.csv\" datatype=\"Remus\"/></KY>"}},
+     "track.kyx",
+     "ky saveobject [lastId] [file join [pwd] saved.gdl]\n"
+     "    set f [open saved.gdl]\n"
+     "    set lines [split [string trim [read $f]] \\n]\n"
+     "    close $f\n"
+     "    set last [lindex $lines end]\n"
+     "    return \"[llength [lrange $lines [expr {[lsearch -glob $lines NEW*] + 1}] end]] points, "
+     "the last at depth [lindex $last 2] value [lindex $last 3]\"",
+     track + "43.0715, -70.7113, 14:03:30.5, 13.4, 0.7, 10", ".1,\n",
+     "3 points, the last at depth -12.8 value 10", "4 points, the last at depth -13.4 value 10.1"},
+    {"VehicleReplay", "auv.txt",
+     {{"auv.kyx", "<KY><Object type=\"Vip\" label=\"auv\" datafile=\"auv.txt\" datatype=\"Remus\"/></KY>"}},
+     "auv.kyx",
+     "return [format {%.1f %.1f %.1f} {*}[ky posable get Object.auv xyz]]",
+     vehicle + "7, 0, 10:02:00, 3, 41.502, -70.69", "7,\n",
+     "358194.2 4595657.6 -6.0", "358365.5 4595876.4 -7.0"},
+    {"PacketReplay", "feed.pkt",
+     {{"feed.kyx", "<KY><Object type=\"ObjectCollection\" label=\"feed\"><File>feed.pkt</File></Object></KY>"}},
+     "feed.kyx",
+     "kytime stop\n"
+     "    kytime set [expr {$phase eq \"pause\" ? 1001 : 1002}]\n"
+     "    update\n"
+     "    return [ky posable get Object.feed xy]",
+     positions.substr(0, 62 + 62 + 40), positions.substr(62 + 62 + 40),
+     "11.000000000000 21.000000000000", "12.000000000000 22.000000000000"},
+};
+
+class PipeStreamsProgram : public ::testing::TestWithParam<PipedStream> {
+};
+
+// A stream whose file is a named pipe held by a writer from the start: the
+// writer sends part of the data, ending in the middle of a line or a
+// record, and pauses. The load returns, the console answers every command
+// at once all through the pause, and the object shows what came whole;
+// once the writer sends the rest, it shows all of it. Reading the pipe
+// never holds the program up.
+TEST_P(PipeStreamsProgram, AWriterThatPausesMidRecordNeverHoldsTheProgramUp)
+{
+    REQUIRE_PROGRAM();
+    const PipedStream& c = GetParam();
+    ProgramRun run;
+    run.console = true;
+    const int port = freeLoopbackPort();
+    const std::string pipe = run.path("work/" + c.pipe);
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    for (const auto& f : c.files) run.write("work/" + f.first, f.second);
+    run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + whenReadyScript(300) +
+                                          objectInfoScript() + R"(
+proc lastId {} {
+    set items [$::objframe.objects.listframe.objTree children {}]
+    return [string range [lindex $items end] 3 end]
+}
+proc shown {phase} {
+    )" + c.shown + R"(
+}
+whenReady {
+    puts "load [catch {ky loadobject )" + c.load + R"(} m] $m"
+    close [open ready w]
+}
+)");
+    // Held for writing from the start (opened for reading and writing, so
+    // that opening waits for no reader), the first part already in it.
+    int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    send(fd, c.first);
+    std::vector<std::string> seen;
+    std::string failure;
+    Clock::duration slowestInPause = Clock::duration::zero();
+    kyrx::TCPSocket last;
+    std::thread writer([&] {
+        // A program held up by the pipe gets the rest and its end, and the
+        // command to end: the test fails rather than waits.
+        const auto giveUp = [&](const std::string& why) {
+            failure = why;
+            send(fd, c.rest);
+            ::close(fd);
+            fd = -1;
+            try {
+                last.Connect(kyrx::IPSocket::Address("LOOPBACK", port));
+                last.Send(std::string("ky exit\n"));
+            } catch (const std::exception&) {
+            }
+        };
+        if (!waitForFile(run.path("work/ready"), 15)) return giveUp("the load did not return");
+        try {
+            Console console(port, 3);
+            if (!console.waitFor("shown pause", c.inPause, 10)) {
+                seen.push_back("in the pause: " + console.last);
+                return giveUp(console.answering ? "" : "the program stopped answering in the pause");
+            }
+            console.slowest = Clock::duration::zero();
+            for (int i = 0; i < 5; ++i) {
+                seen.push_back(console.ask("ky ping"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            slowestInPause = console.slowest;
+            if (slowestInPause > std::chrono::seconds(1)) return giveUp("the program was held up in the pause");
+            send(fd, c.rest);
+            seen.push_back(console.waitFor("shown end", c.atEnd, 10) ? "whole" : "at the end: " + console.last);
+            console.ask("ky exit");
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    const int status = run.run({}, 45);
+    writer.join();
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ("", failure);
+    EXPECT_EQ(0, status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("load 0 ")) << run.out << run.err;
+    EXPECT_EQ((std::vector<std::string>{"pong", "pong", "pong", "pong", "pong", "whole"}), seen) << run.out << run.err;
+    EXPECT_LT(slowestInPause, std::chrono::seconds(1));
+    EXPECT_EQ(std::string::npos, run.err.find("skipped")) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PipeStreamsProgram, ::testing::ValuesIn(pipedStreams),
+                         [](const ::testing::TestParamInfo<PipedStream>& info) { return info.param.name; });
 
 } // namespace

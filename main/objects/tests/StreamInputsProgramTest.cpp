@@ -25,9 +25,10 @@ namespace fs = boost::filesystem;
 // A Reson point file, a sounding stream's data, a swath file, a track, a
 // vehicle's records, a packet replay, an NMEA log and a recorded session,
 // each a link to /dev/zero (which never ends) and a named pipe that no
-// one writes: ky loadobject of the point file is refused at once with the
-// file named, and so is playing the session; the other readers go on and
-// read a bounded amount each idle cycle. All the while the console
+// one writes: ky loadobject of the endless point file is refused at once
+// with the file named, and playing the session is refused; the other
+// readers go on, the pipes waiting for their writers, and read a bounded
+// amount each idle cycle. All the while the console
 // answers and the program's memory stays where it was.
 TEST(StreamInputsProgram, EndlessInputsAndPipesWithoutWritersKeepTheProgramAnswering)
 {
@@ -93,18 +94,17 @@ whenReady {
     const std::string work = run.path("work/");
     const std::string device = "a character device, not a regular file", pipe = "a named pipe, not a regular file";
     EXPECT_EQ("", unmetNamedLines(run.out, {
-                      {"zero.pts", "1 Problem loading zero.pts: Reson point file zero.pts holds no survey line "
-                                   "with points in its first 1048576 bytes: nothing to load"},
-                      {"pipe.pts", "1 Problem loading pipe.pts: Reson point file pipe.pts holds no point lines: "
-                                   "nothing to load"},
-                      {"zero.sss", "0 "},
-                      {"pipe.sss", "0 "},
-                      {"zero.sws", "0 "},
-                      {"pipe.sws", "0 "},
-                      {"streams.kyx", "0 "},
-                      {"zero.ses", "1 Error opening " + work + "zero.ses: " + device + "."},
-                      {"pipe.ses", "1 Error opening " + work + "pipe.ses: " + pipe + "."},
-                  }))
+                                               {"zero.pts", "1 Problem loading zero.pts: Reson point file zero.pts holds no survey line "
+                                                            "with points in its first 1048576 bytes: nothing to load"},
+                                               {"pipe.pts", "0 "},
+                                               {"zero.sss", "0 "},
+                                               {"pipe.sss", "0 "},
+                                               {"zero.sws", "0 "},
+                                               {"pipe.sws", "0 "},
+                                               {"streams.kyx", "0 "},
+                                               {"zero.ses", "1 Error opening " + work + "zero.ses: " + device + "."},
+                                               {"pipe.ses", "1 Error opening " + work + "pipe.ses: " + pipe + "."},
+                                           }))
         << run.out << run.err;
 }
 

@@ -15,8 +15,6 @@
 #include "utilities/XmlElement.h"
 #include "engine/scene/SceneFile.h"
 
-#include "kyrx/StreamFile.h"
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -47,8 +45,7 @@ void driveClock(RTSource* source)
 
 Vip::Vip()
     : ObjectCollection(0, 1), tail(60, 0.1f), vehicleClass(VEHICLE), vehicleSubclass(TORPEDO), dslObject(nullptr),
-      width(0), height(0), length(0), dataType(0), dataStream(nullptr), lastRecordTime(-INFINITY), lineNumber(0),
-      partialLine(false)
+      width(0), height(0), length(0), dataType(0), lastRecordTime(-INFINITY), lineNumber(0)
 {
     posable = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
     label = "AUV";
@@ -56,10 +53,7 @@ Vip::Vip()
     SetKeywordTable(VipNames);
 }
 
-Vip::~Vip()
-{
-    if (dataStream) std::fclose(dataStream);
-}
+Vip::~Vip() = default;
 
 void Vip::registerType() { ObjectType<Vip>::registerAs("Vip", "vip", defaultContextMenu); }
 
@@ -130,9 +124,12 @@ Object* Vip::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
         const boost::filesystem::path path = SceneFile::ResolvePart(dir, dataFile.string());
         // The vehicle keeps the name of the file it replays.
         dataFile = path;
-        // A named pipe is opened without waiting for its writer.
-        dataStream = kyrx::StreamFile::Open(path, "r");
-        if (!dataStream) {
+        // A named pipe is opened without waiting for its writer. Lines are
+        // read into a buffer of 2048 bytes.
+        dataStream = std::make_unique<kyrx::StreamFileReader>(2046);
+        lineNumber = 0;
+        if (!dataStream->Open(path)) {
+            dataStream.reset();
             reportError("Vip: error opening datafile: " + path.string());
         } else if (dataType == 1) {
             driveClock(this);
@@ -182,23 +179,22 @@ bool Vip::parseRemus(const char* line, double& depth, double& time, double& lati
 
 void Vip::replayLine()
 {
-    char buffer[2048];
-    if (!std::fgets(buffer, sizeof buffer, dataStream)) {
-        std::fclose(dataStream);
-        dataStream = nullptr;
+    char* buffer = nullptr;
+    std::size_t n = 0;
+    const kyrx::StreamFileReader::Result got = dataStream->NextOrLast(buffer, n);
+    if (got == kyrx::StreamFileReader::End) {
+        dataStream.reset();
         return;
     }
-    const std::size_t n = std::strlen(buffer);
-    const bool whole = n > 0 && buffer[n - 1] == '\n';
-    // The pieces of an overlong line are read one a cycle; they hold no record.
-    const bool piece = partialLine;
-    partialLine = !whole && !std::feof(dataStream);
-    if (whole || !partialLine) ++lineNumber;
-    if (piece) return;
+    // A pipe whose next line has not come whole, and the pieces of an
+    // overlong line, hold no record.
+    if (got == kyrx::StreamFileReader::Waiting || got == kyrx::StreamFileReader::Passing) return;
+    ++lineNumber;
+    if (got == kyrx::StreamFileReader::LongLine) buffer = nullptr;
     double depth = 0, t = 0, latitude = 0, longitude = 0;
     if (!parseRemus(buffer, depth, t, latitude, longitude)) {
-        bool blank = true;
-        for (const char* c = buffer; *c; ++c) blank = blank && std::isspace(static_cast<unsigned char>(*c));
+        bool blank = buffer != nullptr;
+        for (const char* c = buffer; blank && *c; ++c) blank = std::isspace(static_cast<unsigned char>(*c));
         if (!blank)
             replayFaults.report("format", Severity::Warning,
                                 "Vip: " + dataFile.string() + " line " + std::to_string(lineNumber) +

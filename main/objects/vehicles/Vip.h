@@ -6,15 +6,19 @@
 #include "objects/vessels/Tail.h"
 #include "utilities/Report.h"
 
+#include "kyrx/StreamFileReader.h"
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
 /// An underwater vehicle, an instrument or a fixed platform: drawn as the
 /// built-in shape of its class and sub-class (or as the objects it holds),
 /// with a wake behind it. It can replay a Remus navigation file, one record
 /// a cycle, placing itself at each record's position and time and driving
-/// the scene clock as its real-time source. Settings come from a "VIP"
-/// keyword file or a scene XML element.
+/// the scene clock as its real-time source (the file may be a named pipe,
+/// read as its lines come, never waiting for them). Settings come from a
+/// "VIP" keyword file or a scene XML element.
 class Vip : public ObjectCollection {
 public:
     enum VipKeyword {
@@ -73,7 +77,7 @@ public:
     Tail& getTail() { return tail; }
 
 private:
-    /// Reads and applies one line (or a piece of a long one).
+    /// Reads and applies one line (or passes over a piece of a long one).
     void replayLine();
     void drawShape(float detail);
     /// Draws the wake in the parent's frame below the caller's matrix.
@@ -89,11 +93,10 @@ private:
     float length;
     boost::filesystem::path dataFile;
     int dataType;
-    std::FILE* dataStream;
+    std::unique_ptr<kyrx::StreamFileReader> dataStream;
     kyrx::geo::Projection projection;
     double lastRecordTime;
     long lineNumber;
-    bool partialLine;
     ReportOnce replayFaults;
 };
 

@@ -27,6 +27,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A navigation record: geographic six-degree-of-freedom position.
@@ -250,6 +254,51 @@ TEST_F(ObjectLife, ReplayFilesPlayFiftyRecordsPerIdle)
     m.Idle(6);
     EXPECT_EQ(124, m.handled);
     EXPECT_EQ(300.0, m.GetTickCount());
+}
+
+// A replay file may be a named pipe: a record is handed over once it has
+// come whole, however its writer's pieces split it; a pipe that no writer
+// has held yet is waited for, the next file only follows once its writer
+// has written and gone, and the start of a record that writer left is
+// dropped with a message naming the pipe.
+TEST_F(ObjectLife, AReplayPipeHandsOverEachRecordOnceItHasComeWhole)
+{
+    const boost::filesystem::path pipe = dir / "live.bin";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    std::string records;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<char> p = positionPacket(100 + i, 1, i, 0);
+        records.append(p.begin(), p.end());
+    }
+    std::vector<char> next = positionPacket(200, 1, 1, 0);
+    Mover m;
+    m.ensureFeed().queueReplayFile(pipe);
+    m.ensureFeed().queueReplayFile(write("next.bin", std::string(next.begin(), next.end())));
+    ReportCatcher caught;
+    m.Idle(0);
+    m.Idle(0);
+    EXPECT_EQ(0, m.handled);
+    EXPECT_TRUE(m.getFeed().isReplaying());
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    for (std::size_t at = 0; at < records.size(); at += 7) {
+        const std::string part = records.substr(at, 7);
+        ASSERT_EQ(static_cast<ssize_t>(part.size()), ::write(writer, part.data(), part.size()));
+        m.Idle(0);
+        EXPECT_EQ(static_cast<int>((at + part.size()) / 62), m.handled) << at;
+    }
+    ASSERT_EQ(30, ::write(writer, records.data(), 30));
+    m.Idle(0);
+    EXPECT_EQ(3, m.handled);
+    ::close(writer);
+    m.Idle(0);
+    EXPECT_EQ(3, m.handled);
+    EXPECT_NE(std::string::npos,
+              caught.errors.find("Replay file " + pipe.string() + ": a record that its writer left unfinished is dropped"))
+        << caught.errors;
+    m.Idle(0);
+    EXPECT_EQ(4, m.handled) << "the next file";
+    EXPECT_EQ(200.0, m.GetTickCount());
 }
 
 TEST_F(ObjectLife, ReplayRecordWithImpossibleLengthClosesTheFile)

@@ -1,6 +1,7 @@
 // An object's packet feed in the real program: a feed that sends faster
 // than the program takes its packets costs memory only up to the queue's
 // bound, and what the feed's packets lack is said once for each kind.
+#include "testsupport/PositionPacket.h"
 #include "testsupport/ProgramRun.h"
 
 #include "kyrx/io/IPSocket.h"
@@ -11,8 +12,6 @@
 #include <boost/filesystem.hpp>
 
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -99,31 +98,6 @@ whenReady {
     EXPECT_LT(count(run.err, "\n"), 10) << run.err.substr(0, 3000);
 }
 
-// A position packet as a sender reads the packet format: the magic, the
-// time, the kind and the position, and nothing in the bytes the format
-// leaves to the sender (its length field among them) unless asked for.
-std::string positionDatagram(double time, double lat, double lon, bool withLength)
-{
-    std::string p(62, '\0');
-    std::memcpy(&p[0], "kyrx", 4);
-    if (withLength) {
-        const std::uint32_t size = 62;
-        std::memcpy(&p[6], &size, 4);
-    }
-    std::memcpy(&p[14], &time, 8);
-    p[22] = 2;
-    p[23] = 5;
-    p[24] = 1;
-    std::memcpy(&p[30], &lat, 8);
-    std::memcpy(&p[38], &lon, 8);
-    const float height = 0, pitch = 0, yaw = 45, roll = 0;
-    std::memcpy(&p[46], &height, 4);
-    std::memcpy(&p[50], &pitch, 4);
-    std::memcpy(&p[54], &yaw, 4);
-    std::memcpy(&p[58], &roll, 4);
-    return p;
-}
-
 // A datagram is its own length: a live position packet moves its object
 // whether the header's length field says 62 bytes or was left 0.
 TEST(PacketFeedProgram, ALivePositionPacketMovesItsObjectWhateverItsLengthFieldHolds)
@@ -154,8 +128,8 @@ whenReady {
         if (port > 0) {
             kyrx::UDPSocket socket;
             const kyrx::IPSocket::Address to("LOOPBACK", port);
-            socket.SendTo(positionDatagram(1000, 20, 10, true), to);
-            socket.SendTo(positionDatagram(1001, 21, 11, false), to);
+            socket.SendTo(positionPacket(1000, 20, 10, true), to);
+            socket.SendTo(positionPacket(1001, 21, 11, false), to);
         }
         run.write("work/sent", "");
     });

@@ -575,6 +575,52 @@ TEST_F(SoundingObjects, SwathsGridIntoTheSharedQuadtreeAndBadRecordsAreSkipped)
     EXPECT_EQ(ring.slot(0).pointCount, 3);
 }
 
+// A swath file may be a named pipe: wherever its writer's pieces end (in a
+// word, in a number, between a CR and its LF), each swath comes whole, as
+// from a regular file, and none is taken for damaged.
+TEST_F(SoundingObjects, SwathsComeThroughAPipeWhereverTheWritersPiecesEnd)
+{
+    const std::string text = "Pos: (easting northing) 1000 2000\r\nAttitude: (roll pitch heading heave) 1 2 90 0.5\n"
+                             "Soundings: 3\n1000 2001 -10.25\n1001 2001 -11\n1002 2001 -12\n"
+                             "Pos: (easting northing) 1003 2000\nAttitude: (roll pitch heading heave) 3 4 93 0.7\n"
+                             "Soundings: 2\n1003 2003 -13\n1004 2003 -1.5e1\n";
+    for (std::size_t piece : {1u, 2u, 5u, 13u, 1000u}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        const boost::filesystem::path pipe = dir / ("live" + std::to_string(piece) + ".swath");
+        ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+        SwathStream live;
+        live.SetFilename(
+            write("live.sws", "BEGIN SWATH_STREAM\nFNAME " + pipe.string() + "\nFTYPE ascii\nHANDLER sa\nRESOLUTION 1\n"));
+        ReportCatcher messages;
+        ASSERT_EQ(live.Load(), 0) << "no writer yet";
+        live.Idle(0);
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            const std::string part = text.substr(at, piece);
+            ASSERT_EQ(static_cast<ssize_t>(part.size()), ::write(writer, part.data(), part.size()));
+            live.Idle(0);
+            if (at + piece < 141) {
+                EXPECT_EQ(live.swathCount, 0);
+            }
+        }
+        for (int i = 0; i < 3; ++i) live.Idle(0);
+        EXPECT_EQ(live.swathCount, 2);
+        EXPECT_EQ(live.soundingCount, 5);
+        EXPECT_DOUBLE_EQ(live.heading, 93);
+        ::close(writer);
+        live.Idle(0);
+        EXPECT_TRUE(live.swathFile) << "a pipe is read on for its next writer";
+        EXPECT_EQ(messages.all().find("damaged"), std::string::npos) << messages.all();
+    }
+    QPN_Quadtree* tree = SwathStream::sharedQuadtree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->GetData(1000, 2001), nullptr);
+    EXPECT_NEAR(tree->GetData(1000, 2001)->value, -10.25, 1e-5);
+    ASSERT_NE(tree->GetData(1004, 2003), nullptr);
+    EXPECT_NEAR(tree->GetData(1004, 2003)->value, -15, 1e-5);
+}
+
 // A stream whose load fails fixes nothing shared and hands the master mark
 // on: the next stream that loads draws the shared quadtree, with its own
 // method and resolution.
@@ -637,32 +683,47 @@ TEST_F(SoundingObjects, ResonPointsLoadOneRunPerCycleRelativeToTheFirstHeader)
     EXPECT_NE(messages.all().find("Cannot open"), std::string::npos);
 }
 
-// A point file may come through a named pipe, read as it comes and never
-// read again from its start; a file whose first survey line with points
-// lies past any header's length is refused, by name.
+// A point file may come through a named pipe, read as its lines come and
+// never read again from its start: the load does not wait for the header,
+// a point line cut by a writer's pause waits for its end, and the pipe is
+// read on after its writer has gone, for the next writer's points. A file
+// whose first survey line with points lies past any header's length is
+// refused, by name.
 TEST_F(SoundingObjects, ResonPointsComeThroughAPipeAndLongHeadersAreRefused)
 {
-    // The writer has written and gone when the points are read; a reader
-    // of the test's own holds what it wrote in the pipe until then.
     const boost::filesystem::path pipe = dir / "live.pts";
     ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
-    const int holder = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(holder, 0);
-    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-    const std::string points = "SOL E: 10 N: 20\n11 21 -5 1\n12 21 -6 1\n";
-    ASSERT_EQ(static_cast<ssize_t>(points.size()), ::write(writer, points.data(), points.size()));
-    ::close(writer);
     Reson live;
     live.SetFilename(pipe);
-    const int loaded = live.Load();
-    ::close(holder);
-    ASSERT_EQ(loaded, 0);
-    EXPECT_DOUBLE_EQ(live.GetPosition(0), 10);
+    ASSERT_EQ(live.Load(), 0) << "no writer yet";
     live.Idle(0);
-    EXPECT_EQ(live.getPointCount(), 2);
+    EXPECT_EQ(live.getPointCount(), 0);
+    const auto send = [](int fd, const std::string& text) {
+        ASSERT_EQ(static_cast<ssize_t>(text.size()), ::write(fd, text.data(), text.size()));
+    };
+    int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    send(writer, "SOL E: 10 N: 20\n11 21 -5 1\n12 21 -6 1\n13 2");
     live.Idle(1);
-    EXPECT_EQ(live.done, 1);
+    EXPECT_DOUBLE_EQ(live.GetPosition(0), 10);
+    EXPECT_DOUBLE_EQ(live.GetPosition(1), 20);
+    EXPECT_EQ(live.getPointCount(), 2);
+    live.Idle(2);
+    EXPECT_EQ(live.getPointCount(), 2) << "the third line has not ended";
+    send(writer, "1 -7 1\n");
+    ::close(writer);
+    live.Idle(3);
+    live.Idle(4);
+    EXPECT_EQ(live.getPointCount(), 3);
+    ASSERT_NE(live.getQuadtree().GetData(3, 1), nullptr);
+    EXPECT_NEAR(live.getQuadtree().GetData(3, 1)->value, -7, 1e-5);
+    EXPECT_EQ(live.done, 0) << "read on for the next writer";
+    writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    send(writer, "14 21 -8 1\n");
+    ::close(writer);
+    live.Idle(5);
+    EXPECT_EQ(live.getPointCount(), 4);
 
     std::string header;
     while (header.size() <= (1u << 20)) header += "a line of a header that goes on and on\n";

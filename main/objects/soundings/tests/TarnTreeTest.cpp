@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -369,6 +370,62 @@ TEST(TarnTree, TilesTakingOnlyWhatChangedEndEachCycleAsTilesTakingEveryCell)
         }
     TarnGrid::normalsOnTheFly = onTheFly;
     TarnGrid::precomputedExaggeration = exaggeration;
+}
+
+} // namespace
+
+namespace {
+
+// A tree moved once it has tiles makes its later tiles on the lattice of
+// its new place, overlapping the earlier ones: a point in several tiles'
+// boxes is found in each of them, edges included, and in no other.
+TEST(TarnTree, APointIsFoundInEveryTileWhoseBoxHoldsItWhereverTheTilesLie)
+{
+    installObjectTypes();
+    TarnTree tree(false);
+    ASSERT_TRUE(tree.Initialize("sa", 1.0));
+    const double first[3] = {1000, 2000, -7};
+    ASSERT_TRUE(tree.AddPoint(first, 0, NAN, NAN));
+    const double east[3] = {1100, 2000, -7};
+    ASSERT_TRUE(tree.AddPoint(east, 0, NAN, NAN));
+    tree.SetPosition(tree.GetPosition(0) + 30.25, tree.GetPosition(1) + 40.5, TarnTree::tileHeight);
+    for (const double* p : {first, east}) {
+        const double moved[3] = {p[0] + 60, p[1] + 70, -8};
+        ASSERT_TRUE(tree.AddPoint(moved, 0, NAN, NAN));
+    }
+    const double far[3] = {1400, 1700, -9};
+    ASSERT_TRUE(tree.AddPoint(far, 0, NAN, NAN));
+    ASSERT_GE(tree.tileCount(), 5u);
+
+    // Every tile, with the corner of its box.
+    std::vector<Tarn*> all;
+    for (double x = 900; x <= 1500; x += 5)
+        for (double y = 1600; y <= 2200; y += 5)
+            for (Tarn* t = tree.GetTarn(x, y, 1); t; t = tree.GetTarn(x, y, 0))
+                if (std::find(all.begin(), all.end(), t) == all.end()) all.push_back(t);
+    ASSERT_EQ(all.size(), tree.tileCount());
+    const double side = TarnTree::tileCells;
+    std::vector<double> edges;
+    for (Tarn* t : all) {
+        edges.push_back(t->GetPosition(0));
+        edges.push_back(t->GetPosition(0) + side);
+    }
+    // Points on a fine grid, on every tile's edges and just off them.
+    for (double x = 900; x <= 1500; x += 0.75) edges.push_back(x);
+    for (double x : edges)
+        for (double y : std::vector<double>{1650, 1700.5, 1950, 2000, 2020.5, 2050, 2060.5, 2090.5, 2100, 2120.5})
+            for (double dx : {-1e-9, 0.0, 1e-9}) {
+                const double px = x + dx;
+                std::vector<Tarn*> expected, found;
+                for (Tarn* t : all)
+                    if (px >= t->GetPosition(0) && px <= t->GetPosition(0) + side && y >= t->GetPosition(1) &&
+                        y <= t->GetPosition(1) + side)
+                        expected.push_back(t);
+                for (Tarn* t = tree.GetTarn(px, y, 1); t; t = tree.GetTarn(px, y, 0)) found.push_back(t);
+                std::sort(expected.begin(), expected.end());
+                std::sort(found.begin(), found.end());
+                ASSERT_EQ(found, expected) << px << " " << y;
+            }
 }
 
 } // namespace
