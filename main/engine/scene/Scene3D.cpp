@@ -6,6 +6,8 @@
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/FileGrowthWatch.h"
+#include "engine/model/IdleTimeWatch.h"
 #include "engine/model/InfoPanel.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
@@ -42,6 +44,7 @@
 #include <tcl.h>
 
 #include <chrono>
+#include <limits>
 
 TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
 Cache*& Scene3D::imageCache = engineContext.lasting.imageCache;
@@ -193,6 +196,8 @@ void Scene3D::init()
     drewLowRes = 0;
     drewHighRes = 0;
     additionsSwept = ObjectCollection::getAdditionCount() - 1;
+    lastIdleTime = std::numeric_limits<double>::quiet_NaN();
+    idleTimeMoved = true;
     bufferFactor = 0;
     bufferAmount = 0;
     bufferFront = true;
@@ -969,7 +974,16 @@ void Scene3D::CallObjectIdle()
     for (int changed = SceneTextures::main().TextureIdle(t); changed > 0; --changed)
         triggerGlobal(objectChangedEvent());
     UpdateBBox();
-    root->Idle(t);
+    // The objects with idle work: those that want every cycle, and, when
+    // the scene time moved, those that follow it and those whose history
+    // the time has reached.
+    idleTimeMoved = !(t == lastIdleTime);
+    lastIdleTime = t;
+    if (idleTimeMoved)
+        IdleTimeWatch::wake(t);
+    FileGrowthWatch::takeNews();
+    const ObjectCollection::IdleCycle cycle(idleTimeMoved);
+    root->idleVisit(t);
 }
 
 // --- drawing and the high-resolution lock --------------------------------------

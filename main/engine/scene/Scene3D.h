@@ -262,6 +262,10 @@ private:
     int drewHighRes;
     /// The count of children added to collections at the last sweep.
     unsigned long additionsSwept;
+    /// The scene time of the last idle cycle, and whether it had moved
+    /// since the one before.
+    double lastIdleTime;
+    bool idleTimeMoved;
     double bufferFactor;
     double bufferAmount;
     bool bufferFront;
