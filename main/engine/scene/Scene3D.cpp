@@ -2,6 +2,7 @@
 
 #include "engine/clock/SceneClock.h"
 #include "engine/draw/DrawContext.h"
+#include "engine/event/IdleDemand.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
@@ -43,7 +44,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <tcl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
@@ -830,6 +833,7 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
         };
         frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
                                            root->IsEmpty() != 0, hooks);
+        askForNextCycle();
         return 1;
     }
     if (code == Clut::clutChangedEvent()) {
@@ -984,6 +988,38 @@ void Scene3D::CallObjectIdle()
     FileGrowthWatch::takeNews();
     const ObjectCollection::IdleCycle cycle(idleTimeMoved);
     root->idleVisit(t);
+}
+
+double Scene3D::secondsUntilTime(double time) const
+{
+    const double never = std::numeric_limits<double>::infinity();
+    SceneClock* clock = sceneClock();
+    if (!clock || clock->isPaused() || clock->isRT() || clock->getScale() == 0 || std::isinf(time))
+        return never;
+    const double seconds = (time - SceneClock::getKYTime()) / clock->getScale();
+    return seconds >= 0 ? seconds : never;
+}
+
+void Scene3D::askForNextCycle()
+{
+    if ((root->idleNeeds() & Object::idleEveryCycle) || !subwindowRequests.empty() ||
+        (imageCache && imageCache->loadRequestCount() > 0) ||
+        (idleTimeMoved && SceneTextures::main().anyPlaying()))
+        IdleDemand::more();
+    // The running clock takes the scene time to the next history it
+    // reaches, or to an end of the scene's time range or loop.
+    SceneClock* clock = sceneClock();
+    if (!clock)
+        return;
+    double soonest = std::min(secondsUntilTime(IdleTimeWatch::nextRising()),
+                              secondsUntilTime(IdleTimeWatch::nextFalling()));
+    if (BBox* range = clock->getBBox())
+        if (range->end > range->start)
+            soonest = std::min({soonest, secondsUntilTime(range->start), secondsUntilTime(range->end)});
+    if (clock->isLooping())
+        soonest = std::min({soonest, secondsUntilTime(clock->getLoopStart()), secondsUntilTime(clock->getLoopEnd())});
+    if (soonest < std::numeric_limits<double>::infinity())
+        IdleDemand::within(soonest);
 }
 
 // --- drawing and the high-resolution lock --------------------------------------

@@ -223,6 +223,12 @@ public:
 private:
     void init();
     void updateObjectStrings();
+    /// At the end of a cycle: asks for the next one when work waits for it
+    /// (IdleDemand), and says how soon the scene time brings a change.
+    void askForNextCycle();
+    /// Seconds until the running clock takes the scene time to the time
+    /// (an infinity when it never does).
+    double secondsUntilTime(double time) const;
     void createStackedSubwindows();
 
     std::unique_ptr<SceneConsole> console;

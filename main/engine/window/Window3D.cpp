@@ -1106,6 +1106,13 @@ void Window3D::Idle()
     glFlush();
 }
 
+void Window3D::askForNextCycle()
+{
+    // A picture still to draw or to refine takes the next cycle too.
+    if (exitFlag || !refinementDone || updateRequested)
+        IdleDemand::more();
+}
+
 // --- input ---------------------------------------------------------------
 
 void Window3D::notePointer(int x, int y)
@@ -1150,6 +1157,7 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
         if (code == EventCode::Idle && info->serialNumber != motionGrabber->getIgnoreBefore()) {
             motionGrabber->ignoreBefore(info->serialNumber);
             Idle();
+            askForNextCycle();
             return 0;
         }
         motionGrabber->ignoreBefore(info->serialNumber);
@@ -1158,6 +1166,7 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
             if (info)
                 lastIdleSerial = info->serialNumber;
             Idle();
+            askForNextCycle();
             return 0;
         }
     }
