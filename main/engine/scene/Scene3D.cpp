@@ -48,6 +48,9 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#include <poll.h>
 
 TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
 Cache*& Scene3D::imageCache = engineContext.lasting.imageCache;
@@ -812,7 +815,7 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
             clock->updateCurrentTime(1);
             return clock->getFrameTime();
         };
-        hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
+        hooks.sleep = [this](int ms) { waitServingConsole(ms); };
         hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
         hooks.spareWork = [](int ms) {
             using Clock = std::chrono::steady_clock;
@@ -877,6 +880,31 @@ void Scene3D::InitSockets()
     masterSlave->setDestination(network.masterAddress, network.masterPort);
     masterSlave->setSources(network.masterSource);
     masterSlave->open(network.slavePort, network.masterPort);
+}
+
+void Scene3D::waitServingConsole(int milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    std::vector<pollfd> set;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return;
+        set.clear();
+        // Commands that waited for a quiet moment are served in this one.
+        if (console && console->watched(set)) {
+            console->poll();
+            continue;
+        }
+        const int timeout = static_cast<int>((left + 999) / 1000);
+        if (set.empty()) {
+            Tcl_Sleep(timeout);
+            return;
+        }
+        if (::poll(set.data(), set.size(), timeout) > 0)
+            console->poll();
+    }
 }
 
 void Scene3D::CheckSockets()

@@ -148,6 +148,9 @@ public:
     /// Serves the command console, then the slave and master sockets, once
     /// per begin-idle event.
     void CheckSockets();
+    /// The frame-time governor's wait: until the milliseconds have passed,
+    /// the console is served as its sockets become ready.
+    void waitServingConsole(int milliseconds);
     SceneConsole* getConsole() const { return console.get(); }
     MasterSlave* getMasterSlave() const { return masterSlave.get(); }
     /// The view state a master sends; the record of 88 bytes.
