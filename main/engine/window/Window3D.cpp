@@ -1141,7 +1141,9 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
             // picture stopped at, past the one the object is drawn in.
             requestUpdate();
         } else if (code == Scene3D::sceneChangedEvent()) {
-            Display();
+            // Drawn at the next idle cycle: what changes the scene answers
+            // first, and many changes make one frame.
+            requestUpdate();
         } else if (code == ViewManager::viewChangedEvent()) {
             requestUpdate();
             invalidatePointerCaches();
