@@ -568,12 +568,12 @@ private:
     /// moves with the time, or nothing changes until the time reaches one
     /// of its ends.
     void followHistory(bool shown, double time, double offset);
+    /// Why the idle cycle visits the object (IdleReason bits).
+    unsigned char idleReasons = 0;
     /// The idle visits last told to the collection (IdleVisit bits), and
     /// the object's place in its collection's list (0: in none), by which
     /// the collection keeps the children it visits in their order.
     unsigned char idleReported = 0;
-    /// Why the idle cycle visits the object (IdleReason bits).
-    unsigned char idleReasons = 0;
     std::uint32_t listPlace = 0;
     friend class ObjectKeywords;
     friend class ObjectPresentation;

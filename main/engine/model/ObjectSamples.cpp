@@ -3,9 +3,9 @@
 // direct calls, applied once per idle cycle.
 #include "engine/model/Object.h"
 
-#include "engine/model/ObjectFeed.h"
 #include "engine/model/IdleTimeWatch.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectFeed.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
 #include "engine/model/SceneFilePaths.h"
