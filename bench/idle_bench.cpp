@@ -12,7 +12,11 @@
 //
 //     idle_bench [--parts idle,moving,newobject] [--runs n] [--seconds s]
 //                [--chart n] [--ships n] [--texts n] [--calls 1000,10000]
-//                [--call-limit s] [--program path] [--before path]
+//                [--call-limit s] [--program path] [--before path] [--small]
+//
+// --small: one run of each part on a chart cell of 300 features, 20 ships,
+// 300 texts and 20 and 200 calls in a scene of 100 texts, half a second a
+// figure: a check that it runs to its end, whose figures mean nothing.
 //
 // With --before, a second build is run beside this one, the two taking
 // turns run by run. Prints Markdown tables (medians of the runs) and the
@@ -169,7 +173,7 @@ struct Scene {
 
 void idlePart(const std::vector<Side>& sides, const std::vector<Scene>& scenes, int runs, double seconds)
 {
-    std::printf("The program's CPU time while nothing happens, %.0f s a run, once the view has drawn and refined "
+    std::printf("The program's CPU time while nothing happens, %g s a run, once the view has drawn and refined "
                 "what it shows; load before: %s\n\n",
                 seconds, bench::loadAverages().c_str());
     std::printf("| scene |");
@@ -206,7 +210,7 @@ void idlePart(const std::vector<Side>& sides, const std::vector<Scene>& scenes, 
 
 void movingPart(const std::vector<Side>& sides, const std::string& harbour, int runs, double seconds)
 {
-    std::printf("The view turning over the harbour, %.0f s of round trips a run beside the minimal Tcl server; load "
+    std::printf("The view turning over the harbour, %g s of round trips a run beside the minimal Tcl server; load "
                 "before: %s\n\n",
                 seconds, bench::loadAverages().c_str());
     const int tclPort = freeLoopbackPort();
@@ -275,7 +279,7 @@ void movingPart(const std::vector<Side>& sides, const std::string& harbour, int 
 void newobjectPart(const std::vector<Side>& sides, const std::string& texts, int count, const std::vector<int>& calls,
                    int runs, double limit)
 {
-    std::printf("`ky newobject Text` over the console, one round trip a call, in a scene of %d texts (at most %.0f s "
+    std::printf("`ky newobject Text` over the console, one round trip a call, in a scene of %d texts (at most %g s "
                 "a run); load before: %s\n\n",
                 count, limit, bench::loadAverages().c_str());
     std::printf("| calls |");
@@ -329,8 +333,15 @@ int main(int argc, char** argv)
     int runs = 3, chart = 100000, ships = 10000, texts = 100000, sceneTexts = 10000;
     double seconds = 5, limit = 120;
     std::vector<int> calls = {1000, 10000};
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--small") {
+            runs = 1, chart = 300, ships = 20, texts = 300, sceneTexts = 100;
+            seconds = 0.5, limit = 30;
+            calls = {20, 200};
+        }
+    for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
+        if (key == "--small" || i + 1 == argc) continue;
         if (key == "--parts") parts = argv[i + 1];
         if (key == "--runs") runs = std::atoi(argv[i + 1]);
         if (key == "--seconds") seconds = std::atof(argv[i + 1]);
@@ -341,6 +352,7 @@ int main(int argc, char** argv)
         if (key == "--call-limit") limit = std::atof(argv[i + 1]);
         if (key == "--program") program = argv[i + 1];
         if (key == "--before") before = argv[i + 1];
+        ++i;
     }
     if (!ProgramRun::available()) {
         std::fprintf(stderr, "idle_bench needs an X display and the built program\n");
