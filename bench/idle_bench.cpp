@@ -5,8 +5,10 @@
 //   (charts_bench's cell, feeds_bench's ships and mass_bench's texts);
 // - moving: the view turning (Shift and Left held, through the window's
 //   keyboard subcommand) over the example harbour: `ky ping` round trips
-//   from one client beside the minimal Tcl server of console_bench, and the
-//   frames the view draws a second with and without those round trips;
+//   from one client, beside the minimal Tcl server of console_bench asked
+//   as long while the view still turns (the two taking turns at going
+//   first), and the frames the view draws a second with and without the
+//   round trips;
 // - newobject: 1,000 and 10,000 `ky newobject` calls over the console, one
 //   round trip each, in a scene of 10,000 texts: the time a call.
 //
@@ -240,7 +242,16 @@ void movingPart(const std::vector<Side>& sides, const std::string& harbour, int 
                 long before = std::atol(program.ask("set ::frames").c_str());
                 std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
                 f.alone.push_back((std::atol(program.ask("set ::frames").c_str()) - before) / (now() - t));
-                // And while a client asks as fast as it is answered.
+                // And while a client asks as fast as it is answered; the
+                // minimal server is asked as long while the view still
+                // moves, the two taking turns at going first.
+                auto theirs = [&] {
+                    const Trips trips = pingFor(*toTcl, seconds);
+                    minimal.rate.push_back(trips.rate);
+                    minimal.middle.push_back(trips.middle);
+                    minimal.slow.push_back(trips.slow);
+                };
+                if (r % 2) theirs();
                 t = now();
                 before = std::atol(program.ask("set ::frames").c_str());
                 const Trips trips = pingFor(*program.client, seconds);
@@ -248,11 +259,8 @@ void movingPart(const std::vector<Side>& sides, const std::string& harbour, int 
                 f.rate.push_back(trips.rate);
                 f.middle.push_back(trips.middle);
                 f.slow.push_back(trips.slow);
+                if (r % 2 == 0) theirs();
                 program.ask("turn 1");
-                const Trips theirs = pingFor(*toTcl, seconds);
-                minimal.rate.push_back(theirs.rate);
-                minimal.middle.push_back(theirs.middle);
-                minimal.slow.push_back(theirs.slow);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "idle_bench: %s, moving: %s\n", sides[s].name.c_str(), e.what());
             }
