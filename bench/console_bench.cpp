@@ -16,6 +16,7 @@
 // Needs an X display (Xvfb is fine) for the program.
 
 #include "BenchTiming.h"
+#include "ConsoleClient.h"
 #include "kyrx/io/TCPSocket.h"
 #include "testsupport/ProgramRun.h"
 
@@ -41,122 +42,16 @@
 
 using kyrx::IPSocket;
 using kyrx::Socket;
-using kyrx::TCPSocket;
 
 namespace {
 
 using bench::median;
 using bench::now;
 
-// The reference: what a console needs at least, in plain Tcl. Whole lines
-// that are complete commands are evaluated in order and answered with the
-// code, a newline, the result and a newline.
-const char* const minimalServer = R"(
-proc ky {args} {
-    if {[lindex $args 0] eq "ping"} { return pong }
-    error "ky: Unknown option: [lindex $args 0]"
-}
-proc serve {chan} {
-    append ::pending($chan) [read $chan]
-    if {[eof $chan]} {
-        close $chan
-        unset ::pending($chan)
-        return
-    }
-    set text $::pending($chan)
-    set start 0
-    set at 0
-    while {[set newline [string first "\n" $text $at]] >= 0} {
-        set command [string range $text $start $newline]
-        if {[info complete $command]} {
-            set code [catch {uplevel #0 $command} result]
-            puts -nonewline $chan "$code\n$result\n"
-            set start [expr {$newline + 1}]
-        }
-        set at [expr {$newline + 1}]
-    }
-    set ::pending($chan) [string range $text $start end]
-    flush $chan
-}
-proc accept {chan address port} {
-    fconfigure $chan -blocking 0 -buffering full -translation binary
-    puts -nonewline $chan "---   Welcome to KyronaX   ---\n"
-    flush $chan
-    set ::pending($chan) {}
-    fileevent $chan readable [list serve $chan]
-}
-socket -server accept -myaddr 127.0.0.1 [lindex $argv 0]
-vwait forever
-)";
-
-class Client {
-public:
-    explicit Client(int port)
-    {
-        socket.SetOption(Socket::ReceiveTimeout, 20);
-        socket.Connect(IPSocket::Address("LOOPBACK", port));
-        int on = 1;
-        ::setsockopt(static_cast<int>(socket), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (read(31) != "---   Welcome to KyronaX   ---\n")
-            throw std::runtime_error("no greeting");
-    }
-    std::string read(std::size_t count)
-    {
-        std::string text;
-        while (text.size() < count) {
-            std::string part(count - text.size(), '\0');
-            socket.Recv(part);
-            text += part;
-        }
-        return text;
-    }
-    std::string readLine()
-    {
-        std::string line;
-        while (line.empty() || line.back() != '\n') line += read(1);
-        return line;
-    }
-    TCPSocket socket;
-};
-
-// CPU seconds (user and system) the process has used so far.
-double cpuSeconds(long pid)
-{
-    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f)
-        throw std::runtime_error("cannot read the program's CPU time");
-    char text[4096] = {};
-    const std::size_t size = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    // The fields after the command name, which ends with the last ')'.
-    const char* after = std::strrchr(text, ')');
-    unsigned long user = 0, system = 0;
-    if (size == 0 || !after ||
-        std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
-        throw std::runtime_error("cannot read the program's CPU time");
-    return static_cast<double>(user + system) / ::sysconf(_SC_CLK_TCK);
-}
-
-// The share of a core the process uses over the seconds.
-double coreShare(long pid, double seconds)
-{
-    const double cpu = cpuSeconds(pid), start = now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return (cpuSeconds(pid) - cpu) / (now() - start);
-}
-
-// A connection to a server on the port, once it listens.
-std::unique_ptr<Client> connectTo(int port)
-{
-    for (int i = 0; i < 600; ++i) {
-        try {
-            return std::unique_ptr<Client>(new Client(port));
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    return nullptr;
-}
+using bench::Client;
+using bench::connectTo;
+using bench::coreShare;
+using bench::startMinimalServer;
 
 struct Figures {
     std::vector<double> rates, roundTrips, slowest, batches;
@@ -203,23 +98,6 @@ void printRow(const char* name, const Figures& f, double reference, int batch)
     std::printf("| %s | %.0f | %.0f µs | %.0f µs | %.1f ms (%.0f /s) | %.0f%% |\n", name, rate,
                 median(f.roundTrips) * 1e6, median(f.slowest) * 1e6, median(f.batches) * 1e3,
                 batch / median(f.batches), 100 * rate / reference);
-}
-
-pid_t startMinimalServer(int port)
-{
-    const std::string script = "/tmp/kyronax-console-bench-" + std::to_string(::getpid()) + ".tcl";
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    if (!f)
-        return -1;
-    std::fputs(minimalServer, f);
-    std::fclose(f);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::string p = std::to_string(port);
-        ::execlp("tclsh", "tclsh", script.c_str(), p.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return child;
 }
 
 } // namespace
@@ -304,11 +182,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "console_bench: %s\n%s", e.what(), run.err.c_str());
     }
-    if (tcl > 0) {
-        ::kill(tcl, SIGTERM);
-        ::waitpid(tcl, nullptr, 0);
-    }
-    ::unlink(("/tmp/kyronax-console-bench-" + std::to_string(::getpid()) + ".tcl").c_str());
+    bench::stopMinimalServer(tcl);
     program.join();
     if (kyronax.rates.empty() || minimal.rates.empty())
         return 1;

@@ -32,6 +32,7 @@
 
 #include "BenchTiming.h"
 #include "ProgramBench.h"
+#include "SceneMakers.h"
 
 #include <boost/filesystem.hpp>
 
@@ -49,26 +50,7 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-// The texts of the scene, on a square of 1000 by 1000 units, and the same
-// places on the canvas.
-void writeScene(const fs::path& path, const fs::path& places, int n)
-{
-    std::ofstream scene(path.string()), canvas(places.string());
-    std::mt19937 random(3);
-    std::uniform_real_distribution<double> along(0.0, 1000.0);
-    scene << "<KY>\n";
-    for (int i = 0; i < n; ++i) {
-        const double x = along(random), y = along(random);
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "<Object type=\"Text\" label=\"t%d\" color=\"1 1 0\" local_origin=\"%.1f %.1f 0\" "
-                      "scale=\"2\">T%d</Object>\n",
-                      i, x, y, i);
-        scene << line;
-        canvas << x * 1.024 << ' ' << 768 - y * 0.768 << " T" << i << '\n';
-    }
-    scene << "</KY>\n";
-}
+using bench::writeScene;
 
 template <class... Values>
 std::string format(const char* pattern, Values... values)

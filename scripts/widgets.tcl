@@ -55,12 +55,16 @@ proc kyBindInput {w} {
 }
 
 # The idle loop: the main view's idle cycle whenever Tk has nothing else to
-# do, leaving a few milliseconds for other events between cycles.
+# do, leaving a few milliseconds for other events between cycles. A cycle
+# that leaves nothing to do lets the loop wait for the next event instead.
 proc kyIdle {} {
     global toglPath
     if {[info exists toglPath(main)] && [winfo exists $toglPath(main)]} {
         if {[catch {$toglPath(main) idleCallBack} message]} {
             bgerror $message
+        }
+        if {![catch {$toglPath(main) idleRest kyIdle} resting] && $resting} {
+            return
         }
     }
     after 5 [list after idle kyIdle]

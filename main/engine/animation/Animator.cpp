@@ -1,4 +1,5 @@
 #include "engine/animation/Animator.h"
+#include "engine/event/IdleDemand.h"
 
 #include "kyrx/IsTrue.h"
 #include "engine/animation/AnimatorRegistrationEntry.h"
@@ -208,7 +209,12 @@ std::string Animator::effectLetters(long mask)
 
 int Animator::HandleInput(unsigned code, InputInfo* info)
 {
-    if (code == EventCode::Idle) return resultant && active ? animate() : 0;
+    if (code == EventCode::Idle) {
+        if (!resultant || !active) return 0;
+        // An animation goes on at every cycle.
+        IdleDemand::more();
+        return animate();
+    }
     if (code == EventCode::Break) {
         // A session starting to play: the resultant is let go of; the
         // animator goes on and takes it again when next activated.

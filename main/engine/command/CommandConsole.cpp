@@ -186,6 +186,30 @@ void CommandConsole::poll()
     tidy();
 }
 
+bool CommandConsole::watched(std::vector<pollfd>& set) const
+{
+    // What the event loop watches for the console, once it does.
+    if (!awake)
+        return false;
+    if (listening && listenerWatched)
+        set.push_back(pollfd{static_cast<int>(*listening), POLLIN, 0});
+    if (readinessWatched)
+        set.push_back(pollfd{readiness, POLLIN, 0});
+    bool waiting = false;
+    for (const auto& client : attended) {
+        const Client& c = *client.second;
+        if (c.gone)
+            continue;
+        if (c.watched)
+            set.push_back(pollfd{c.descriptor, static_cast<short>(((c.watched & TCL_READABLE) ? POLLIN : 0) |
+                                                                  ((c.watched & TCL_WRITABLE) ? POLLOUT : 0)),
+                                 0});
+        if (!c.busy && !c.ready.empty())
+            waiting = true;
+    }
+    return waiting;
+}
+
 std::vector<std::shared_ptr<CommandConsole::Client>> CommandConsole::clientsToVisit()
 {
     if (readiness >= 0 && !clients.empty()) {

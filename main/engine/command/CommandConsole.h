@@ -90,6 +90,7 @@ public:
     /// Accepts every waiting connection, reads what each client sent,
     /// runs its complete commands and writes what its answers it can.
     void poll() override;
+    bool watched(std::vector<pollfd>& set) const override;
 
     /// Evaluates one command and gives back the code (0 or 1) and the result
     /// text; by default the application interpreter at global level, which

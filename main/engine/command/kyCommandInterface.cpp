@@ -339,6 +339,7 @@ int kyCommandInterface::TellObject(Tcl_Interp* in, int argc, const char** argv)
                 // index as they do by the object's address.
                 PosableStateBase* pose = object->getPosable();
                 if (pose && argc > 3 && PosableStateBase::ownWord(argv[3])) return pose->perform(argc - 3, argv + 3, in);
+                object->wordsTold();
                 return object->perform(argc - 3, argv + 3, in);
             }
     Addressable* found = nullptr;

@@ -1,4 +1,5 @@
 #include "engine/input/DoubleClickInteractor.h"
+#include "engine/event/IdleDemand.h"
 
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
@@ -69,8 +70,11 @@ int DoubleClickInteractor::HandleInput(unsigned code, InputInfo* info)
         return 0;
     }
     if (code == EventCode::Idle) {
-        if (pressButton)
+        // A press is measured in the cycles until its release.
+        if (pressButton) {
             ++idleCount;
+            IdleDemand::more();
+        }
         return 0;
     }
     if (!info || !(code & EventCode::IntValue))

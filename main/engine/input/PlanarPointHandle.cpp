@@ -1,4 +1,5 @@
 #include "engine/input/PlanarPointHandle.h"
+#include "engine/event/IdleDemand.h"
 
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawStateScope.h"
@@ -336,8 +337,10 @@ void PlanarPointHandle::toolAction(unsigned short, InputInfo* info, unsigned int
 int PlanarPointHandle::HandleInput(unsigned code, InputInfo* info)
 {
     if (code == EventCode::Idle) {
-        if (rotating && selectedPose)
+        if (rotating && selectedPose) {
             selectedPose->setOrientation(0, ringSlider->updateAzimuth(), 0x8c0000);
+            IdleDemand::more();
+        }
         return PointHandle::HandleInput(code, info);
     }
     if (code & EventCode::Custom)

@@ -1,4 +1,5 @@
 #include "engine/input/PointHandle.h"
+#include "engine/event/IdleDemand.h"
 
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawStateScope.h"
@@ -131,6 +132,7 @@ int PointHandle::HandleInput(unsigned code, InputInfo* info)
         keyGrabber->ignoreBefore(info->serialNumber);
     if (code == EventCode::Idle && heldKey != NoKey) {
         continueResponse();
+        IdleDemand::more();
         return 0;
     }
     if (!info || !(code & EventCode::IntValue))

@@ -1,4 +1,5 @@
 #include "engine/input/ViewNudger.h"
+#include "engine/event/IdleDemand.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/pose/PosableStateBase.h"
@@ -59,8 +60,11 @@ int ViewNudger::HandleInput(unsigned code, InputInfo* info)
         return 0;
     }
     if (code == EventCode::Idle) {
-        if (heldKey != NoKey)
+        // The view moves on at every cycle while the key is held.
+        if (heldKey != NoKey) {
             continueTranslate();
+            IdleDemand::more();
+        }
         return 0;
     }
     if (!info || !(code & EventCode::IntValue) || !(code & (EventCode::KeyDown | EventCode::KeyUp)))

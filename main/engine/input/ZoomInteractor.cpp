@@ -1,4 +1,5 @@
 #include "engine/input/ZoomInteractor.h"
+#include "engine/event/IdleDemand.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/input/DoubleClickInteractor.h"
@@ -80,8 +81,10 @@ int ZoomInteractor::HandleInput(unsigned code, InputInfo* info)
         return 0;
     }
     if (code == EventCode::Idle) {
-        if (isZooming())
+        if (isZooming()) {
             continueZoom();
+            IdleDemand::more();
+        }
         return 0;
     }
     if (!info || !(code & EventCode::IntValue))

@@ -2,6 +2,7 @@
 
 #include "engine/event/Neighborhood.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/IdleTimeWatch.h"
 #include "engine/model/InfoPanel.h"
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
@@ -99,6 +100,7 @@ Object::~Object()
     if (SceneClock* clock = SceneClock::current())
         if (clock->getRTsource() == this) clock->setRTsource(nullptr);
     InfoPanel::objectDestroyed(*this);
+    IdleTimeWatch::forget(*this);
     // No collection may keep a pointer to an object that is gone.
     if (parent) {
         ObjectCollection* holder = parent;
@@ -629,10 +631,12 @@ int Object::tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp)
     if (!object)
         return TCL_OK;
     int code = TCL_OK;
-    if (PosableStateBase* pose = object->getPosable())
+    if (PosableStateBase* pose = object->getPosable()) {
         code = pose->perform(argc, argv, interp);
-    else
+    } else {
+        object->wordsTold();
         code = object->perform(argc, argv, interp);
+    }
     if (selectedObject == object && !object->isEditable())
         setSelectedObject(nullptr, 1);
     return code;

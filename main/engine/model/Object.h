@@ -24,6 +24,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -71,6 +72,8 @@ public:
     // The tell protocol and the pose's owner side.
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
+    /// What a word told changes is taken up at the next idle (idleOnce).
+    void wordsTold() override { idleOnce(); }
     void PoseChanged(PosableStateBase* pose, long mask) override;
     void PoseContinuouslyChanging(PosableStateBase* pose, unsigned char changing) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
@@ -129,6 +132,9 @@ public:
     virtual void ResetHighRes();
     virtual void ShowInfo(unsigned* names, int count);
     virtual void setPriority(float value) { priority = value; }
+    /// The object's work in an idle cycle. Cycles visit only the objects
+    /// that have some (idleNeeds): a type whose Idle does work of its own
+    /// says when it has (idleEveryCycleWanted, idleFollowsTime).
     virtual void Idle(double time);
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
     void renderPickableObject(const DrawContext& context) override;
@@ -382,6 +388,21 @@ public:
     void setGeographic(unsigned char flag) { geographic = flag; }
     unsigned char isGeographic() const { return geographic; }
 
+    // ---- The idle cycle's visits.
+    /// What an idle cycle visits the object for (the bits of idleNeeds):
+    /// work in every cycle (a feed, a replay, the type's own, or work that
+    /// waits for the next cycle alone), or work whenever the scene time
+    /// moves (a history that moves the object, a drawing that follows the
+    /// time). A collection wants what it and its children want.
+    enum IdleVisit : unsigned char { idleEveryCycle = 1, idleWhenTimeMoves = 2 };
+    unsigned char idleNeeds() const { return idleReported; }
+    /// The next idle cycle visits the object: something changed that its
+    /// idle work takes up (a sample, a texture to apply, a word told).
+    void idleOnce();
+    /// One visit of the idle cycle: the object's Idle, then what it wants
+    /// of the cycles to come, told to its collection.
+    void idleVisit(double time);
+
     // ---- Packet feeds, replay files and timed samples.
     void SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll);
     ObjectHistory* getHistory() const { return history.get(); }
@@ -505,6 +526,19 @@ protected:
     /// and the history's time offset): a type whose samples carry more
     /// than a pose shows the rest for that time. Nothing here.
     virtual void poseFromHistory(double historyTime) {}
+    /// Whether the type's own idle work wants every cycle now (a stream
+    /// being read, a socket to take datagrams from); asked after each
+    /// visit. A type whose Idle does such work answers so.
+    virtual bool idleEveryCycleWanted() const { return false; }
+    /// Whether the type's own idle work or drawing follows the scene time;
+    /// asked after each visit.
+    virtual bool idleFollowsTime() const { return false; }
+    /// What the objects below the object want of the idle cycle (a
+    /// collection's children).
+    virtual unsigned char childIdleNeeds() const { return 0; }
+    /// Works out what the object wants of the idle cycle and tells its
+    /// collection when that changed.
+    void updateIdleNeeds();
     /// Adds the sample to the history (made when missing); oriented tells
     /// whether it carries an orientation of its own.
     void addSample(double x, double y, double z, const OrientationInfo& orientation, double time,
@@ -518,6 +552,29 @@ private:
     /// navigation interface lists none, so there it counts as announced.
     bool announcementDue();
     friend class ObjectCollection;
+    friend class IdleTimeWatch;
+    /// The reasons of idleReasons.
+    enum IdleReason : unsigned char {
+        idleForOnce = 1,       // something changed: the next cycle
+        idleForFeed = 2,       // a live feed or a replay
+        idleForType = 4,       // the type's own work, every cycle
+        idleForHistory = 8,    // the history shows the object moving with the time
+        idleForTimeShown = 16, // the type or the path drawn follows the time
+        idleWatched = 32,      // watched until the scene time reaches the history (IdleTimeWatch)
+    };
+    /// Takes up the reasons asked after each visit.
+    void refreshIdleReasons();
+    /// The history showed the object (shown) or not at the time: it then
+    /// moves with the time, or nothing changes until the time reaches one
+    /// of its ends.
+    void followHistory(bool shown, double time, double offset);
+    /// Why the idle cycle visits the object (IdleReason bits).
+    unsigned char idleReasons = 0;
+    /// The idle visits last told to the collection (IdleVisit bits), and
+    /// the object's place in its collection's list (0: in none), by which
+    /// the collection keeps the children it visits in their order.
+    unsigned char idleReported = 0;
+    std::uint32_t listPlace = 0;
     friend class ObjectKeywords;
     friend class ObjectPresentation;
     friend class ObjectSceneXml;

@@ -42,7 +42,26 @@ void removedFromInterface(Object* object)
         evalWords(interp, {"removeobj", std::to_string(object->GetId())});
 }
 
+// Whether the idle cycle under way found the scene time moved.
+struct IdleReach {
+    bool timeMoved = true;
+
+    bool isFresh() const { return timeMoved; }
+};
+
+EngineContextValues<IdleReach> idleReach;
+
 } // namespace
+
+ObjectCollection::IdleCycle::IdleCycle(bool timeMoved) : outer(idleReach.values.timeMoved)
+{
+    idleReach.values.timeMoved = timeMoved;
+}
+
+ObjectCollection::IdleCycle::~IdleCycle()
+{
+    idleReach.values.timeMoved = outer;
+}
 
 ObjectCollection::ObjectCollection(unsigned char makePose, int pickMask)
     : Object(makePose, pickMask), extraBounds(nullptr), head(nullptr), passCursor(nullptr),
@@ -232,6 +251,11 @@ void ObjectCollection::file(Node* node)
     if (!node->child) return;
     if (childIndex) childIndex->emplace(node->child->GetId(), node);
     if (dynamic_cast<ObjectCollection*>(node->child)) nestedNodes.push_back(node);
+    Object& child = *node->child;
+    // After four thousand million children, the places start again.
+    if (!child.listPlace && nextListPlace == 0) relisted();
+    if (!child.listPlace) child.listPlace = nextListPlace++;
+    childIdleChanged(child);
 }
 
 void ObjectCollection::unfile(Node* node)
@@ -251,6 +275,73 @@ void ObjectCollection::unfile(Node* node)
         *nested = nestedNodes.back();
         nestedNodes.pop_back();
     }
+    if (node->child) {
+        withdrawIdle(*node->child);
+        node->child->listPlace = 0;
+    }
+}
+
+void ObjectCollection::relisted()
+{
+    std::uint32_t place = 0;
+    for (Node* node = head; node; node = node->next)
+        if (node->child) node->child->listPlace = ++place;
+    nextListPlace = place + 1;
+    if (!idleChildren) return;
+    idleChildren.reset();
+    for (Node* node = head; node; node = node->next)
+        if (node->child) childIdleChanged(*node->child);
+}
+
+void ObjectCollection::childIdleChanged(Object& child)
+{
+    if (!child.listPlace) return;
+    const unsigned char now = child.idleReported;
+    if (!now && !idleChildren) return;
+    if (!idleChildren) idleChildren.reset(new IdleChildren);
+    IdleChildren& c = *idleChildren;
+    auto at = c.wanting.find(child.listPlace);
+    if (at != c.wanting.end() && at->second.child != &child) return;
+    const unsigned char before = at != c.wanting.end() ? at->second.needs : 0;
+    if (before == now) return;
+    if (!now)
+        c.wanting.erase(at);
+    else if (at == c.wanting.end())
+        c.wanting.emplace(child.listPlace, IdleChildren::Wanting{&child, now});
+    else
+        at->second.needs = now;
+    if ((before ^ now) & idleEveryCycle) {
+        if (now & idleEveryCycle)
+            c.everyCycle.emplace(child.listPlace, &child);
+        else
+            c.everyCycle.erase(child.listPlace);
+    }
+    if ((before ^ now) & idleWhenTimeMoves) {
+        if (now & idleWhenTimeMoves)
+            ++c.followingTime;
+        else
+            --c.followingTime;
+    }
+    updateIdleNeeds();
+}
+
+void ObjectCollection::withdrawIdle(Object& child)
+{
+    if (!idleChildren || !child.listPlace) return;
+    IdleChildren& c = *idleChildren;
+    const auto at = c.wanting.find(child.listPlace);
+    if (at == c.wanting.end() || at->second.child != &child) return;
+    if (at->second.needs & idleEveryCycle) c.everyCycle.erase(child.listPlace);
+    if (at->second.needs & idleWhenTimeMoves) --c.followingTime;
+    c.wanting.erase(at);
+    if (!dying) updateIdleNeeds();
+}
+
+unsigned char ObjectCollection::childIdleNeeds() const
+{
+    if (!idleChildren) return 0;
+    return (idleChildren->everyCycle.empty() ? 0 : idleEveryCycle) |
+        (idleChildren->followingTime ? idleWhenTimeMoves : 0);
 }
 
 Object* ObjectCollection::findById(int id)
@@ -325,6 +416,8 @@ void ObjectCollection::take(Object* child)
         head = node;
     tail = node;
     file(node);
+    // What it was given before it came is taken up in its first cycle.
+    child->idleOnce();
 }
 
 int ObjectCollection::RemoveObject(Object* child)
@@ -470,12 +563,16 @@ int ObjectCollection::ReloadObject(Object* child, std::string* failure)
         }
         std::string oldLabel = old->GetLabel();
         if (!oldLabel.empty()) fresh->SetLabel(oldLabel);
+        // The fresh object takes the old one's place in the list.
+        const std::uint32_t place = old->listPlace;
         unfile(node);
         node->child = fresh;
+        fresh->listPlace = place;
         letGo(old);
         // The fresh object takes the old one's identifier: filed under it.
         fresh->replace(old);
         file(node);
+        fresh->idleOnce();
         rebuilt = true;
     }
     if (rebuilt) fireSceneChanged();
@@ -757,8 +854,26 @@ void ObjectCollection::publish(int parentId)
 void ObjectCollection::Idle(double time)
 {
     Object::Idle(time);
-    auto idle = [time](Object* child) { child->Idle(time); };
-    ObjectVisitor::visit(*this, idle, ObjectVisitor::Reach::Children, ObjectVisitor::Garbage::PassOver);
+    // Children that leave or come during a visit do not break the walk:
+    // each step looks for the next place after the one visited. Those that
+    // come are visited in the same walk when they want it.
+    const bool timeMoved = idleReach.values.timeMoved;
+    std::uint32_t after = 0;
+    while (idleChildren) {
+        Object* child = nullptr;
+        if (timeMoved) {
+            const auto next = idleChildren->wanting.upper_bound(after);
+            if (next == idleChildren->wanting.end()) break;
+            after = next->first;
+            child = next->second.child;
+        } else {
+            const auto next = idleChildren->everyCycle.upper_bound(after);
+            if (next == idleChildren->everyCycle.end()) break;
+            after = next->first;
+            child = next->second;
+        }
+        if (!child->IsGarbage()) child->idleVisit(time);
+    }
 }
 
 void ObjectCollection::UseTextures()

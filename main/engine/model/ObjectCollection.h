@@ -4,6 +4,8 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectVisitor.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -64,7 +66,22 @@ public:
     int DrawHighRes(int pass, const DrawContext& context) override;
     void Fuse(Object* other) override;
     void ResetHighRes() override;
+    /// Its own idle work, then that of the children that want the cycle
+    /// (those that want every cycle, and, when the scene time moved, those
+    /// that follow the time), in list order.
     void Idle(double time) override;
+    /// While one lives: whether the idle cycle under way found the scene
+    /// time moved (outside one, every idle visits as if it had).
+    class IdleCycle {
+    public:
+        explicit IdleCycle(bool timeMoved);
+        ~IdleCycle();
+        IdleCycle(const IdleCycle&) = delete;
+        IdleCycle& operator=(const IdleCycle&) = delete;
+
+    private:
+        bool outer;
+    };
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
     void PostMenu(int id) override;
     void SetCustomTexture(boost::shared_ptr<TextureMap>& texture) override;
@@ -180,11 +197,15 @@ protected:
     /// Steps of AddObject before the child is announced: it becomes a
     /// child of this collection, appended to the list.
     void take(Object* child);
-    /// Files a node among the nested collections when its child is one, and
-    /// in the index of children by identifier once there is one; unfile
-    /// takes it out.
+    /// Files a node among the nested collections when its child is one, in
+    /// the index of children by identifier once there is one, and among
+    /// the children the idle cycle visits when it wants a visit (at its
+    /// place in the list, given it first unless it has one); unfile takes
+    /// it out.
     void file(Node* node);
     void unfile(Node* node);
+    /// The list was put in another order: the children's places follow it.
+    void relisted();
     /// The object of the identifier among the children and everything
     /// below them, found through the indexes (null when none).
     Object* findById(int id);
@@ -220,6 +241,7 @@ protected:
     int boxStale;
 
 private:
+    friend class Object;
     bool dying;
     /// Whether the collection was given times of its own, and their span
     /// (kept here while it has no extra bounds).
@@ -238,6 +260,26 @@ private:
     int followerSlot = -1;
     /// The nodes whose children are collections.
     std::vector<Node*> nestedNodes;
+    /// The children the idle cycle visits, by their places in the list:
+    /// those that want visits (with what they want), and those of them that
+    /// want every cycle; made when a child first wants one.
+    struct IdleChildren {
+        struct Wanting {
+            Object* child;
+            unsigned char needs;
+        };
+        std::map<std::uint32_t, Wanting> wanting;
+        std::map<std::uint32_t, Object*> everyCycle;
+        /// How many of them follow the time.
+        unsigned followingTime = 0;
+    };
+    std::unique_ptr<IdleChildren> idleChildren;
+    /// The place the next child added takes.
+    std::uint32_t nextListPlace = 1;
+    /// A child's idle visits changed (its idleNeeds): it is filed anew.
+    void childIdleChanged(Object& child);
+    void withdrawIdle(Object& child);
+    unsigned char childIdleNeeds() const override;
     /// The children that wait to be coupled, and the collection's pose
     /// when the first of them was put in; made with the first of them and
     /// let go of when none waits any more.

@@ -2,15 +2,23 @@
 // handed to it once per idle cycle.
 #include "engine/model/ObjectFeed.h"
 
+#include "engine/model/FileGrowthWatch.h"
 #include "engine/model/Object.h"
 #include "utilities/Report.h"
 
 #include "kyrx/io/UDPSocket.h"
 
+#include <sys/stat.h>
+
 std::uint32_t ObjectFeed::lengthField(const unsigned char* header)
 {
     return static_cast<std::uint32_t>(header[6]) | (static_cast<std::uint32_t>(header[7]) << 8) |
         (static_cast<std::uint32_t>(header[8]) << 16) | (static_cast<std::uint32_t>(header[9]) << 24);
+}
+
+ObjectFeed::~ObjectFeed()
+{
+    FileGrowthWatch::forget(growthWatch);
 }
 
 const ObjectFeed& ObjectFeed::none()
@@ -69,6 +77,7 @@ void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSiz
         if (opened->Open(next)) {
             replayStream = opened;
             replayName = next;
+            replayAtEnd = false;
         }
     }
     if (!replayStream) return;
@@ -81,7 +90,7 @@ void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSiz
         const std::uint32_t length = lengthField(reinterpret_cast<const unsigned char*>(in.Held()));
         if (length < headerBytes || length > maxRecordSize) {
             ReportLine(Severity::Error) << "Bad record length " << length << " in replay file; the rest of the file is skipped";
-            replayStream.reset();
+            closeReplay();
             return;
         }
         supply = in.Hold(length);
@@ -89,6 +98,7 @@ void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSiz
         Packet packet(new std::vector<char>(in.Held(), in.Held() + length));
         in.Take(length);
         owner.HandlePacket(packet);
+        replayAtEnd = false;
     }
     // A record still being written stays until the rest of it comes. One
     // that the writer of a pipe left unfinished when it went is no record.
@@ -100,5 +110,29 @@ void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSiz
     // The next file follows the end of a file, and of a pipe whose writer
     // has written and gone; a pipe whose writer has not come is waited for.
     const bool ended = supply == Supply::FileEnd || (supply == Supply::NoWriter && in.Consumed() > 0);
-    if (ended && !replayFiles.empty()) replayStream.reset();
+    if (ended && !replayFiles.empty())
+        closeReplay();
+    else if (ended)
+        awaitGrowth(owner);
+}
+
+void ObjectFeed::closeReplay()
+{
+    replayStream.reset();
+    replayAtEnd = false;
+    FileGrowthWatch::forget(growthWatch);
+    growthWatch = -1;
+}
+
+void ObjectFeed::awaitGrowth(Object& owner)
+{
+    // A stream of another kind than a regular file is read at every cycle.
+    replayAtEnd = false;
+    if (!replayStream->IsRegular()) return;
+    if (growthWatch < 0) growthWatch = FileGrowthWatch::watch(replayName, owner);
+    // What was written before the watch began is read at the next cycle.
+    struct stat file {};
+    if (::fstat(replayStream->Descriptor(), &file) == 0 &&
+        file.st_size <= static_cast<off_t>(replayStream->Consumed() + replayStream->HeldBytes()))
+        replayAtEnd = true;
 }

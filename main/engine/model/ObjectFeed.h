@@ -50,6 +50,11 @@ public:
     /// replay files.
     static const ObjectFeed& none();
 
+    ObjectFeed() = default;
+    ~ObjectFeed();
+    ObjectFeed(const ObjectFeed&) = delete;
+    ObjectFeed& operator=(const ObjectFeed&) = delete;
+
     /// Opens a receiver on a free UDP port, replacing the previous receiver
     /// and queue; answers the port, or -1 when no socket opened.
     int connect();
@@ -61,6 +66,11 @@ public:
     void queueReplayFile(const boost::filesystem::path& path) { replayFiles.push_back(path); }
     const std::list<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
     bool isReplaying() const { return replayStream != nullptr; }
+    /// Whether the feed has work in every idle cycle: a live receiver, or
+    /// replay files to play. The last file, read to its end, is followed as
+    /// it grows: while the system watches it for the feed
+    /// (FileGrowthWatch), the feed waits to be told it grew.
+    bool wantsIdle() const { return receiver || !replayFiles.empty() || (replayStream && !waitingForGrowth()); }
     /// Hands the owner up to the given number of records of the replay
     /// files, opening the next file when none is open.
     void playReplay(Object& owner, int records, std::size_t maxRecordSize);
@@ -70,7 +80,17 @@ private:
     boost::shared_ptr<PacketQueue> queue;
     std::list<boost::filesystem::path> replayFiles;
     boost::shared_ptr<kyrx::StreamFileReader> replayStream;
+    /// The file the stream reads, whether the stream is at its end, and
+    /// the system's watch of the file for it (-1: none).
     boost::filesystem::path replayName;
+    bool replayAtEnd = false;
+    int growthWatch = -1;
+    bool waitingForGrowth() const { return replayAtEnd && growthWatch >= 0; }
+    /// The stream goes (and the watch of its file).
+    void closeReplay();
+    /// At the end of the last file: the file is watched for the owner,
+    /// unless it grew already or is no regular file.
+    void awaitGrowth(Object& owner);
     ReportOnce faults;
 };
 

@@ -3,6 +3,8 @@
 // direct calls, applied once per idle cycle.
 #include "engine/model/Object.h"
 
+#include "engine/model/IdleTimeWatch.h"
+#include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectFeed.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
@@ -17,9 +19,11 @@
 #include <boost/make_shared.hpp>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -152,6 +156,7 @@ ObjectHistory* Object::ensureHistory()
 {
     // The history and its count in one block.
     if (!history) history = boost::make_shared<ObjectHistory>(this);
+    idleOnce();
     return history.get();
 }
 
@@ -160,6 +165,7 @@ void Object::addSample(double x, double y, double z, const OrientationInfo& orie
 {
     ensureHistory()->insert(time, x, y, z, orientation, aboveGround, oriented);
     historyChanged = true;
+    idleOnce();
     tick = time;
     expandBBoxTime(time);
 }
@@ -233,6 +239,8 @@ void Object::HandlePacket(Packet& packet)
 ObjectFeed& Object::ensureFeed()
 {
     if (!feed) feed.reset(new ObjectFeed);
+    // What is done with the feed is taken up at the next idle.
+    idleOnce();
     return *feed;
 }
 
@@ -255,10 +263,18 @@ void Object::applyHistory(double time)
 {
     const double s = sceneTimeScale();
     // A sample that arrived since is applied even while the clock stands.
-    if (!historyChanged && lastHistoryTime > time - s / 1000.0 && lastHistoryTime < time + s / 1000.0) return;
+    if (!historyChanged && lastHistoryTime > time - s / 1000.0 && lastHistoryTime < time + s / 1000.0) {
+        // Visited before the time moved far enough to look: the history is
+        // looked at again once the time moves.
+        if (history) followHistory(true, time, 0.0);
+        return;
+    }
     lastHistoryTime = time;
     historyChanged = false;
-    if (!history) return;
+    if (!history) {
+        followHistory(false, time, 0.0);
+        return;
+    }
     const double offset = history->getTimeOffset();
     if (showTimeBounds) {
         outsideTimeBounds = (history->getStartTime() > time + offset + getSurroundings().preShowTime ||
@@ -272,6 +288,7 @@ void Object::applyHistory(double time)
     PoseSnapshotNode* later = nullptr;
     PoseSnapshotNode* earlier =
         history->getPositionOrientation(time, fraction, later, position, orientation, aboveGround);
+    followHistory(earlier != nullptr, time, offset);
     if (!earlier) return;
     if (aboveGround >= 0.0f && std::fabs(position[2]) > aboveGround) {
         float ground = ObjectScene::installed().groundHeightAt(position[0], position[1]);
@@ -306,6 +323,68 @@ void Object::applyHistory(double time)
     // each change (a flush alone would leave it gathering them).
     posable->ResumeSingularNotification(false);
     poseFromHistory(time + offset);
+}
+
+void Object::followHistory(bool shown, double time, double offset)
+{
+    idleReasons &= ~idleForHistory;
+    if (shown) {
+        IdleTimeWatch::forget(*this);
+        idleReasons |= idleForHistory;
+        return;
+    }
+    if (!history || !history->getHead() || std::isnan(time)) {
+        IdleTimeWatch::forget(*this);
+        return;
+    }
+    // Shown nothing, the object changes only where the time reaches the
+    // history's first or last sample, or the edge of the time it is shown
+    // around them.
+    const double first = history->getStartTime() - offset, last = history->getEndTime() - offset;
+    const double edges[4] = {first, last, first - getSurroundings().preShowTime, last + getSurroundings().postShowTime};
+    double rising = std::numeric_limits<double>::infinity(), falling = -rising;
+    for (int i = 0; i < (showTimeBounds ? 4 : 2); ++i) {
+        if (edges[i] > time) rising = std::min(rising, edges[i]);
+        if (edges[i] < time) falling = std::max(falling, edges[i]);
+    }
+    IdleTimeWatch::watch(*this, rising, falling);
+}
+
+void Object::idleOnce()
+{
+    idleReasons |= idleForOnce;
+    updateIdleNeeds();
+}
+
+void Object::idleVisit(double time)
+{
+    Idle(time);
+    // What came before or during the visit was taken up by it, but for a
+    // sample that came after the history was looked at.
+    idleReasons &= ~idleForOnce;
+    if (historyChanged) idleReasons |= idleForOnce;
+    refreshIdleReasons();
+}
+
+void Object::refreshIdleReasons()
+{
+    unsigned char reasons = idleReasons & (idleForOnce | idleForHistory | idleWatched);
+    if (feed && feed->wantsIdle()) reasons |= idleForFeed;
+    if (idleEveryCycleWanted()) reasons |= idleForType;
+    // The path drawn runs up to the time the history was last looked at.
+    if (idleFollowsTime() || (history && history->isVisible())) reasons |= idleForTimeShown;
+    idleReasons = reasons;
+    updateIdleNeeds();
+}
+
+void Object::updateIdleNeeds()
+{
+    unsigned char needs = childIdleNeeds();
+    if (idleReasons & (idleForOnce | idleForFeed | idleForType)) needs |= idleEveryCycle;
+    if (idleReasons & (idleForHistory | idleForTimeShown)) needs |= idleWhenTimeMoves;
+    if (needs == idleReported) return;
+    idleReported = needs;
+    if (parent && listPlace) parent->childIdleChanged(*this);
 }
 
 void Object::Idle(double time)

@@ -167,6 +167,9 @@ PosableStateLock* Object::getParentLock()
 ObjectSurroundings& Object::ensureSurroundings()
 {
     if (!surroundings) surroundings.reset(new ObjectSurroundings);
+    // A texture to apply, or the time around the history it is shown, is
+    // taken up at the next idle.
+    idleOnce();
     return *surroundings;
 }
 

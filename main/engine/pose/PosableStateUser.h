@@ -34,6 +34,9 @@ public:
     /// Makes the addresses its pose's node awaits (awaitChildren) below
     /// the node; a user that awaits none makes nothing.
     virtual void makeAwaitedAddresses(DottedAddress* /*node*/) {}
+    /// Words are about to be told to the user (through its pose, or to
+    /// it): nothing here.
+    virtual void wordsTold() {}
     virtual int getNumAttributes();
     virtual int getAttributeIndex(std::string name);
     virtual std::string getAttributeName(int index);

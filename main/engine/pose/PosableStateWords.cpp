@@ -153,7 +153,10 @@ int PosableStateBase::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;
     if (poseWords().run(*this, argc, argv, 0, interp, code)) return code;
-    if (user) return user->perform(argc, argv, interp);
+    if (user) {
+        user->wordsTold();
+        return user->perform(argc, argv, interp);
+    }
     return TellableInterface::perform(argc, argv, interp);
 }
 

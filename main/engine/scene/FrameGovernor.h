@@ -8,15 +8,16 @@
 /// coarsest) against frame time, stretches short frames to 30 ms, gives
 /// the spare time of frames under 40 ms to deferred image loading and that
 /// of frames under 30 ms to progressive work waiting (files read a piece at
-/// a time), sleeping only what is left. The clock, the sleep and the work
-/// are supplied by the scene.
+/// a time), waiting out only what is left. The clock, the wait and the
+/// work are supplied by the scene.
 class FrameGovernor {
 public:
     struct Hooks {
         /// Measures the time since the previous frame boundary, in seconds,
         /// and makes now the new boundary.
         std::function<double()> frameBoundary;
-        /// Sleeps for the milliseconds.
+        /// Waits for the milliseconds (the scene serves its console
+        /// meanwhile, as commands arrive).
         std::function<void(int)> sleep;
         /// One piece of deferred image work; true when it did work.
         std::function<bool()> imageWork;

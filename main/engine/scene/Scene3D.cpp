@@ -2,10 +2,13 @@
 
 #include "engine/clock/SceneClock.h"
 #include "engine/draw/DrawContext.h"
+#include "engine/event/IdleDemand.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/FileGrowthWatch.h"
+#include "engine/model/IdleTimeWatch.h"
 #include "engine/model/InfoPanel.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
@@ -41,7 +44,13 @@
 #include <boost/filesystem/operations.hpp>
 #include <tcl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <poll.h>
 
 TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
 Cache*& Scene3D::imageCache = engineContext.lasting.imageCache;
@@ -193,6 +202,8 @@ void Scene3D::init()
     drewLowRes = 0;
     drewHighRes = 0;
     additionsSwept = ObjectCollection::getAdditionCount() - 1;
+    lastIdleTime = std::numeric_limits<double>::quiet_NaN();
+    idleTimeMoved = true;
     bufferFactor = 0;
     bufferAmount = 0;
     bufferFront = true;
@@ -804,7 +815,7 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
             clock->updateCurrentTime(1);
             return clock->getFrameTime();
         };
-        hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
+        hooks.sleep = [this](int ms) { waitServingConsole(ms); };
         hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
         hooks.spareWork = [](int ms) {
             using Clock = std::chrono::steady_clock;
@@ -825,6 +836,7 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
         };
         frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
                                            root->IsEmpty() != 0, hooks);
+        askForNextCycle();
         return 1;
     }
     if (code == Clut::clutChangedEvent()) {
@@ -868,6 +880,31 @@ void Scene3D::InitSockets()
     masterSlave->setDestination(network.masterAddress, network.masterPort);
     masterSlave->setSources(network.masterSource);
     masterSlave->open(network.slavePort, network.masterPort);
+}
+
+void Scene3D::waitServingConsole(int milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    std::vector<pollfd> set;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return;
+        set.clear();
+        // Commands that waited for a quiet moment are served in this one.
+        if (console && console->watched(set)) {
+            console->poll();
+            continue;
+        }
+        const int timeout = static_cast<int>((left + 999) / 1000);
+        if (set.empty()) {
+            Tcl_Sleep(timeout);
+            return;
+        }
+        if (::poll(set.data(), set.size(), timeout) > 0)
+            console->poll();
+    }
 }
 
 void Scene3D::CheckSockets()
@@ -969,7 +1006,48 @@ void Scene3D::CallObjectIdle()
     for (int changed = SceneTextures::main().TextureIdle(t); changed > 0; --changed)
         triggerGlobal(objectChangedEvent());
     UpdateBBox();
-    root->Idle(t);
+    // The objects with idle work: those that want every cycle, and, when
+    // the scene time moved, those that follow it and those whose history
+    // the time has reached.
+    idleTimeMoved = !(t == lastIdleTime);
+    lastIdleTime = t;
+    if (idleTimeMoved)
+        IdleTimeWatch::wake(t);
+    FileGrowthWatch::takeNews();
+    const ObjectCollection::IdleCycle cycle(idleTimeMoved);
+    root->idleVisit(t);
+}
+
+double Scene3D::secondsUntilTime(double time) const
+{
+    const double never = std::numeric_limits<double>::infinity();
+    SceneClock* clock = sceneClock();
+    if (!clock || clock->isPaused() || clock->isRT() || clock->getScale() == 0 || std::isinf(time))
+        return never;
+    const double seconds = (time - SceneClock::getKYTime()) / clock->getScale();
+    return seconds >= 0 ? seconds : never;
+}
+
+void Scene3D::askForNextCycle()
+{
+    if ((root->idleNeeds() & Object::idleEveryCycle) || !subwindowRequests.empty() ||
+        (imageCache && imageCache->loadRequestCount() > 0) ||
+        (idleTimeMoved && SceneTextures::main().anyPlaying()))
+        IdleDemand::more();
+    // The running clock takes the scene time to the next history it
+    // reaches, or to an end of the scene's time range or loop.
+    SceneClock* clock = sceneClock();
+    if (!clock)
+        return;
+    double soonest = std::min(secondsUntilTime(IdleTimeWatch::nextRising()),
+                              secondsUntilTime(IdleTimeWatch::nextFalling()));
+    if (BBox* range = clock->getBBox())
+        if (range->end > range->start)
+            soonest = std::min({soonest, secondsUntilTime(range->start), secondsUntilTime(range->end)});
+    if (clock->isLooping())
+        soonest = std::min({soonest, secondsUntilTime(clock->getLoopStart()), secondsUntilTime(clock->getLoopEnd())});
+    if (soonest < std::numeric_limits<double>::infinity())
+        IdleDemand::within(soonest);
 }
 
 // --- drawing and the high-resolution lock --------------------------------------

@@ -148,6 +148,9 @@ public:
     /// Serves the command console, then the slave and master sockets, once
     /// per begin-idle event.
     void CheckSockets();
+    /// The frame-time governor's wait: until the milliseconds have passed,
+    /// the console is served as its sockets become ready.
+    void waitServingConsole(int milliseconds);
     SceneConsole* getConsole() const { return console.get(); }
     MasterSlave* getMasterSlave() const { return masterSlave.get(); }
     /// The view state a master sends; the record of 88 bytes.
@@ -223,6 +226,12 @@ public:
 private:
     void init();
     void updateObjectStrings();
+    /// At the end of a cycle: asks for the next one when work waits for it
+    /// (IdleDemand), and says how soon the scene time brings a change.
+    void askForNextCycle();
+    /// Seconds until the running clock takes the scene time to the time
+    /// (an infinity when it never does).
+    double secondsUntilTime(double time) const;
     void createStackedSubwindows();
 
     std::unique_ptr<SceneConsole> console;
@@ -262,6 +271,10 @@ private:
     int drewHighRes;
     /// The count of children added to collections at the last sweep.
     unsigned long additionsSwept;
+    /// The scene time of the last idle cycle, and whether it had moved
+    /// since the one before.
+    double lastIdleTime;
+    bool idleTimeMoved;
     double bufferFactor;
     double bufferAmount;
     bool bufferFront;

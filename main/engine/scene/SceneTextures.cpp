@@ -189,6 +189,13 @@ int SceneTextures::TextureIdle(double time)
     return changed;
 }
 
+bool SceneTextures::anyPlaying()
+{
+    for (auto& entry : byId)
+        if (entry.second->IsPlaying()) return true;
+    return false;
+}
+
 void SceneTextures::clear()
 {
     byId.clear();

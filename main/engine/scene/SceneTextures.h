@@ -65,6 +65,8 @@ public:
     void DisplayTexture(Tcl_Interp* interp, int id, float x, float y, char* window);
     /// Gives every texture its time update; answers how many changed.
     int TextureIdle(double time);
+    /// Whether a texture plays (changes with the scene time).
+    bool anyPlaying();
     /// Forgets every texture (the slots stay).
     void clear();
 

@@ -1,4 +1,5 @@
 #include "engine/widgets/Pk_Widgets.h"
+#include "engine/event/IdleDemand.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -240,8 +241,10 @@ void Pk_Widgets::CallBackMotionFunc(int x, int y)
 
 void Pk_Widgets::CallBackIdleFunc()
 {
-    if ((mouseState == 0x1000 && (actionState == PK_WIDGETS_DRAG || pickedWidget >= 0)) || lockedTurn)
+    if ((mouseState == 0x1000 && (actionState == PK_WIDGETS_DRAG || pickedWidget >= 0)) || lockedTurn) {
         UpdateWidgets(mouseX, mouseY, 0x2000);
+        IdleDemand::more();
+    }
 }
 
 short Pk_Widgets::CheckWidgets(short upDown, int x, int y)

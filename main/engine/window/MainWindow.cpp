@@ -1,4 +1,5 @@
 #include "engine/window/MainWindow.h"
+#include "engine/event/IdleDemand.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -488,8 +489,10 @@ void MainWindow::loadCommandLineFiles()
 
 int MainWindow::HandleInput(unsigned code, InputInfo* info)
 {
-    if (code == EventCode::Idle && !filesToLoad.empty())
+    if (code == EventCode::Idle && !filesToLoad.empty()) {
         loadCommandLineFiles();
+        IdleDemand::more();
+    }
     // A reset scene takes the view back to its home pose.
     if ((code & EventCode::Custom) && code == Scene3D::sceneResetEvent() && viewPose)
         viewPose->setPoseInfoFromTo(0x7F3F3F, 0xBF3F3F);

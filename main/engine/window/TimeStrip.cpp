@@ -1,4 +1,5 @@
 #include "engine/window/TimeStrip.h"
+#include "engine/event/IdleDemand.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/pose/RTSource.h"
@@ -591,6 +592,10 @@ void TimeStrip::page(int direction)
 
 void TimeStrip::idle()
 {
+    // A glide, a held speed button or a held page button goes on at every
+    // cycle.
+    if (glideTarget != 0 || rateDirection != 0 || pageLeftSince != 0 || pageRightSince != 0)
+        IdleDemand::more();
     const double now = clock.sysTime;
     if (glideTarget != 0) {
         const double f = (now - glideStart) / 0.25;

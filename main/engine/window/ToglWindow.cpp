@@ -7,6 +7,7 @@
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/SessionRecording.h"
 #include "engine/window/BitmapText.h"
+#include "engine/window/IdleRest.h"
 #include "engine/draw/DeviceCoordinates.h"
 #include "engine/draw/TextPainter.h"
 #include "engine/window/WindowInput.h"
@@ -623,6 +624,7 @@ int ToglWindow::Idle(int, const char**)
     delete record;
     if (globalInputMediator)
         globalInputMediator->Trigger(EventCode::EndIdle, widgetInterp(), nullptr);
+    IdleRest::cycleEnded();
     return TCL_OK;
 }
 
@@ -642,6 +644,11 @@ const CommandTable<ToglWindow>& ToglWindow::widgetWords()
              [](ToglWindow& t, Words w) { return t.Mouse(w.argc, w.argv); }},
             {"motion", 4, -1, "motion <x> <y> <state> <mode>", [](ToglWindow& t, Words w) { return t.Motion(w.argc, w.argv); }},
             {"idleCallBack", 0, -1, "idleCallBack", [](ToglWindow& t, Words w) { return t.Idle(w.argc, w.argv); }},
+            // The idle loop's: when the last cycle left nothing to do, the
+            // script runs after the next event instead (IdleRest); 1 then,
+            // else 0.
+            {"idleRest", 1, 1, "idleRest <script>",
+             [](ToglWindow& t, Words w) { return w.answer(IdleRest::rest(t.widgetInterp(), w[1]) ? "1" : "0"); }},
             {"bgcolor", 1, -1, "bgcolor #rrggbb", [](ToglWindow& t, Words w) { return t.BgColor(w.argc, w.argv); }},
             {"setPointerForRetrieval", 0, -1, "setPointerForRetrieval",
              [](ToglWindow& t, Words) {

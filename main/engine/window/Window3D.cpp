@@ -1106,6 +1106,13 @@ void Window3D::Idle()
     glFlush();
 }
 
+void Window3D::askForNextCycle()
+{
+    // A picture still to draw or to refine takes the next cycle too.
+    if (exitFlag || !refinementDone || updateRequested)
+        IdleDemand::more();
+}
+
 // --- input ---------------------------------------------------------------
 
 void Window3D::notePointer(int x, int y)
@@ -1134,7 +1141,9 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
             // picture stopped at, past the one the object is drawn in.
             requestUpdate();
         } else if (code == Scene3D::sceneChangedEvent()) {
-            Display();
+            // Drawn at the next idle cycle: what changes the scene answers
+            // first, and many changes make one frame.
+            requestUpdate();
         } else if (code == ViewManager::viewChangedEvent()) {
             requestUpdate();
             invalidatePointerCaches();
@@ -1150,6 +1159,7 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
         if (code == EventCode::Idle && info->serialNumber != motionGrabber->getIgnoreBefore()) {
             motionGrabber->ignoreBefore(info->serialNumber);
             Idle();
+            askForNextCycle();
             return 0;
         }
         motionGrabber->ignoreBefore(info->serialNumber);
@@ -1158,6 +1168,7 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
             if (info)
                 lastIdleSerial = info->serialNumber;
             Idle();
+            askForNextCycle();
             return 0;
         }
     }

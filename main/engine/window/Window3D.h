@@ -3,6 +3,7 @@
 
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawState.h"
+#include "engine/event/IdleDemand.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/WindowPointerLocator.h"
 #include "engine/window/WindowTextPainter.h"
@@ -104,6 +105,9 @@ public:
     virtual int getY(unsigned char absolute);
     /// One step of the drawing state machine, run once per idle cycle.
     virtual void Idle();
+    /// After the window's idle step: asks for the next cycle while the
+    /// picture is still to be drawn or refined (IdleDemand).
+    void askForNextCycle();
 
     ViewManager* getViewInfo() const { return viewManager; }
     /// Keeps pointer motion and the idle events coming to the window.
@@ -113,7 +117,12 @@ public:
     Window3D* getDrawingWindow() const { return drawingWindow; }
     void setDrawingWindow(Window3D* w) { drawingWindow = w ? w : this; }
 
-    void requestUpdate() { updateRequested = 1; }
+    /// Asks for a frame: the next idle cycle draws one.
+    void requestUpdate()
+    {
+        updateRequested = 1;
+        IdleDemand::more();
+    }
     bool isUpdateRequested() const { return updateRequested != 0; }
     short getTransparencyLevel() const { return transparencyLevel; }
     void setTransparencyLevel(short level) { transparencyLevel = level; }

@@ -57,6 +57,8 @@ public:
     /// Inside the interval a sound that is not playing starts; outside it
     /// (with a start time) it stops.
     void Idle(double time) override;
+    /// Its idle work runs every cycle.
+    bool idleEveryCycleWanted() const override { return true; }
     /// A sound taken out of the scene falls silent at once.
     void Unload() override;
     /// A double click starts or stops the sound.

@@ -38,6 +38,8 @@ public:
     std::string SaveXMLrefusal() const override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void Idle(double time) override;
+    /// Its idle work runs every cycle.
+    bool idleEveryCycleWanted() const override { return true; }
 
     /// The object's height plus the bottom grid's value (the height alone
     /// without a bottom grid).

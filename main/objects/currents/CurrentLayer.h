@@ -72,6 +72,8 @@ public:
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
     void Idle(double time) override;
+    /// Its idle work runs every cycle.
+    bool idleEveryCycleWanted() const override { return true; }
     /// Floater placement: 1 when the event was consumed.
     int HandleInput(unsigned code, InputInfo* info) override;
 

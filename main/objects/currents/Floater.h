@@ -33,6 +33,8 @@ public:
     int readFrom(std::FILE* file) override;
     void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
+    /// Its idle work runs every cycle.
+    bool idleEveryCycleWanted() const override { return true; }
 
     /// Computes the drift path from the floater's position at the time.
     void setCurrent(CurrentLayer* layer, double startTime);

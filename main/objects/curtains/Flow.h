@@ -73,6 +73,8 @@ public:
     std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
+    /// Its idle work runs every cycle.
+    bool idleEveryCycleWanted() const override { return true; }
 
     /// Chooses the trail window for the scene time and reads or releases
     /// time steps to match.

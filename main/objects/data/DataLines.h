@@ -80,6 +80,8 @@ public:
     /// The circle tables: sines (true) or cosines of 6-degree steps.
     static const float* circleTable(bool sine);
     void Idle(double time) override;
+    /// While a track file is stepped through, every cycle steps on.
+    bool idleEveryCycleWanted() const override { return dataFileHandle && dataType == 1; }
 
     // Editing.
     bool insertItem(int kind, unsigned index, unsigned line) override;

@@ -49,6 +49,8 @@ public:
     // Drawing and time
     void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
+    /// Its idle work runs every cycle.
+    bool idleEveryCycleWanted() const override { return true; }
     int pickAction(unsigned short type, InputInfo* info, unsigned* names, int count) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;

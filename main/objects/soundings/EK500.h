@@ -45,6 +45,8 @@ public:
     void DrawLowRes(float detail, const DrawContext& context) override;
     /// Keeps the scene time the targets are shown at.
     void Idle(double t) override;
+    /// What its idle work shows follows the scene time.
+    bool idleFollowsTime() const override { return true; }
 
     void addTarget(double time, double x, double y, double z, double value);
     /// The targets shown at the object's current time.

@@ -53,6 +53,8 @@ public:
     void AddFish(double latitude, double longitude, const kyrx::Point<float>& offset, double t, float value);
 
     void Idle(double t) override;
+    /// What its idle work shows follows the scene time.
+    bool idleFollowsTime() const override { return true; }
     void HandlePacket(Packet& packet) override;
     void DrawLowRes(float detail, const DrawContext& context) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;

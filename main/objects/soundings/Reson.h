@@ -42,6 +42,8 @@ public:
     /// cycle; false when the file is done.
     bool progress() override;
     void Idle(double t) override;
+    /// Its idle work runs every cycle.
+    bool idleEveryCycleWanted() const override { return true; }
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
 

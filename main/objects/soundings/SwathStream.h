@@ -42,6 +42,8 @@ public:
     void InitializeWA(double radius);
     void LoadNext();
     void Idle(double t) override;
+    /// While its file is open, every cycle reads on.
+    bool idleEveryCycleWanted() const override { return swathFile != nullptr; }
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;

@@ -85,6 +85,8 @@ public:
 
     // Cycle, drawing, Tcl
     void Idle(double t) override;
+    /// Its idle work runs every cycle.
+    bool idleEveryCycleWanted() const override { return true; }
     void ShowInfo(unsigned* names, int count) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;

@@ -64,6 +64,8 @@ public:
     void DrawLowRes(float detail, const DrawContext& context) override;
     void Fuse(Object*) override {}
     void Idle(double time) override;
+    /// What its idle work shows follows the scene time.
+    bool idleFollowsTime() const override { return true; }
 
     // Tide answers; a NaN time means the time of the last idle tick.
     // The offset at a scene position (chart buoys ride it).

@@ -74,6 +74,8 @@ public:
 
     // Cycle and drawing
     void Idle(double time) override;
+    /// A live grid takes its cells at every cycle.
+    bool idleEveryCycleWanted() const override { return liveCells != 0; }
     /// A live grid takes its cells from their aggregators at the time.
     void refreshLiveCells(double time);
     void useNewHeightExaggeration(float exaggeration) override;

@@ -205,6 +205,7 @@ void TimeVaryingObject::sortAndIndex()
         nodes[i]->next = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
         order.push_back(nodes[i]->child);
     }
+    relisted();
     const int n = static_cast<int>(order.size());
     indexStart = order.front()->GetBoundingBoxPtr()->start;
     indexStep = (order.back()->GetBoundingBoxPtr()->start - indexStart) / n;

@@ -37,6 +37,11 @@ public:
     int DrawHighRes(int pass, const DrawContext& context) override;
     void Fuse(Object*) override {}
     void Idle(double time) override;
+    /// What its idle work shows follows the scene time.
+    bool idleFollowsTime() const override { return true; }
+    /// Its children have no idle work of their own: the cycle reaches
+    /// the object alone.
+    unsigned char childIdleNeeds() const override { return 0; }
     float GetHeightAt(double x, double y, double* out, unsigned char flag) override;
     /// Where the view goes to see the object: the current step's place.
     kyrx::Point<double> getPreferredOffset() override;

@@ -63,6 +63,12 @@ public:
     int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
     void Idle(double time) override;
+    /// While its records are replayed, or the object it follows is
+    /// still to be found, every cycle goes on.
+    bool idleEveryCycleWanted() const override
+    {
+        return (dataStream && dataType == 1) || (!dslObject && !dslName.empty()) || ObjectCollection::idleEveryCycleWanted();
+    }
 
     /// One Remus navigation record: depth (down), time of the day and day
     /// number, latitude, longitude; false when the line is not one.

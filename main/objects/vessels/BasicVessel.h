@@ -67,6 +67,10 @@ public:
     int DrawHighRes(int pass, const DrawContext& context) override;
     void ShowInfo(unsigned* names, int count) override;
     void Idle(double time) override;
+    /// While its telemetry socket is open, every cycle takes what came.
+    bool idleEveryCycleWanted() const override { return isTelemetryOpen(); }
+    /// The speed it shows is the one recorded for the time.
+    bool idleFollowsTime() const override { return particulars && !particulars->speedSeries.empty(); }
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
     int processField(int keyword, char** fields) override;
     void initializingLabel() override;

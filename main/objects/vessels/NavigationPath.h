@@ -71,6 +71,8 @@ public:
     int pickAction(unsigned short code, InputInfo* info, unsigned* names, int count) override;
     void renderPickableObject(const DrawContext& context) override;
     void Idle(double time) override;
+    /// What its idle work shows follows the scene time.
+    bool idleFollowsTime() const override { return true; }
 
     // The route
     /// A new waypoint at the default speed; answers it (null when the time

@@ -70,6 +70,11 @@ public:
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void DrawLowRes(float detail, const DrawContext& context) override;
     void Idle(double time) override;
+    /// Sources that are not preloaded are read at every cycle.
+    bool idleEveryCycleWanted() const override;
+    /// Its course, speed, sounder and rudder are those its history gives
+    /// for the time.
+    bool idleFollowsTime() const override { return vesselHistory || BasicVessel::idleFollowsTime(); }
     int processField(int keyword, char** fields) override;
 
     /// Records one fix at the time: a new snapshot of the history.

@@ -190,6 +190,15 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
     expandBBoxTime(time);
 }
 
+bool Vessel::idleEveryCycleWanted() const
+{
+    if (BasicVessel::idleEveryCycleWanted()) return true;
+    if (receivers)
+        for (const auto& record : receivers->sources)
+            if (record.second.source && !record.second.preload) return true;
+    return false;
+}
+
 void Vessel::Idle(double time)
 {
     DataSource* gpsRecord = find("gps");
