@@ -339,12 +339,13 @@ void SceneFile::LoadXMLAnimator(XmlNode element, const boost::filesystem::path& 
 {
     XmlAttribute type = element.GetFirstAttribute("type");
     if (!type) {
-        ReportLine(Severity::Error) << "No animator type given in XML Animator tag!\n";
+        ReportLine(Severity::Error) << "No animator type given in XML Animator tag!" << ElementPlace(element);
         return;
     }
     Animator* animator = Animator::createFromClassname(type.Value());
     if (!animator) {
-        ReportLine(Severity::Error) << "Invalid Animator type " << type.Value() << " in XML file.\n";
+        ReportLine(Severity::Error) << "Invalid Animator type " << type.Value() << " in XML file."
+                                    << ElementPlace(element);
         return;
     }
     animator->LoadXML(element, dir, file);

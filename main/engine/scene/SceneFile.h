@@ -53,6 +53,10 @@ public:
         return SceneFilePaths::SavedName(dir, name);
     }
 
+    /// Where an element of a scene file stands, for a message about it
+    /// (SceneFilePaths).
+    static std::string ElementPlace(const XmlNode& element) { return SceneFilePaths::ElementPlace(element); }
+
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = SceneFilePaths::maximumNesting;
     /// Marks a scene file as being read for as long as it lives; a file
