@@ -4,8 +4,11 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "kyrx/PhysicalMemory.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -67,6 +70,8 @@ struct BadFile {
     // that each fail (a scene's elements) says a line for each, the lines
     // here joined by line ends.
     std::string line;
+    // A file of this size (a hole after the bytes), when not 0.
+    std::uint64_t size = 0;
 };
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -177,11 +182,17 @@ TEST(LoadFailureProgram, EachBadFileIsOneLineNamingItWhatFailedAndWhere)
          "Invalid Animator type Bogus in XML file. (line 3 of charts.kyx)\n"
          "Chart::LoadXML - picture load error: cut.png: ...\n"
          "Error creating object of type Nosuch (line 5 of charts.kyx)"},
+        // Larger than a load may take: refused with its size before it is read.
+        {"huge.kyx", "<KY>", "Could not read scene file: cannot open file huge.kyx: a file of " +
+                                 std::to_string(kyrx::PhysicalMemory()) + " bytes, more than the ...",
+         kyrx::PhysicalMemory()},
     };
     run.write("work/chart.pgw", "1\n0\n0\n-1\n0\n0\n");
     for (const BadFile& f : files) {
         if (!f.bytes.empty())
             run.write("work/" + f.name, f.bytes);
+        if (f.size)
+            ASSERT_EQ(0, ::truncate(run.path("work/" + f.name).c_str(), static_cast<off_t>(f.size))) << f.name;
     }
     expectOneLineEach(run, files);
 }
