@@ -17,9 +17,12 @@ proc bgerror {args} {
     kyErrorWindow $detail
 }
 
-# A failure the interface caught itself (a file that does not load, a save
-# that cannot be written): its message alone goes into the error window, as
-# the user is to read it, without the trace of the script that caught it.
+# A failure the interface caught itself (a texture that cannot be made the
+# default, a session that cannot be recorded): its message alone goes into
+# the error window, as the user is to read it, without the trace of the
+# script that caught it, and to the error stream. A failure the program has
+# told on the error stream itself (a file that does not load, a save that
+# cannot be written) goes only into the window (kyErrorWindow).
 proc kyShowError {message} {
     ::ky::report error "Error: $message"
     kyErrorWindow $message
@@ -181,9 +184,10 @@ proc kySaveScene {} {
                   -filetypes {{{KyronaX scenes} {.kyx}} {{All files} *}}]
     if {$file ne ""} {
         # The scene goes into the file chosen; the files of its objects are
-        # named as they were read.
+        # named as they were read. A save that fails has said why on the
+        # error stream: the window shows it.
         if {[catch {ky savescene $file {}} message]} {
-            kyShowError $message
+            kyErrorWindow $message
         }
     }
 }
@@ -246,10 +250,16 @@ proc kyShowColourTable {window view id entry} {
     raise $window
     $view postredisplay
 }
+# A save that fails has said why on the error stream: the window shows it.
 proc kySaveTexture {id entry} {
     set file [tk_getSaveFile -parent . -title "Save Texture $entry" \
                   -initialfile [file tail [join [lrange [split $entry] 2 end]]]]
-    if {$file ne "" && [catch {kyTextureWord savetexture $file $id} message]} { kyShowError $message }
+    if {$file eq ""} { return }
+    if {![winfo exists .cluted.gl]} {
+        kyShowError "The colour-table editor is not open"
+        return
+    }
+    if {[catch {.cluted.gl savetexture $file $id} message]} { kyErrorWindow $message }
 }
 proc colorkey {path} {
     kyColorToplevel $path "Colour Key"

@@ -161,15 +161,17 @@ proc Notes::flyTo {tree} {
 proc Notes::open {} {
     set file [tk_getOpenFile -parent .notes -title "Open Notes" \
                   -filetypes {{{Notes} {.kynotes}} {{All files} *}}]
-    if {$file ne "" && [catch {kynotes open $file} message]} { kyShowError $message }
+    # A file that does not open has said why on the error stream.
+    if {$file ne "" && [catch {kynotes open $file} message]} { kyErrorWindow $message }
 }
 
 # Saves the notes under the name (the store's own file name when empty); a
-# file that cannot be written is told in the error window.
+# file that cannot be written has said why on the error stream, and is told
+# in the error window.
 proc Notes::save {name} {
     if {![Notes::anyToSave]} { return }
     Notes::commitLabel
-    if {[catch {kynotes save $name} message]} { kyShowError $message }
+    if {[catch {kynotes save $name} message]} { kyErrorWindow $message }
 }
 
 # Whether the store holds notes, or has deleted notes a file still holds;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace kyrx {
 namespace xml {
@@ -209,6 +211,57 @@ char* FindTooDeep(char* text, unsigned limit)
     }
 }
 
+/// A document that knows where its parsed text came from and where its
+/// lines end, so that a node can tell its line. Every Doc's document is
+/// one. The line ends are a bit for each character of the parsed text (an
+/// eighth of its size, whatever it holds), with the count of those before
+/// each block of them.
+class SourcedDocument : public rapidxml::xml_document<char> {
+public:
+    void NoteText(const char* text, const std::string& name)
+    {
+        source_ = name;
+        text_ = text;
+        size_ = std::strlen(text);
+        bits_.assign(size_ / 64 + 1, 0);
+        for (std::size_t i = 0; i < size_; ++i)
+            if (text[i] == '\n')
+                bits_[i / 64] |= std::uint64_t(1) << (i % 64);
+        before_.assign(bits_.size() / kWordsPerBlock + 1, 0);
+        std::size_t ends = 0;
+        for (std::size_t w = 0; w < bits_.size(); ++w) {
+            if (w % kWordsPerBlock == 0)
+                before_[w / kWordsPerBlock] = ends;
+            ends += static_cast<std::size_t>(__builtin_popcountll(bits_[w]));
+        }
+    }
+
+    const std::string& Source() const { return source_; }
+
+    /// The line of the character at p (counted from 1); 0 when p is not in
+    /// the parsed text.
+    std::size_t LineOf(const char* p) const
+    {
+        if (!text_ || p < text_ || p >= text_ + size_)
+            return 0;
+        const std::size_t at = static_cast<std::size_t>(p - text_);
+        const std::size_t word = at / 64;
+        std::size_t ends = before_[word / kWordsPerBlock];
+        for (std::size_t w = word - word % kWordsPerBlock; w < word; ++w)
+            ends += static_cast<std::size_t>(__builtin_popcountll(bits_[w]));
+        const std::uint64_t below = (std::uint64_t(1) << (at % 64)) - 1;
+        return 1 + ends + static_cast<std::size_t>(__builtin_popcountll(bits_[word] & below));
+    }
+
+private:
+    static const std::size_t kWordsPerBlock = 64;
+    std::string source_;
+    const char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::size_t> before_;
+};
+
 /// A zero-terminated copy of the text in the document's memory.
 char* CopyToPool(rapidxml::xml_document<char>& document, const std::string& text)
 {
@@ -223,16 +276,18 @@ Doc::~Doc() = default;
 
 void Doc::Initialize()
 {
-    document_.reset(new rapidxml::xml_document<char>());
+    document_.reset(new SourcedDocument());
     ptr_ = document_.get();
 }
 
-void Doc::Parse(const std::string& text)
+void Doc::Parse(const std::string& text, const std::string& source)
 {
     Initialize();
     // The text up to its first zero.
     char* buffer = document_->allocate_string(text.c_str());
     NormalizeLineEnds(buffer);
+    // Its line ends, before the parser writes into it.
+    static_cast<SourcedDocument*>(document_.get())->NoteText(buffer, source);
     try {
         if (char* where = FindTooDeep(buffer, kMaxDepth))
             throw FaultAt(kTooDeep, where, text, where - buffer, true);
@@ -275,7 +330,22 @@ void Doc::ParseFile(const boost::filesystem::path& path)
             refusal = std::strerror(errno);
         throw std::runtime_error("cannot open file " + path.native() + (refusal.empty() ? "" : ": " + refusal));
     }
-    Parse(text);
+    Parse(text, path.native());
+}
+
+Doc::Place Doc::PlaceOf(const NodeCursor& node)
+{
+    Place place;
+    rapidxml::xml_node<char>* n = node.GetPtr();
+    // Only a Doc makes documents: each is a SourcedDocument.
+    const rapidxml::xml_document<char>* document = n ? n->document() : nullptr;
+    if (!document)
+        return place;
+    const SourcedDocument& sourced = *static_cast<const SourcedDocument*>(document);
+    place.source = sourced.Source();
+    // An element's name stands just after the "<" that begins it.
+    place.line = n->name_size() > 0 ? sourced.LineOf(n->name()) : sourced.LineOf(n->value());
+    return place;
 }
 
 Doc::NodeCursor Doc::AllocateNode(const std::string& name, const std::string& value)

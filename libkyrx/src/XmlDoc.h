@@ -35,8 +35,9 @@ public:
     /// closing tags must match their opening tags, CR LF reads as LF.
     /// Malformed text throws ParseError (a rapidxml::parse_error) with the
     /// line of the fault; the Doc then holds a new document that must not
-    /// be read, and its cursor is invalid.
-    void Parse(const std::string& text);
+    /// be read, and its cursor is invalid. The source names the text for
+    /// PlaceOf.
+    void Parse(const std::string& text, const std::string& source = std::string());
 
     /// Reads the file and parses it like Parse. A file that cannot be
     /// opened throws std::runtime_error "cannot open file " + name, followed
@@ -48,6 +49,17 @@ public:
     /// "<" of markup: the parse of what was read then fails as that of the
     /// whole would.
     void ParseFile(const boost::filesystem::path& path);
+
+    /// Where a node of a parsed document stands, for messages: the source
+    /// the text was parsed from (the file ParseFile read, as it was named,
+    /// or the name Parse was given) and the line its markup begins on,
+    /// counted as ParseError counts them. Line 0 for a node that stands on
+    /// no parsed text (one made by AllocateNode, an invalid cursor).
+    struct Place {
+        std::string source;
+        std::size_t line = 0;
+    };
+    static Place PlaceOf(const NodeCursor& node);
 
     /// A detached element in this document's memory.
     NodeCursor AllocateNode(const std::string& name, const std::string& value = std::string());

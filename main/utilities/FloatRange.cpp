@@ -2,23 +2,16 @@
 
 #include "utilities/CLocale.h"
 
-#include <cctype>
 #include <cmath>
 
 bool fitsFloat(double value) { return std::isfinite(static_cast<float>(value)); }
 
-bool beyondFloat(const char* word)
+bool unfitForFloat(const char* word)
 {
     if (!word) return false;
     const char* end = nullptr;
     const double value = parseDouble(word, &end);
-    if (end == word || std::isnan(value) || fitsFloat(value)) return false;
-    // An infinity: written in digits it is a magnitude past the largest
-    // double, spelt out it is the word inf.
-    const char* p = word;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (*p == '+' || *p == '-') ++p;
-    return std::isdigit(static_cast<unsigned char>(*p)) || *p == '.';
+    return end != word && !fitsFloat(value);
 }
 
 std::string unfitNumberMessage(const std::string& reader, const std::string& part, long number, const std::string& file,

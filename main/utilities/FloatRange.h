@@ -10,11 +10,11 @@
 /// the largest float (once rounded to one).
 bool fitsFloat(double value);
 
-/// Whether the word is a number written out in digits whose magnitude no
-/// float holds (1e39, or 1e400, which no double holds either). The words
-/// nan and inf, which name no magnitude, and words that are no number are
-/// not.
-bool beyondFloat(const char* word);
+/// Whether the word begins as a number that no float holds as a finite
+/// number: a magnitude past the largest float (1e39, or 1e400, which no
+/// double holds either), or a value that is not finite (nan, inf). A word
+/// that does not begin as a number is not one.
+bool unfitForFloat(const char* word);
 
 /// "<reader>: <part> <number> of <file>, line <line>: <word> does not fit
 /// <what>; the <part> is left out." (what: "a coordinate", "a size", ...).

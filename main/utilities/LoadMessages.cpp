@@ -17,7 +17,8 @@ std::string withoutLineEnd(std::string text)
 
 } // namespace
 
-LoadMessages::LoadMessages(Warnings warnings) : holdsWarnings(warnings == Warnings::Held), outer(innermost)
+LoadMessages::LoadMessages(Warnings warnings, Kind kind)
+    : holdsWarnings(warnings == Warnings::Held), part(kind == Kind::Part), outer(innermost)
 {
     innermost = this;
 }
@@ -40,6 +41,10 @@ void LoadMessages::succeeded()
         return;
     end();
     if (outer) {
+        // The errors of a part that went on are lines of their own.
+        if (part)
+            for (Held& message : held)
+                if (message.severity == Severity::Error && message.whole) message.ownLine = true;
         outer->held.insert(outer->held.end(), held.begin(), held.end());
         outer->errorTold = outer->errorTold || errorTold;
     } else {
@@ -53,29 +58,36 @@ std::string LoadMessages::failed(const std::string& otherwise, const std::string
     if (ended)
         return std::string();
     end();
-    std::string line;
+    // The lines of its parts, each in its place, and the first error of its
+    // own; with neither, the line given.
+    std::vector<Held> lines;
     if (!instead.empty()) {
-        line = instead;
-    } else if (!errorTold) {
-        line = otherwise;
+        lines.push_back(Held{Severity::Error, instead, true});
+    } else {
+        bool own = errorTold;
         for (const Held& message : held) {
-            if (message.severity == Severity::Error && message.whole) {
-                line = message.text;
-                break;
-            }
+            if (message.severity != Severity::Error || !message.whole || (!message.ownLine && own))
+                continue;
+            own = own || !message.ownLine;
+            lines.push_back(message);
         }
+        if (lines.empty() && !errorTold && !otherwise.empty())
+            lines.push_back(Held{Severity::Error, otherwise, true});
     }
     held.clear();
-    if (line.empty())
-        return line;
-    // The load around this one holds the line in its place among the
-    // rest: it is the first error of that load too, should it fail.
-    heard.replace(line);
-    if (outer)
-        outer->held.push_back(Held{Severity::Error, line, true});
-    else
-        tell(Held{Severity::Error, line, true});
-    return withoutLineEnd(line);
+    if (lines.empty())
+        return std::string();
+    // The load around this one holds the lines in their place among the
+    // rest: the first is the first error of that load too, should it fail.
+    heard.replace(lines.front().text);
+    for (Held& line : lines) {
+        line.ownLine = line.ownLine || part;
+        if (outer)
+            outer->held.push_back(line);
+        else
+            tell(line);
+    }
+    return withoutLineEnd(lines.front().text);
 }
 
 std::string LoadMessages::toldByCaller()

@@ -21,13 +21,23 @@
 ///   load went out already (one told before a warning). That line is the
 ///   first error a FirstReportedError around the load hears.
 /// A load that ends none of these ways has succeeded. Loads nest.
+///
+/// A load of one element of a file read on past it (an Object of a scene)
+/// is a part of the file's load: what it ends with are lines of their own
+/// in the file's load, each a failure of its own. The one line of a part
+/// that failed, and the errors of one that succeeded, are told with the
+/// file's load whichever way that ends: a scene that makes nothing tells
+/// the failure of each of its elements, and the first error of its own.
 class LoadMessages {
 public:
     /// Whether warnings are held too: for a library that warns of what
     /// then makes it fail (GDAL).
     enum class Warnings { Told,
                           Held };
-    explicit LoadMessages(Warnings warnings = Warnings::Told);
+    /// A load of a file (or of whatever a file names), or of a part of one.
+    enum class Kind { File,
+                      Part };
+    explicit LoadMessages(Warnings warnings = Warnings::Told, Kind kind = Kind::File);
     ~LoadMessages();
     LoadMessages(const LoadMessages&) = delete;
     LoadMessages& operator=(const LoadMessages&) = delete;
@@ -54,6 +64,8 @@ private:
         Severity severity;
         std::string text;
         bool whole;
+        // A line of a part of this load, told whatever the load ends with.
+        bool ownLine = false;
     };
     void end();
     void tellHeld();
@@ -63,6 +75,7 @@ private:
     FirstReportedError heard;
     std::vector<Held> held;
     bool holdsWarnings;
+    bool part;
     bool errorTold = false;
     bool ended = false;
     LoadMessages* outer;

@@ -275,11 +275,17 @@ bool Persistence::readLine(std::string& line, bool& failed)
     std::FILE* readFile = GetReadFile();
     if (!readFile) return false;
     static char buffer[lineLength];
+    files->lastCut = false;
     if (!std::fgets(buffer, lineLength, readFile)) {
         failed = std::ferror(readFile) != 0;
         return false;
     }
     line = buffer;
+    if (line.size() == lineLength - 1 && line.back() != '\n') {
+        const int next = std::fgetc(readFile);
+        files->lastCut = next != EOF && next != '\n' && next != '\r';
+        if (next != EOF) std::ungetc(next, readFile);
+    }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     return true;
 }

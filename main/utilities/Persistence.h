@@ -142,6 +142,10 @@ protected:
     const char* fieldText(int index, int skip) const;
     /// Reads one line (without its line end) into line; false at the end.
     bool readLine(std::string& line, bool& failed);
+    /// Whether the line read last was longer than a line read may be: it
+    /// holds the first lineLength - 1 characters, and the rest of the line
+    /// comes as the next one.
+    bool lastLineCut() const { return files && files->lastCut; }
     /// The line of the file, counted from 1, that the line read last
     /// stands on (0 without a file). Lines are counted on from the last
     /// call, so that a reader that asks after every record counts its file
@@ -167,6 +171,7 @@ protected:
         long countedTo = 0;
         int lineEnds = 0;
         bool endsLine = false;
+        bool lastCut = false;
         void restartLines()
         {
             countedTo = 0;

@@ -327,6 +327,38 @@ TEST(XmlDoc, ParseFileReadsLikeText)
     EXPECT_THROW(doc.ParseFile(dir.write("bad.xml", "<KY><a></KY>")), rapidxml::parse_error);
 }
 
+// A node tells the file or the name its text came from and its line, CR LF
+// and a lone CR each ending one; what the parser writes into its copy of
+// the text (the end of a name, a translated reference) moves no line.
+TEST(XmlDoc, NodesTellTheirSourceAndLine)
+{
+    kyrx::test::TempFolder dir("kyrx-xml");
+    std::string text = "<KY>\r\n<a v=\"&amp;\n&lt;\">x &amp;\ny</a>\r<b\n/>";
+    for (int i = 0; i < 300; ++i) text += "\n<c/>";
+    text += "\n<d\r\nw='1'/></KY>";
+    const boost::filesystem::path file = dir.write("scene.xml", text);
+    Doc doc;
+    doc.ParseFile(file);
+    Node root = doc.GetFirstNode("KY");
+    const auto line = [](const Node& n) { return Doc::PlaceOf(n).line; };
+    EXPECT_EQ(Doc::PlaceOf(root).source, file.native());
+    EXPECT_EQ(line(root), 1u);
+    EXPECT_EQ(line(root.GetFirstNode("a")), 2u);
+    EXPECT_EQ(line(root.GetFirstNode("b")), 5u);
+    EXPECT_EQ(line(root.GetFirstNode("c")), 7u);
+    EXPECT_EQ(line(root.GetFirstNode("d")), 307u);
+
+    Doc named;
+    named.Parse("\n\n<KY/>", "the attribute");
+    EXPECT_EQ(Doc::PlaceOf(named.GetFirstNode("KY")).source, "the attribute");
+    EXPECT_EQ(line(named.GetFirstNode("KY")), 3u);
+    // A node of no parsed text stands on no line.
+    Node made = named.AllocateNode("made");
+    named.GetFirstNode("KY").GetPtr()->append_node(made.GetPtr());
+    EXPECT_EQ(line(named.GetFirstNode("KY").GetFirstNode("made")), 0u);
+    EXPECT_EQ(line(Node()), 0u);
+}
+
 TEST(XmlDoc, CopiesShareTheDocument)
 {
     std::unique_ptr<Doc> first(new Doc);

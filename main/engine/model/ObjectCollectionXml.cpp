@@ -5,6 +5,7 @@
 #include "engine/model/ObjectSceneXml.h"
 #include "engine/model/SceneFilePaths.h"
 #include "engine/texture/TextureMap.h"
+#include "utilities/LoadMessages.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -62,10 +63,14 @@ Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& d
         if (node.GetPtr()->type() != rapidxml::node_element) continue;
         const std::string name = node.Name();
         if ((name == "Object" || name == "Collection") && !SceneFilePaths::admitElement()) break;
+        // Each element is a part of the file's load: an Object that makes
+        // nothing is one line, whatever else fails in the file.
+        LoadMessages element(LoadMessages::Warnings::Told, LoadMessages::Kind::Part);
         if (name == "Texture") {
             ObjectScene::installed().readTexture(node, dir, file);
         } else if (name == "Object") {
             answer = LoadXMLObject(node, dir, file);
+            if (!answer) element.failed(std::string());
         } else if (name == "Collection") {
             ObjectCollection* collection = new ObjectCollection(1, 0);
             answer = collection;
@@ -94,7 +99,8 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
     if (auto type = node.GetFirstAttribute("type")) {
         object = newObjectOfType(type.Value());
         if (!object) {
-            ReportLine(Severity::Error) << "Error creating object of type " << type.Value();
+            ReportLine(Severity::Error) << "Error creating object of type " << type.Value()
+                                        << SceneFilePaths::ElementPlace(node);
             return nullptr;
         }
         if (ObjectCollection* collection = dynamic_cast<ObjectCollection*>(object)) {

@@ -64,6 +64,14 @@ boost::filesystem::path& folderBeingWritten()
 
 } // namespace
 
+std::string SceneFilePaths::ElementPlace(const kyrx::xml::Doc::NodeCursor& element)
+{
+    const kyrx::xml::Doc::Place place = kyrx::xml::Doc::PlaceOf(element);
+    if (place.source.empty()) return std::string();
+    if (place.line == 0) return " (in " + place.source + ")";
+    return " (line " + std::to_string(place.line) + " of " + place.source + ")";
+}
+
 SceneFilePaths::Reading::Reading(const boost::filesystem::path& file) : budget(file.string())
 {
     std::vector<boost::filesystem::path>& files = filesBeingRead();

@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_SCENEFILEPATHS_H
 
 #include "kyrx/Budget.h"
+#include "kyrx/XmlDoc.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -47,6 +48,11 @@ public:
     private:
         boost::filesystem::path previous;
     };
+
+    /// Where an element of a scene file stands, to follow a message about
+    /// it: " (line <n> of <file>)", " (in <file>)" when its line is not
+    /// known, and nothing for an element of no file.
+    static std::string ElementPlace(const kyrx::xml::Doc::NodeCursor& element);
 
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = 32;

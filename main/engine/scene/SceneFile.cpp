@@ -133,6 +133,19 @@ void setMainViewScale(double scale)
 
 } // namespace
 
+std::string SceneFile::KyxAttributeName(const boost::filesystem::path& file)
+{
+    return "the kyx attribute of netCDF file " + file.string();
+}
+
+std::string SceneFile::KyxParseFailure(const boost::filesystem::path& file, const std::exception& failure)
+{
+    // The line of a parse error is one of the attribute's text.
+    const bool parse = dynamic_cast<const kyrx::xml::ParseError*>(&failure) != nullptr;
+    return "Error parsing " + KyxAttributeName(file) + ": " + kyrx::xml::ParseError::Describe(failure) +
+        (parse ? " of the attribute" : "");
+}
+
 bool SceneFile::ParseScale(const std::string& text, double& scale)
 {
     float n = 0.0f, d = 1.0f;
@@ -242,14 +255,9 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
             return false;
         }
         try {
-            doc.Parse(text);
-        } catch (const kyrx::xml::ParseError& e) {
-            ReportLine(Severity::Error) << "Error parsing the kyx attribute of netCDF file " << file.string() << ": "
-                                        << e.Describe() << " of the attribute";
-            return false;
+            doc.Parse(text, KyxAttributeName(file));
         } catch (const std::exception& e) {
-            ReportLine(Severity::Error) << "Error parsing the kyx attribute of netCDF file " << file.string() << ": "
-                                        << e.what();
+            reportError(KyxParseFailure(file, e));
             return false;
         }
     }
@@ -331,12 +339,13 @@ void SceneFile::LoadXMLAnimator(XmlNode element, const boost::filesystem::path& 
 {
     XmlAttribute type = element.GetFirstAttribute("type");
     if (!type) {
-        ReportLine(Severity::Error) << "No animator type given in XML Animator tag!\n";
+        ReportLine(Severity::Error) << "No animator type given in XML Animator tag!" << ElementPlace(element);
         return;
     }
     Animator* animator = Animator::createFromClassname(type.Value());
     if (!animator) {
-        ReportLine(Severity::Error) << "Invalid Animator type " << type.Value() << " in XML file.\n";
+        ReportLine(Severity::Error) << "Invalid Animator type " << type.Value() << " in XML file."
+                                    << ElementPlace(element);
         return;
     }
     animator->LoadXML(element, dir, file);

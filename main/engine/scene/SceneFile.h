@@ -8,6 +8,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdio>
+#include <exception>
 
 #include <string>
 
@@ -52,6 +53,10 @@ public:
         return SceneFilePaths::SavedName(dir, name);
     }
 
+    /// Where an element of a scene file stands, for a message about it
+    /// (SceneFilePaths).
+    static std::string ElementPlace(const XmlNode& element) { return SceneFilePaths::ElementPlace(element); }
+
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = SceneFilePaths::maximumNesting;
     /// Marks a scene file as being read for as long as it lives; a file
@@ -66,6 +71,12 @@ public:
     static void ProcessKY(XmlNode root);
     static Settings ReadSettings(XmlNode root);
     static void ApplySettings(const Settings& settings);
+    /// The scene text a netCDF file keeps, as messages name it: "the kyx
+    /// attribute of netCDF file <file>".
+    static std::string KyxAttributeName(const boost::filesystem::path& file);
+    /// "Error parsing the kyx attribute of netCDF file <file>: <what> at
+    /// line <n> of the attribute" for a failure to parse that text.
+    static std::string KyxParseFailure(const boost::filesystem::path& file, const std::exception& failure);
     /// n:d or n, d 1 when absent; false for text that gives no positive
     /// finite scale.
     static bool ParseScale(const std::string& text, double& scale);

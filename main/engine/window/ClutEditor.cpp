@@ -795,8 +795,12 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
                  std::string reason = texture ? problem.text() : std::string("no texture has the id ") + w[2];
                  const std::string lead = "Can't save, ";
                  if (reason.compare(0, lead.size(), lead) == 0) reason.erase(0, lead.size());
-                 appendResult(e.widgetInterp(), std::string("Could not save texture ") + w[2] + " to " + w[1] +
-                                                    (reason.empty() ? "" : ": " + reason));
+                 const std::string answer = std::string("Could not save texture ") + w[2] + " to " + w[1] +
+                     (reason.empty() ? "" : ": " + reason);
+                 // The save told its failure on the error stream; one of no
+                 // texture is told here, so that every failure is.
+                 if (!texture) reportError(answer);
+                 appendResult(e.widgetInterp(), answer);
                  return TCL_ERROR;
              }},
             {"deletetexture", 1, -1, "deletetexture <texture id>",

@@ -101,6 +101,7 @@ int DataLines::processField(int keyword, char** line)
 
 void DataLines::readRecordValues(LineRecord& line, int record, UnfitField& unfit)
 {
+    if (checkLineLength(unfit)) return;
     int at = 2;
     if (colorMode & PerRecordColor) {
         if (colorMode & AttributeColor) {
@@ -153,6 +154,8 @@ bool DataLines::readPoints(LineRecord& line, int record, int count, UnfitField& 
             return !nextRecord;
         }
         checkPointLine(unfit);
+        // A cut line ends the reading: the record goes, with the rest.
+        if (unfit.cut) return true;
         if (line.hasRoll) checkFloatField(columnSlots[SlotOwn], "a value", unfit);
         for (int c = 0; c < 3; ++c) line.points[k][c] = columnSlots[c] >= 0 ? ConvertFloatAt(columnSlots[c]) : 0.0f;
         if (line.hasRoll && columnSlots[SlotOwn] >= 0) line.roll[k] = ConvertFloatAt(columnSlots[SlotOwn]);
@@ -241,10 +244,11 @@ int DataLines::readFrom(std::FILE* file)
         LineRecord& line = *lines.back();
         UnfitField unfit;
         readRecordValues(line, kept, unfit);
-        if (!readPoints(line, kept, points, unfit)) pending = true;
+        if (!unfit.cut && !readPoints(line, kept, points, unfit)) pending = true;
         if (unfit.what) {
             reportRecordLeftOut(r, unfit);
             lines.pop_back();
+            if (unfit.cut) break;
             continue;
         }
         projectXY(line.points, 0);

@@ -524,10 +524,11 @@ void DataLines::stepTrack()
     }
     if (got != 4) return;
     ++trackFixesRead;
-    // A position, depth or value that no float holds leaves out the fix.
+    // A position, depth or value that no float holds (nan and inf among
+    // them) leaves out the fix.
     for (int field : {0, 1, 3, 5}) {
         const char* word = trackField(buffer, field);
-        if (!word || !beyondFloat(word)) continue;
+        if (!word || !unfitForFloat(word)) continue;
         reportError(unfitNumberMessage(getClassName(), "fix", trackFixesRead, dataFile.filename().string(), trackLinesRead,
                                        std::string(word, std::strcspn(word, ", \t\r\n")),
                                        field == 5 ? "a value" : "a coordinate"));

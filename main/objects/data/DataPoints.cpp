@@ -209,10 +209,13 @@ int DataPoints::readFrom(std::FILE* file)
         }
         UnfitField unfit;
         checkPointLine(unfit);
-        if (unfit.what)
-            reportRecordLeftOut(i, unfit);
-        else
+        if (!unfit.what) {
             readPoint(kept++);
+            continue;
+        }
+        reportRecordLeftOut(i, unfit);
+        // A cut line ends the reading.
+        if (unfit.cut) break;
     }
     numRecords = kept;
     DeleteFields();

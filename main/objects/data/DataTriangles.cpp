@@ -71,6 +71,7 @@ int DataTriangles::processField(int keyword, char** line)
 
 void DataTriangles::readRecordValues(TriangleRecord& record, int index, UnfitField& unfit)
 {
+    if (checkLineLength(unfit)) return;
     int at = 2;
     if (colorMode & PerRecordColor) {
         if (colorMode & AttributeColor) {
@@ -111,6 +112,8 @@ bool DataTriangles::readRecord(TriangleRecord& record, int index, int count, Unf
             return !f;
         }
         checkPointLine(unfit);
+        // A cut line ends the reading: the record goes, with the rest.
+        if (unfit.cut) return true;
         if (normalsMode == Kw::XYZColumns)
             for (int c = 0; c < 3; ++c) checkFloatField(columnSlots[SlotNormalX + c], "a value", unfit);
         for (int c = 0; c < 3; ++c) record.points[k][c] = columnSlots[c] >= 0 ? ConvertFloatAt(columnSlots[c]) : 0.0f;
@@ -182,10 +185,11 @@ int DataTriangles::readFrom(std::FILE* file)
         TriangleRecord& record = *triangles.back();
         UnfitField unfit;
         readRecordValues(record, kept, unfit);
-        if (!readRecord(record, kept, points, unfit)) pending = true;
+        if (!unfit.cut && !readRecord(record, kept, points, unfit)) pending = true;
         if (unfit.what) {
             reportRecordLeftOut(i, unfit);
             triangles.pop_back();
+            if (unfit.cut) break;
             continue;
         }
         projectXY(record.points, 0);

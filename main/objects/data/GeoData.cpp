@@ -645,14 +645,26 @@ void GeoData::checkFloatField(int column, const char* what, UnfitField& unfit, i
 {
     if (unfit.what || column < 0 || column >= getNumFields() || !GetFields()[column]) return;
     const char* word = GetFields()[column];
-    if (static_cast<std::size_t>(skip) > std::strlen(word) || !beyondFloat(word + skip)) return;
+    if (static_cast<std::size_t>(skip) > std::strlen(word) || !unfitForFloat(word + skip)) return;
     unfit.word = word;
     unfit.line = lineOfLastRead();
     unfit.what = what;
 }
 
+bool GeoData::checkLineLength(UnfitField& unfit)
+{
+    if (!lastLineCut()) return false;
+    // It says more than a field found before it: the records after it go too.
+    unfit = UnfitField();
+    unfit.line = lineOfLastRead();
+    unfit.what = "a line";
+    unfit.cut = true;
+    return true;
+}
+
 void GeoData::checkPointLine(UnfitField& unfit)
 {
+    if (checkLineLength(unfit)) return;
     for (int slot : {SlotX, SlotY, SlotZ}) checkFloatField(columnSlots[slot], "a coordinate", unfit);
     for (int slot : {SlotRed, SlotGreen, SlotBlue}) checkFloatField(columnSlots[slot], "a colour", unfit);
     if (!(colorMode & CodeColor)) checkFloatField(columnSlots[SlotValue], "a value", unfit);
@@ -667,7 +679,12 @@ void GeoData::checkPointLine(UnfitField& unfit)
 
 void GeoData::reportRecordLeftOut(int record, const UnfitField& unfit)
 {
-    reportError(unfitNumberMessage(getClassName(), "record", record + 1, leafName(), unfit.line, unfit.word, unfit.what));
+    if (unfit.cut)
+        reportError(formatC("%s: record %d of %s, line %d is longer than %d characters; the record and those after it "
+                            "are left out.",
+                            getClassName().c_str(), record + 1, leafName().c_str(), unfit.line, lineLength - 1));
+    else
+        reportError(unfitNumberMessage(getClassName(), "record", record + 1, leafName(), unfit.line, unfit.word, unfit.what));
 }
 
 void GeoData::allocateRecordArrays()

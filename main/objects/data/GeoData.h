@@ -241,26 +241,35 @@ protected:
     /// Reading flags of the data attributes cleared after the body.
     void clearReadingFlags();
 
-    /// The first field of a record that holds a number no float holds: its
-    /// word, the line of the file it stands on and what it stands for
-    /// (what null: none yet).
+    /// The first field of a record that holds a number no float holds
+    /// (nan and inf among them): its word, the line of the file it stands
+    /// on and what it stands for (what null: none yet). Or the record's
+    /// line that is longer than a line read may be (cut): the reading ends
+    /// with that record, so that the rest of a line of any length is not
+    /// read.
     struct UnfitField {
         std::string word;
         int line = 0;
         const char* what = nullptr;
+        bool cut = false;
     };
     /// Notes field `column` of the line read last in unfit when it holds a
-    /// number beyond a float (after skip characters) and unfit holds none
+    /// number no float holds (after skip characters) and unfit holds none
     /// yet. A column past the line holds none.
     void checkFloatField(int column, const char* what, UnfitField& unfit, int skip = 0);
+    /// Notes the line read last in unfit when it was cut, in place of what
+    /// unfit held; whether it was.
+    bool checkLineLength(UnfitField& unfit);
     /// Checks the columns of a point line read as numbers: the position,
     /// the colour columns, the sizes, the texture coordinates and the data
     /// attributes of a number per point (exponential ones keep their
-    /// logarithm, which fits).
+    /// logarithm, which fits); and its length.
     void checkPointLine(UnfitField& unfit);
     /// Reports that record (counted from 0) is left out for the field:
     /// "<type>: record <n> of <file>, line <line>: <word> does not fit
-    /// <what>; the record is left out."
+    /// <what>; the record is left out.", or for a cut line "<type>: record
+    /// <n> of <file>, line <line> is longer than 99999 characters; the
+    /// record and those after it are left out."
     void reportRecordLeftOut(int record, const UnfitField& unfit);
     /// The colour of a palette entry or an RGB triple for the colour table's
     /// constant colour.

@@ -3,6 +3,7 @@
 #include "utilities/Report.h"
 
 #include "engine/model/ObjectType.h"
+#include "engine/scene/SceneFile.h"
 
 #include "kyrx/XmlDoc.h"
 
@@ -111,9 +112,10 @@ int NetCDF::Load()
     }
     kyrx::xml::Doc doc;
     try {
-        doc.Parse(text);
-    } catch (const std::exception&) {
-        ReportLine(Severity::Error) << "Error parsing " << text;
+        doc.Parse(text, SceneFile::KyxAttributeName(name));
+    } catch (const std::exception& e) {
+        // One line, whatever the text holds: where in it parsing failed.
+        reportError(SceneFile::KyxParseFailure(name, e));
         return 1;
     }
     if (XmlNode root = doc.GetFirstNode("KY")) readElement(root, name.parent_path(), file);

@@ -190,22 +190,30 @@ bool DynamicTides::readSeries(const boost::filesystem::path& path, Series& serie
     File file = openTable(path);
     if (!file) return false;
     TextNumberReader in(file.get());
-    double count;
-    if (!in.next(count) || !(count >= 0) || count != std::floor(count) ||
-        count > std::numeric_limits<int>::max()) {
+    const auto empty = [&series](const std::string& why) {
         series.samples.clear();
         series.end = series.start;
-        reportError(path.string() + " does not begin with a sample count; the series is empty");
+        reportError(why + "; the series is empty");
         return true;
-    }
+    };
+    double count;
+    if (!in.next(count) || !(count >= 0) || count != std::floor(count) ||
+        count > std::numeric_limits<int>::max())
+        return empty(path.string() + " does not begin with a sample count");
+    // A word that is no finite number (nan, inf, a gigabyte of zeros) is
+    // no time, step or sample: the series is refused at it.
+    std::string refusal;
+    const auto refused = [&] { return !(refusal = in.lastWordRefusal(path.string())).empty(); };
+    // (A failed read leaves its number as it was: 0.)
     double start = 0, step = 0;
-    if (!in.next(start)) start = 0;
-    if (!in.next(step)) step = 0;
+    if (!in.next(start) && refused()) return empty(refusal);
+    if (!in.next(step) && refused()) return empty(refusal);
     // The samples are kept as they arrive, so that a count the file does
     // not back allocates nothing.
     std::vector<float> samples;
     double value;
     while (samples.size() < count && in.next(value)) samples.push_back(static_cast<float>(value));
+    if (refused()) return empty(refusal);
     if (samples.size() < count)
         reportError(formatC("%s holds %zu of the %.0f samples it announces", path.string().c_str(),
                             samples.size(), count));
@@ -228,6 +236,13 @@ bool DynamicTides::readGrid(const boost::filesystem::path& path, int w, int h, f
     std::vector<float> values;
     double value;
     while (values.size() < n && in.next(value)) values.push_back(static_cast<float>(value));
+    // A word that is no finite number is no cell's value: the grid is
+    // refused at it.
+    const std::string refusal = in.lastWordRefusal(path.string());
+    if (!refusal.empty()) {
+        reportError(refusal + ": the tide grid is not loaded");
+        return false;
+    }
     if (values.size() < n) {
         reportError(formatC("%s holds %zu of the %d x %d values of the tide grid", path.string().c_str(),
                             values.size(), w, h));

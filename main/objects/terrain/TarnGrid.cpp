@@ -636,8 +636,8 @@ std::string TarnGrid::outsideText(const std::string& name) const
 std::string TarnGrid::noNumberText(const std::string& name) const
 {
     if (noNumber.line == 0) return std::string();
-    return formatC("Line %ld of %s holds \"%s\", which is not a %snumber: the grid is not loaded", noNumber.line,
-                   name.c_str(), noNumber.word.c_str(), noNumber.notFinite ? "finite " : "");
+    return TextNumberReader::wordRefusal(noNumber.line, name, noNumber.word, noNumber.notFinite) +
+        ": the grid is not loaded";
 }
 
 long long TarnGrid::remainingBytes(std::FILE* file)

@@ -1,5 +1,7 @@
 #include "objects/terrain/TextNumberReader.h"
 
+#include "utilities/CLocale.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -35,7 +37,16 @@ void TextNumberReader::noteNoNumber(const char* from, std::size_t length, bool l
 
 void TextNumberReader::noteWord(const char* from, std::size_t length, bool longer)
 {
-    word.assign(from, std::min(length, shownLength));
+    // Shown in a message line: bytes that are no characters (a file's
+    // zeros) as their codes.
+    word.clear();
+    for (std::size_t i = 0; i < std::min(length, shownLength); ++i) {
+        const unsigned char c = static_cast<unsigned char>(from[i]);
+        if (c < 0x20 || c == 0x7f)
+            word += formatC("\\x%02x", c);
+        else
+            word += static_cast<char>(c);
+    }
     if (longer || length > shownLength) word += "...";
     wordLine = line;
 }
@@ -89,20 +100,14 @@ bool TextNumberReader::next(double& value)
         if (stop < end || eof) break;
         std::size_t offset = stop - begin;
         if (begin == 0 && end == buffer.size() - 1) {
-            // A word as long as the block: skip all of it.
+            // A word as long as the block: no number, and nothing after it
+            // is read (the reading ends).
             ++overlong;
             countLinesTo(begin);
             noteNoNumber(buffer.data(), end, true);
-            for (;;) {
-                begin = end;
-                if (!fill()) return false;
-                stop = 0;
-                while (stop < end && !isSpace(buffer[stop])) ++stop;
-                if (stop < end) {
-                    begin = stop;
-                    return false;
-                }
-            }
+            begin = end = 0;
+            eof = true;
+            return false;
         }
         fill();
         stop = begin + offset;
@@ -132,4 +137,16 @@ bool TextNumberReader::next(double& value)
     }
     value = v;
     return true;
+}
+
+std::string TextNumberReader::lastWordRefusal(const std::string& name) const
+{
+    if (!noNumber && !notFinite) return std::string();
+    return wordRefusal(wordLine, name, word, notFinite);
+}
+
+std::string TextNumberReader::wordRefusal(long line, const std::string& name, const std::string& shown, bool notFinite)
+{
+    return formatC("Line %ld of %s holds \"%s\", which is not a %snumber", line, name.c_str(), shown.c_str(),
+                   notFinite ? "finite " : "");
 }

@@ -4,8 +4,11 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "kyrx/PhysicalMemory.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -63,9 +66,39 @@ std::map<std::string, std::string> sections(const std::string& err)
 struct BadFile {
     std::string name;
     std::string bytes;
-    // The whole line, or its start when it ends in "...".
+    // The whole line, or its start when it ends in "..."; a file of parts
+    // that each fail (a scene's elements) says a line for each, the lines
+    // here joined by line ends.
     std::string line;
+    // A file of this size (a hole after the bytes), when not 0.
+    std::uint64_t size = 0;
 };
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool endsInDots(const std::string& expected)
+{
+    return expected.size() > 3 && expected.compare(expected.size() - 3, 3, "...") == 0;
+}
+
+// What a line must say: all of it, or its start.
+std::string lineStart(const std::string& expected)
+{
+    return endsInDots(expected) ? expected.substr(0, expected.size() - 3) : expected;
+}
+
+bool saysLine(const std::string& line, const std::string& expected)
+{
+    return endsInDots(expected) ? line.compare(0, lineStart(expected).size(), lineStart(expected)) == 0
+                                : line == expected;
+}
 
 void expectOneLineEach(ProgramRun& run, const std::vector<BadFile>& files)
 {
@@ -78,17 +111,15 @@ void expectOneLineEach(ProgramRun& run, const std::vector<BadFile>& files)
     const auto shown = namedLines(run.out, '=');
     for (const BadFile& f : files) {
         ASSERT_EQ(said.count(f.name), 1u) << f.name << "\n" << run.err;
-        const std::string& text = said.at(f.name);
-        const std::string line = text.substr(0, text.find('\n'));
-        EXPECT_EQ(text, line + "\n") << f.name << ": one line";
-        EXPECT_NE(line.find(f.name), std::string::npos) << line;
-        const bool start = f.line.size() > 3 && f.line.compare(f.line.size() - 3, 3, "...") == 0;
-        if (start)
-            EXPECT_EQ(line.substr(0, f.line.size() - 3), f.line.substr(0, f.line.size() - 3)) << f.name;
-        else
-            EXPECT_EQ(line, f.line) << f.name;
-        // The window shows the load's answer, which gives the same reason.
-        EXPECT_NE(shown.at("window " + f.name).find(start ? f.line.substr(0, f.line.size() - 3) : f.line), std::string::npos)
+        const std::vector<std::string> lines = linesOf(said.at(f.name)), expected = linesOf(f.line);
+        ASSERT_EQ(lines.size(), expected.size()) << f.name << ": a line for each failure\n" << said.at(f.name);
+        if (lines.size() == 1)
+            EXPECT_NE(lines[0].find(f.name), std::string::npos) << lines[0];
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(saysLine(lines[i], expected[i])) << f.name << ":\n" << lines[i] << "\nnot\n" << expected[i];
+        // The window shows the load's answer, which gives the same reason
+        // as the first line.
+        EXPECT_NE(shown.at("window " + f.name).find(lineStart(expected[0])), std::string::npos)
             << f.name << ": " << shown.at("window " + f.name);
     }
 }
@@ -141,10 +172,28 @@ TEST(LoadFailureProgram, EachBadFileIsOneLineNamingItWhatFailedAndWhere)
          "Error opening: cut.000 (ERROR 3: Data record is short on DDF file.)"},
         {"noext", "2\n", "No object loaded! \"noext\" has no file ending to choose an object type by" + endings},
         {"odd.zzz", "2\n", "No object loaded! \"odd.zzz\": no object type reads \".zzz\" files" + endings},
+        // A scene none of whose elements makes an object: a line for each
+        // that fails, with its place when the element's own reader does not
+        // name the file.
+        {"charts.kyx",
+         "<KY>\n<Object type=\"Chart\" imagefile=\"junk.png\" worldfile=\"chart.pgw\"/>\n<Animator type=\"Bogus\"/>\n"
+         "<Object type=\"Chart\" imagefile=\"cut.png\" worldfile=\"chart.pgw\"/>\n<Object type=\"Nosuch\"/>\n</KY>\n",
+         "Chart::LoadXML - picture load error: junk.png: ...\n"
+         "Invalid Animator type Bogus in XML file. (line 3 of charts.kyx)\n"
+         "Chart::LoadXML - picture load error: cut.png: ...\n"
+         "Error creating object of type Nosuch (line 5 of charts.kyx)"},
+        // Larger than a load may take: refused with its size before it is read.
+        {"huge.kyx", "<KY>", "Could not read scene file: cannot open file huge.kyx: a file of " +
+                                 std::to_string(kyrx::PhysicalMemory()) + " bytes, more than the ...",
+         kyrx::PhysicalMemory()},
     };
-    for (const BadFile& f : files)
+    run.write("work/chart.pgw", "1\n0\n0\n-1\n0\n0\n");
+    for (const BadFile& f : files) {
         if (!f.bytes.empty())
             run.write("work/" + f.name, f.bytes);
+        if (f.size)
+            ASSERT_EQ(0, ::truncate(run.path("work/" + f.name).c_str(), static_cast<off_t>(f.size))) << f.name;
+    }
     expectOneLineEach(run, files);
 }
 

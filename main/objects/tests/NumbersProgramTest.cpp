@@ -32,6 +32,8 @@ TEST(NumbersProgram, NumbersThatAreNoFiniteNumbersAndFilesOfNothingAreRefusedOnc
     ProgramRun run;
     const std::string label = "BEGIN LABEL 1.0\nSCALE 2 5\n", caption = "BEGIN CAPTION 1.0\nTEXT A\n";
     const std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 2 2\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n";
+    const std::string tides = "<KY><Object type=\"DynamicTides\" width=\"2\" height=\"1\" spacing=\"10\" ";
+    const std::string points = "BEGIN DATA_POINTS 1.0\n";
     const std::vector<Case> cases = {
         {"scale.label", "BEGIN LABEL 1.0\nSCALE nan 5\nTEXT A\nLOCAL_ORIGIN 0 0 0\n", "0 ",
          "Label: nan in the SCALE line of scale.label does not fit a scale; the line is left out."},
@@ -66,7 +68,33 @@ TEST(NumbersProgram, NumbersThatAreNoFiniteNumbersAndFilesOfNothingAreRefusedOnc
          "Floater file empty.floater holds no keyword lines: nothing loaded"},
         {"zero.floater", std::string(4096, '\0'), "1 Problem loading zero.floater: ",
          "Load error, not a text file: zero.floater: its first line holds a zero byte"},
+        // Tide tables: a grid refuses its tides, a series empties.
+        {"grid.kyx", tides + "offset_file=\"nan.off\" multiplier_file=\"one.mul\"/></KY>", "1 No object loaded! Line 1 of ",
+         "Line 1 of nan.off holds \"nan\", which is not a finite number: the tide grid is not loaded"},
+        {"series.kyx", tides + "offset_file=\"zero.off\" multiplier_file=\"one.mul\" predicted_file=\"inf.tides\"/></KY>",
+         "0 ", "Line 2 of inf.tides holds \"inf\", which is not a finite number; the series is empty"},
+        // Column data: the record, or the fix of a track, is left out.
+        {"nan.gdp", points + "N_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\n1 2 3\nnan 2 3\n", "0 ",
+         "DataPoints: record 2 of nan.gdp, line 6: nan does not fit a coordinate; the record is left out."},
+        {"inf.gdl", "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\nNEW 2\n0 0 0\n1 1 0\nNEW 2\n0 0 0\n1 -inf 0\n",
+         "0 ", "DataLines: record 2 of inf.gdl, line 10: -inf does not fit a coordinate; the record is left out."},
+        {"track.kyx", "<KY><Object type=\"DataLines\" datafile=\"track.csv\" datatype=\"Remus\"/></KY>", "0 ",
+         "DataLines: fix 2 of track.csv, line 2: nan does not fit a value; the fix is left out."},
+        // A line of any length ends the reading at its first 99999 characters.
+        {"long.gdp", points + "N_RECORDS 3\nXYZ\nLOCAL_ORIGIN 0 0 0\n1 2 3\n4 5 " + std::string(250000, '6') + "\n7 8 9\n",
+         "0 ",
+         "DataPoints: record 2 of long.gdp, line 6 is longer than 99999 characters; the record and those after it are left "
+         "out."},
     };
+    const std::vector<std::pair<std::string, std::string>> tables = {
+        {"nan.off", "0 nan\n"},
+        {"zero.off", "0 0\n"},
+        {"one.mul", "1 1\n"},
+        {"inf.tides", "3 0 60\n1 inf 2\n"},
+        {"track.csv", "43.0712, -70.7110, 14:03:27.5, 12.4, 0.7, 9.8,\n43.0713, -70.7111, 14:03:28.5, 12.6, 0.7, nan,\n"
+                      "43.0714, -70.7112, 14:03:29.5, 12.8, 0.7, 10.0,\n"},
+    };
+    for (const auto& table : tables) run.write("work/" + table.first, table.second);
     std::string loads;
     for (const Case& c : cases) {
         run.write("work/" + c.name, c.text);
@@ -79,7 +107,8 @@ TEST(NumbersProgram, NumbersThatAreNoFiniteNumbersAndFilesOfNothingAreRefusedOnc
                            "' '" + run.path("work/far.tif") + "'")
                               .c_str()),
               0);
-    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + "whenReady {\n" + loads + "    ky exit\n}\n");
+    // A track's fixes are read as the program idles.
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + "whenReady {\n" + loads + "    after 1000 ky exit\n}\n");
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     const auto said = namedLines(run.out, '=');
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // Files that readers take whole or line by line, made sparse (they cost no
 // disk): files of zeros of gigabytes, files larger than the machine's
-// memory that begin as their formats do, and files whose lines run on for
-// gigabytes; and a recorded session of zeros. Each is refused at once,
+// memory that begin as their formats do, and files whose lines or words run
+// on for gigabytes; and a recorded session of zeros. Each is refused at once,
 // through the console, while the program goes on answering and its memory
 // stays where it was.
 #include "testsupport/ProgramRun.h"
@@ -85,7 +85,12 @@ TEST(WholeFilesProgram, FilesOfZerosHugeFilesAndEndlessLinesAreRefusedAtOnce)
          0, "0 "},
         // A recorded session begins with its stamp, a short line.
         {"zero.ses", "", 5 * gib, "1 Not a recorded session: ", "$toglPath(main) recorder play [file join [pwd] zero.ses]"},
+        // A tide table's word of 16 GiB (of zeros) is no number, refused at
+        // its start.
+        {"huge.off", "0 ", 16 * gib, "1 No object loaded! Line 1 of huge.off holds \"\\x00\\x00", "ky loadobject tides.kyx"},
     };
+    run.write("work/tides.kyx", "<KY><Object type=\"DynamicTides\" width=\"2\" height=\"1\" spacing=\"10\" "
+                                "offset_file=\"huge.off\" multiplier_file=\"huge.off\"/></KY>");
     for (const char* ending : {"point", "strip", "tube", "sss", "sws", "tarn", "cap"})
         cases.push_back({std::string("zero.") + ending, "", 5 * gib, noText(std::string("zero.") + ending)});
     for (const Case& c : cases) writeSparse(run, c.name, c.start, std::max<std::uint64_t>(c.size, c.start.size()));

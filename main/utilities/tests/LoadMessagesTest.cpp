@@ -104,6 +104,47 @@ TEST(LoadMessages, AnInnerLoadsLineTakesItsPlaceInTheLoadAroundIt)
     EXPECT_EQ(caught.errors, "Problem loading b.tarn\n");
 }
 
+// The parts of a file's load (a scene's elements) each tell their failure,
+// whichever way the file's load ends; of its own errors the file's load
+// tells the first, as any load does.
+TEST(LoadMessages, EachPartOfAFailedLoadTellsItsOwnFailure)
+{
+    ReportCatcher caught;
+    FirstReportedError first;
+    {
+        LoadMessages scene;
+        report(Severity::Info, "scene.kyx");
+        {
+            LoadMessages chart(LoadMessages::Warnings::Told, LoadMessages::Kind::Part);
+            reportError("Chart::LoadXML - picture load error: a.png: Read Error");
+            reportError("Error loading image");
+            chart.failed(std::string());
+        }
+        {
+            LoadMessages animator(LoadMessages::Warnings::Told, LoadMessages::Kind::Part);
+            reportError("Invalid Animator type Foo in XML file. (line 3 of scene.kyx)");
+        }
+        {
+            LoadMessages object(LoadMessages::Warnings::Told, LoadMessages::Kind::Part);
+            {
+                LoadMessages file;
+                report(Severity::Info, "b.tarn");
+                file.failed("Problem loading b.tarn", "No such file: b.tarn");
+            }
+            object.failed(std::string());
+        }
+        reportError("Scene file scene.kyx stops here");
+        reportError("and says more");
+        EXPECT_EQ(caught.errors, "");
+        scene.failed("No object loaded!");
+    }
+    EXPECT_EQ(caught.errors, "Chart::LoadXML - picture load error: a.png: Read Error\n"
+                             "Invalid Animator type Foo in XML file. (line 3 of scene.kyx)\n"
+                             "No such file: b.tarn\n"
+                             "Scene file scene.kyx stops here\n");
+    EXPECT_EQ(first.text(), "Chart::LoadXML - picture load error: a.png: Read Error");
+}
+
 // A reader that words a library's failure itself tells one line of its own.
 TEST(LoadMessages, WhatTheCallerTellsItselfIsNotTold)
 {

@@ -743,8 +743,13 @@ TEST_F(SceneXml, TextureScriptAndAnimatorElements)
     EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
     std::string messages = caught.errors;
     EXPECT_NE(std::string::npos, messages.find("XML texture support still under construction...\n"));
-    EXPECT_NE(std::string::npos, messages.find("No animator type given in XML Animator tag!\n"));
-    EXPECT_NE(std::string::npos, messages.find("Invalid Animator type Foo in XML file.\n"));
+    // The animators' messages name the file and the element's line.
+    EXPECT_NE(std::string::npos,
+              messages.find("No animator type given in XML Animator tag! (line 1 of " + file.string() + ")\n"))
+        << messages;
+    EXPECT_NE(std::string::npos,
+              messages.find("Invalid Animator type Foo in XML file. (line 1 of " + file.string() + ")\n"))
+        << messages;
     SceneTextures& textures = SceneTextures::main();
     ASSERT_EQ(1, textures.GetTextureCount());
     EXPECT_TRUE(textures.isDefault(textures.GetTexturePtr("sea"))) << "default whatever its value";

@@ -102,17 +102,20 @@ TEST_F(Editor, TableChangesNeverLeaveTheSelectionOnAFreedNode)
 }
 
 // A texture that cannot be saved says why: no texture has the id, or the
-// file's own reason.
+// file's own reason; either is one line on the error stream.
 TEST_F(Editor, ATextureThatCannotBeSavedSaysWhy)
 {
     SceneTextures& textures = SceneTextures::main();
     table->SetLabel("editor-test-table");
     ASSERT_EQ(0, textures.AddTexture(table));
     const std::string id = std::to_string(table->GetId());
+    ReportCatcher caught;
     EXPECT_EQ(word({"savetexture", "x.clut", "99999"}), "1 Could not save texture 99999 to x.clut: no texture has the id 99999");
     EXPECT_EQ(word({"savetexture", "/no/such/folder/x.clut", id.c_str()}),
               "1 Could not save texture " + id + " to /no/such/folder/x.clut: error opening file: /no/such/folder/x.clut: "
               "No such file or directory");
+    EXPECT_EQ(caught.count("texture 99999 to x.clut"), 1) << caught.all();
+    EXPECT_EQ(caught.count("/no/such/folder/x.clut"), 1) << caught.all();
     textures.DeleteTexture(table->GetId());
 }
 

@@ -84,6 +84,16 @@ whenReady {
         {"objectMenu", "Unable to get attribute \"99\"."},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+    // Each failure is one line on the error stream too, naming its file.
+    const std::vector<std::string> named = {missing + "/x.tarn",  missing + "/s.kyx", run.work + "/plain.tcl",
+                                            missing + "/r.tcl",   missing + "/t.clut", run.work + "/bad.kynotes",
+                                            missing + "/n.kynotes", "attribute \"99\""};
+    for (const std::string& name : named) {
+        std::istringstream err(run.err);
+        int lines = 0;
+        for (std::string line; std::getline(err, line);) lines += line.find(name) != std::string::npos;
+        EXPECT_EQ(lines, 1) << name << "\n" << run.err;
+    }
 }
 
 // The window's close (the window manager's delete message) and File > Exit

@@ -122,17 +122,16 @@ TEST_F(DataLinesFiles, BodyFaultsTruncateTheRecordsAndTheLoadGoesOn)
 
 // A point whose position is no finite number keeps its place in its line
 // but stays out of the extent, which the view is framed on.
-TEST_F(DataLinesFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
+TEST_F(DataLinesFiles, PointsWithoutAFinitePositionAreLeftOutWithTheirLines)
 {
     auto d = load<DataLines>("f.gdl", begin + "N_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\nNEW 3\n0 0 0\n40 0 0\n40 40 0\n"
                                               "NEW 2\n-inf 0 0\n1 nan 0\n");
-    ASSERT_EQ(d->getNumRecords(), 2);
-    EXPECT_EQ(d->getNumPoints(1), 2);
+    ASSERT_EQ(d->getNumRecords(), 1);
     const BBox box = d->GetBoundingBox();
     EXPECT_EQ(box.west, 0);
     EXPECT_EQ(box.east, 40);
     EXPECT_EQ(box.north, 40);
-    EXPECT_NE(err.find("2 points of f.gdl have positions that are no finite numbers"), std::string::npos) << err;
+    EXPECT_EQ(err, "DataLines: record 2 of f.gdl, line 10: -inf does not fit a coordinate; the record is left out.\n");
 }
 
 // A number that no float holds, on a NEW line or a point line, leaves out

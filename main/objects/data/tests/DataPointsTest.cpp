@@ -49,13 +49,14 @@ TEST_F(DataPointsFiles, AShortBodyKeepsThePointsReadAndHugeCountsAllocateNothing
     EXPECT_NE(err.find("Short file.  Truncated number of records to 1"), std::string::npos) << err;
 }
 
-// A position that is no finite number (nan, inf) keeps its record but stays
-// out of the extent, which the view is framed on.
-TEST_F(DataPointsFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
+// A position that is no finite number (nan, inf) leaves out its record with
+// its file and line, as one past a float does; the extent, which the view is
+// framed on, is that of the rest.
+TEST_F(DataPointsFiles, PointsWithoutAFinitePositionAreLeftOutWithTheirLines)
 {
     auto p = load<DataPoints>("f.gdp", begin + "N_RECORDS 5\nXYZ\nLOCAL_ORIGIN 100 200 0\n0 0 0\n40 40 -5\n-inf nan 0\n"
                                                "5 inf 0\n7 7 nan\n");
-    EXPECT_EQ(p->getNumRecords(), 5);
+    EXPECT_EQ(p->getNumRecords(), 2);
     const BBox box = p->GetBoundingBox();
     EXPECT_EQ(box.west, 100);
     EXPECT_EQ(box.east, 140);
@@ -63,9 +64,9 @@ TEST_F(DataPointsFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
     EXPECT_EQ(box.north, 240);
     EXPECT_EQ(box.bottom, -5);
     EXPECT_EQ(box.top, 0);
-    EXPECT_NE(err.find("3 points of f.gdp have positions that are no finite numbers: they lie outside the object's extent."),
-              std::string::npos)
-        << err;
+    EXPECT_EQ(err, "DataPoints: record 3 of f.gdp, line 7: -inf does not fit a coordinate; the record is left out.\n"
+                   "DataPoints: record 4 of f.gdp, line 8: inf does not fit a coordinate; the record is left out.\n"
+                   "DataPoints: record 5 of f.gdp, line 9: nan does not fit a coordinate; the record is left out.\n");
 }
 
 // A number that no float holds, in any column a point line is read as

@@ -72,14 +72,14 @@ TEST_F(DataTrianglesFiles, VertexNormalsFollowTheWindingOfTheStrip)
     t->useNewHeightExaggeration(1);
 }
 
-TEST_F(DataTrianglesFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
+TEST_F(DataTrianglesFiles, PointsWithoutAFinitePositionAreLeftOutWithTheirLines)
 {
     auto t = load<DataTriangles>("f.gdt", begin + "N_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\n" + square + "NEW 3\n0 0 0\n1 0 inf\n0 nan 0\n");
-    ASSERT_EQ(t->getNumRecords(), 2);
+    ASSERT_EQ(t->getNumRecords(), 1);
     const BBox box = t->GetBoundingBox();
     EXPECT_EQ(box.north, 1);
     EXPECT_EQ(box.top, 0);
-    EXPECT_NE(err.find("2 points of f.gdt have positions that are no finite numbers"), std::string::npos) << err;
+    EXPECT_EQ(err, "DataTriangles: record 2 of f.gdt, line 12: inf does not fit a coordinate; the record is left out.\n");
 }
 
 // A number that no float holds leaves out its record, as a strip without

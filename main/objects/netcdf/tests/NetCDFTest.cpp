@@ -154,7 +154,11 @@ TEST_F(NetCDFContainer, LoadReadsTheSceneStoredInTheFile)
     make("with.nc", cdl + ":kyx = \"<KY label='stored'><Object type='Tarn' ncvar='h' label='g'/></KY>\" ;\ndata:\n h = 1,2,3,4,5,6 ;\n}\n");
     make("without.nc", cdl + "data:\n h = 1,2,3,4,5,6 ;\n}\n",
          "nc4");
-    make("broken.nc", cdl + ":kyx = \"<KY><Object\" ;\ndata:\n h = 1,2,3,4,5,6 ;\n}\n");
+    // A text that does not parse: one line naming the file and where in the
+    // text the parse failed, however many lines the text has.
+    make("broken.nc", cdl + ":kyx = \"<KY>\\n<Object type=\\\"Tarn\\\"\\n ncvar=\\\"h\\\"></KY>\" ;\ndata:\n h = 1,2,3,4,5,6 ;\n}\n");
+    const std::string broken = "Error parsing the kyx attribute of netCDF file " + (dir / "broken.nc").string() +
+        ": invalid closing tag name at line 3 of the attribute\n";
     // A netCDF-4 file whose scene is a string attribute.
     make("string.nc", cdl + "string :kyx = \"<KY label='stored'><Object type='Tarn' ncvar='h' label='g'/></KY>\" ;\n"
                             "data:\n h = 1,2,3,4,5,6 ;\n}\n",
@@ -162,11 +166,11 @@ TEST_F(NetCDFContainer, LoadReadsTheSceneStoredInTheFile)
     const struct {
         const char* file;
         int answer, objects;
-        const char* message;
+        std::string message;
     } cases[] = {{"with.nc", 0, 1, ""},
                  {"string.nc", 0, 1, ""},
                  {"without.nc", 0, 0, ""},
-                 {"broken.nc", 1, 0, "Error parsing <KY><Object\n"},
+                 {"broken.nc", 1, 0, broken},
                  {"absent.nc", 1, 0, ""}};
     for (const auto& k : cases) {
         NetCDF c;

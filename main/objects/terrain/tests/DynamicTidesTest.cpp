@@ -208,7 +208,8 @@ TEST_F(DynamicTidesTest, ShortGarbledAndMissingFilesAreReported)
     EXPECT_EQ(load("width=\"3\" height=\"2\" spacing=\"10\" offset_file=\"offsets.txt\""), nullptr);
     EXPECT_EQ(messages, "No offset_file given!\nNo multiplier_file given!\n");
 
-    // A grid file with fewer numbers than cells (short or garbled) is refused.
+    // A grid file with fewer numbers than cells, or a word that is no number,
+    // is refused.
     messages.clear();
     write("short.txt", "1 2 3 4 5\n");
     write("garbled.txt", "1 2 3 x 5 6\n");
@@ -218,7 +219,10 @@ TEST_F(DynamicTidesTest, ShortGarbledAndMissingFilesAreReported)
                   nullptr)
             << grid;
     EXPECT_NE(messages.find("short.txt holds 5 of the 3 x 2 values of the tide grid"), std::string::npos) << messages;
-    EXPECT_NE(messages.find("garbled.txt holds 3 of the 3 x 2 values"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("Line 1 of " + (dir / "garbled.txt").string() +
+                            " holds \"x\", which is not a number: the tide grid is not loaded"),
+              std::string::npos)
+        << messages;
     EXPECT_NE(messages.find("Could not open " + (dir / "none.txt").string()), std::string::npos) << messages;
 
     // A series holding fewer samples than it announces keeps those it has;

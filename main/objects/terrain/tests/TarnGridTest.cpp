@@ -116,10 +116,10 @@ TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
 }
 
 // Lines are counted across the reader's block refills; a word longer than
-// a block is no number, shown by its start.
+// a block is no number, shown by its start, and ends the reading.
 TEST_F(TarnFiles, WordsThatAreNoNumbersAreNamedWithTheirLines)
 {
-    const fs::path p = write("w.txt", "1 2\n\n  33333 4\r\n5 abcdefghijklmnop 6\nnan\n7\n+\n");
+    const fs::path p = write("w.txt", "1 2\n\n  33333 4\r\n5 abc nan\n7\n+\n8 abcdefghijklmnop 9\n");
     std::FILE* f = std::fopen(p.string().c_str(), "r");
     ASSERT_NE(f, nullptr);
     TextNumberReader in(f, 8, 10);
@@ -134,8 +134,8 @@ TEST_F(TarnFiles, WordsThatAreNoNumbersAreNamedWithTheirLines)
             seen.push_back("not finite");
     }
     std::fclose(f);
-    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "33333", "4", "5", "abcdefgh...@13", "6", "not finite", "7",
-                                              "+@16"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "33333", "4", "5", "abc@13", "not finite", "7", "+@15", "8",
+                                              "abcdefgh...@16"}));
 }
 
 TEST_F(TarnFiles, PartialRowsKeepTheirRangesAndStayInStepAfterBadColumns)
