@@ -1,3 +1,10 @@
+# The main of every test program: Google Test's, which names each expected
+# skip and fails a test whose skip tests/expected-skips.txt does not name.
+add_library(kyrx_test_main STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/main/TestMain.cpp)
+target_link_libraries(kyrx_test_main PUBLIC GTest::gtest)
+target_compile_definitions(kyrx_test_main PRIVATE
+  KYRX_EXPECTED_SKIPS="${CMAKE_SOURCE_DIR}/tests/expected-skips.txt")
+
 # kyrx_add_tests(<target> DIR <folder> LIBS <libraries...>)
 # Builds every *.cpp in <folder> into one GoogleTest program and registers
 # each of its tests with CTest, so that ctest -j runs them side by side.
@@ -8,7 +15,7 @@ function(kyrx_add_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock kyrx_test_main)
   target_compile_definitions(${target} PRIVATE
     KYRX_TESTDATA="${KYRONAX_TESTDATA}"
     KYRX_TEST_SOURCE_DIR="${ARG_DIR}"
