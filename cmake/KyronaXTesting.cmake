@@ -11,6 +11,12 @@ target_compile_definitions(kyrx_test_main PRIVATE
 function(kyrx_add_tests target)
   cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(KYRONAX_SANITIZE)
+    # The tests through the running program (*ProgramTest.cpp) stay on the
+    # plain build: under the sanitizers the program's start costs more than
+    # most tests, and the display's libraries keep memory to the end.
+    list(FILTER sources EXCLUDE REGEX "ProgramTest\\.cpp$")
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -24,7 +30,8 @@ function(kyrx_add_tests target)
   if(KYRONAX_SANITIZE)
     # Under the sanitizers each program runs once, all its tests in one
     # process (starting a process under them costs more than most tests);
-    # the tests that run the program itself stay on the plain build.
+    # the tests that run the program itself (their suites named ProgramStart
+    # or ending in Program) stay on the plain build.
     add_test(NAME ${target} COMMAND ${target} --gtest_filter=-ProgramStart.*:*Program.*
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set_tests_properties(${target} PROPERTIES
