@@ -7,6 +7,8 @@ packages=(
   # tool chain
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the fuzzing programs of fuzz/ (libFuzzer)
+  clang-14 libclang-rt-14-dev
   # Tcl/Tk and the OpenGL widget
   tcl8.6 tk8.6 tcl8.6-dev tk8.6-dev libtogl-dev libtogl2
   # OpenGL

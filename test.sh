@@ -3,7 +3,7 @@
 # there is no screen (the OpenGL and window tests need one).
 #
 #   ./test.sh [ctest options]   the plain build's tests
-#   ./test.sh --sanitize        builds the library and engine unit tests in
+#   ./test.sh --sanitize        builds the unit tests in
 #                               ./build-asan under AddressSanitizer and
 #                               UndefinedBehaviorSanitizer and runs them, one
 #                               process per test program; the tests that run
@@ -39,6 +39,17 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
     --parallel=*) jobs=${args[i]#--parallel=} ;;
   esac
 done
+# The tests that skipped as expected in the last run of a build's tests
+# (tests/expected-skips.txt names them; any other skip failed its test),
+# from their own output: in the sanitizer build's programs, which run all
+# their tests at once, a skip is not counted by ctest.
+skipped() {
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  local lines
+  lines=$(grep -h '^Skipped as expected: ' "$log" | sort -u || true)
+  [ -z "$lines" ] || printf '%s\n' "$lines"
+}
 display=()
 if [ -z "${DISPLAY:-}" ]; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
@@ -51,7 +62,13 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
   export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  exec "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" "$@"
+  status=0
+  "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" "$@" || status=$?
+  skipped build-asan
+  exit $status
 fi
 
-exec "${display[@]}" ctest --test-dir build --output-on-failure -j "$jobs" "$@"
+status=0
+"${display[@]}" ctest --test-dir build --output-on-failure -j "$jobs" "$@" || status=$?
+skipped build
+exit $status

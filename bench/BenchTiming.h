@@ -86,6 +86,45 @@ void quietly(F f, std::initializer_list<int> streams = {1})
     }
 }
 
+/// Whether the arguments ask for the small size: --small, taken out of
+/// them (argc and argv then hold the others). At the small size each
+/// benchmark runs every path it measures, with its program where it has
+/// one, on so little that it ends in seconds: a check that it still runs to
+/// its end and prints its tables, whose figures mean nothing.
+inline bool smallSize(int& argc, char** argv)
+{
+    bool small = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--small")
+            small = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return small;
+}
+
+/// A side of the benchmark that did not run or gave no figure: said on the
+/// error stream; the benchmark then ends with status 1 (exitStatus()),
+/// after the tables of the others.
+inline bool& anySideFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+inline void sideFailed(const std::string& what)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", what.c_str());
+    anySideFailed() = true;
+}
+
+/// 1 when a side failed, else 0.
+inline int exitStatus() { return anySideFailed() ? 1 : 0; }
+
 } // namespace bench
 
 #endif

@@ -11,6 +11,10 @@
 // the same load.
 //
 //     charts_bench [--features n] [--runs n] [--frames n] [--program path] [--before path] [--keep folder]
+//                  [--small]
+//
+// --small: a cell of 500 features, one run, one frame, and 100 and 1,000
+// point features drawn, to check that it runs.
 //
 // The cell is written with GDAL's own S-57 writer from generated features.
 // The program and the drawing need an X display (Xvfb is fine).
@@ -377,7 +381,8 @@ DrawResult drawPoints(const fs::path& dir, int n, int frames)
 
 int main(int argc, char** argv)
 {
-    int features = 40000, runs = 5, frames = 10;
+    const bool small = bench::smallSize(argc, argv);
+    int features = small ? 500 : 40000, runs = small ? 1 : 5, frames = small ? 1 : 10;
     std::string program, before;
     fs::path keep;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -446,7 +451,7 @@ int main(int argc, char** argv)
             std::printf("| %s | %s | %ld | %d | %.1f MB | %.0f ms | – | – | – | – | – | – |\n",
                         cell.filename().string().c_str(), side.name.c_str(), read, counts.soundings,
                         fs::file_size(cell) / 1e6, gdal * 1e3);
-            std::fprintf(stderr, "The program %s did not run (it needs an X display)\n", side.program.c_str());
+            bench::sideFailed("The program " + side.program + " did not run (it needs an X display)");
             continue;
         }
         const double load = median(side.loads), first = median(side.firstFrames);
@@ -480,7 +485,7 @@ int main(int argc, char** argv)
         *Object::defaulttextureptr = boost::shared_ptr<TextureMap>(new Clut());
         std::printf("\n| point features | low-resolution frame | one glDrawArrays | ratio | immediate mode, "
                     "one primitive per point | ratio |\n|---|---|---|---|---|---|\n");
-        for (int n : {1000, 10000, 50000}) {
+        for (int n : small ? std::vector<int>{100, 1000} : std::vector<int>{1000, 10000, 50000}) {
             const DrawResult d = drawPoints(dir, n, frames);
             std::printf("| %d | %.2f ms | %.2f ms | %.1f× | %.2f ms | %.1f× |\n", n, d.frame * 1e3, d.minimal * 1e3,
                         d.minimal > 0 ? d.frame / d.minimal : 0.0, d.perPoint * 1e3,
@@ -488,8 +493,8 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     } else {
-        std::fprintf(stderr, "No OpenGL context (%s): drawing left out\n", context.error().c_str());
+        bench::sideFailed("No OpenGL context (" + context.error() + "): drawing left out");
     }
     if (keep.empty()) fs::remove_all(dir);
-    return 0;
+    return bench::exitStatus();
 }

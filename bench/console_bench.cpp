@@ -11,7 +11,10 @@
 // many idle clients connected besides, the two taken in turn.
 //
 //     console_bench [--trips n] [--runs n] [--batch n] [--scene file]
-//                   [--idle n] [--idle-seconds s]
+//                   [--idle n] [--idle-seconds s] [--small]
+//
+// --small: 50 round trips, one run, a batch of 200 and 20 idle clients for
+// 0.3 s, to check that it runs.
 //
 // Needs an X display (Xvfb is fine) for the program.
 
@@ -104,8 +107,9 @@ void printRow(const char* name, const Figures& f, double reference, int batch)
 
 int main(int argc, char** argv)
 {
-    int trips = 1500, runs = 9, batch = 10000, idle = 900;
-    double idleSeconds = 3;
+    const bool small = bench::smallSize(argc, argv);
+    int trips = small ? 50 : 1500, runs = small ? 1 : 9, batch = small ? 200 : 10000, idle = small ? 20 : 900;
+    double idleSeconds = small ? 0.3 : 3;
     std::string scene = KYRONAX_EXAMPLES_DIR "/harbour.tarn";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--trips"))

@@ -4,7 +4,10 @@
 // (each computing its 999-step drift path and joining the layer). Prints
 // Markdown tables.
 //
-//     currents_bench [--queries n] [--rows n] [--steps n]
+//     currents_bench [--queries n] [--rows n] [--steps n] [--small]
+//
+// --small: 20,000 queries of a grid of 6 steps of 40 x 40, and the floaters
+// on a model of 5 steps of 20 x 20, to check that it runs.
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/InputInstall.h"
@@ -120,6 +123,7 @@ void queries(int n, int rows, int steps)
         if (std::fscanf(pipe, "%lf %lf", &theirs, &theirSum) != 2) theirs = 0;
         pclose(pipe);
     }
+    const bool agree = theirs > 0 && std::fabs(sum - theirSum) < 1e-6 * std::fabs(sum) + 1e-6;
     for (const char* suffix : {".grid", ".times", ".points", ".py"}) fs::remove(base.string() + suffix);
     std::printf("| grid | queries | layer field | layer rate | SciPy RegularGridInterpolator | SciPy rate | ratio | sums agree |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
@@ -127,7 +131,11 @@ void queries(int n, int rows, int steps)
                 n / ours / 1e6, theirs > 0 ? (std::to_string(theirs * 1e3).substr(0, 6) + " ms").c_str() : "n/a",
                 theirs > 0 ? (std::to_string(n / theirs / 1e6).substr(0, 5) + " M/s").c_str() : "n/a",
                 theirs > 0 ? (std::to_string(theirs / ours).substr(0, 5) + "×").c_str() : "n/a",
-                theirs > 0 && std::fabs(sum - theirSum) < 1e-6 * std::fabs(sum) + 1e-6 ? "yes" : "no");
+                agree ? "yes" : "no");
+    if (theirs <= 0)
+        bench::sideFailed("SciPy's interpolation did not run (" + command + ")");
+    else if (!agree)
+        bench::sideFailed("the sums of the layer's and SciPy's answers differ");
 }
 
 std::string floaterModel(int rows, int steps)
@@ -159,7 +167,7 @@ void floaters(int rows, int steps)
     std::ofstream(base.string() + ".cdl") << floaterModel(rows, steps);
     const std::string command = "ncgen -o " + base.string() + ".nc " + base.string() + ".cdl";
     if (std::system(command.c_str()) != 0) {
-        std::printf("ncgen failed: no floater measurement\n");
+        bench::sideFailed("ncgen failed: no floater measurement");
         return;
     }
     kyrx::xml::Doc doc;
@@ -171,7 +179,7 @@ void floaters(int rows, int steps)
     },
                    {1, 2});
     if (!loaded) {
-        std::printf("the model did not load: no floater measurement\n");
+        bench::sideFailed("the model did not load: no floater measurement");
         return;
     }
     model->Reset();
@@ -205,13 +213,14 @@ int main(int argc, char** argv)
 {
     // The objects register for picking, as in the program.
     installInput();
-    int n = 2000000, rows = 200, steps = 48;
+    const bool small = bench::smallSize(argc, argv);
+    int n = small ? 20000 : 2000000, rows = small ? 40 : 200, steps = small ? 6 : 48;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--queries")) n = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--steps")) steps = std::atoi(argv[i + 1]);
     }
     queries(n, rows, steps);
-    floaters(60, 25);
-    return 0;
+    floaters(small ? 20 : 60, small ? 5 : 25);
+    return bench::exitStatus();
 }

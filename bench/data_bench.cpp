@@ -6,6 +6,10 @@
 // the same bytes.
 // Run under xvfb-run -a without a screen; DXF files are made with ezdxf
 // (Debian python3-ezdxf).
+//
+//     data_bench [--small]
+//
+// --small: every count a hundredth, to check that it runs.
 #include "engine/input/InputInstall.h"
 #include "engine/model/Object.h"
 #include "objects/ObjectTypes.h"
@@ -67,7 +71,7 @@ double loadTime(const std::string& path, const std::string& ext, std::unique_ptr
         std::unique_ptr<T> object(dynamic_cast<T*>(Object::createFromExtension(ext)));
         object->SetFilename(path);
         const double a = bench::now();
-        if (object->Load() != 0) std::fprintf(stderr, "load of %s failed\n", path.c_str());
+        if (object->Load() != 0) bench::sideFailed("load of " + path + " failed");
         t.push_back(bench::now() - a);
         kept = std::move(object);
     }
@@ -132,8 +136,10 @@ long fileSize(const std::string& path)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // At the small size every count is a hundredth.
+    const int scale = bench::smallSize(argc, argv) ? 100 : 1;
     // The objects register for picking, as in the program.
     installInput();
     installObjectTypes();
@@ -164,7 +170,8 @@ int main()
                  {100000, "plain", "SIZE CONSTANT 1\n"},
                  {300000, "plain", "SIZE CONSTANT 1\n"},
                  {100000, "glyph CON", "GLYPH CON\nSIZE CONSTANT 1\n"}};
-    for (const Case& c : cases) {
+    for (Case c : cases) {
+        c.n /= scale;
         const std::string path = folder.write("p" + std::to_string(c.n) + ".gdp", pointFile(c.n, c.header)).string();
         std::unique_ptr<DataPoints> points;
         const double load = loadTime(path, ".gdp", points);
@@ -221,8 +228,9 @@ int main()
     const std::string dxf = (folder / "lines.dxf").string();
     folder.write("make.py", "import ezdxf, sys\ndoc = ezdxf.new('R2000')\nmsp = doc.modelspace()\n"
                             "b = doc.blocks.new(name='B')\nb.add_line((0, 0), (1, 1))\n"
-                            "for i in range(200000):\n    msp.add_line((i, 0, 0), (i, 1, 0))\n"
-                            "for i in range(1000):\n    msp.add_blockref('B', (i, 5))\n"
+                            "for i in range(" + std::to_string(200000 / scale) + "):\n"
+                            "    msp.add_line((i, 0, 0), (i, 1, 0))\n"
+                            "for i in range(" + std::to_string(1000 / scale) + "):\n    msp.add_blockref('B', (i, 5))\n"
                             "doc.saveas(sys.argv[1])\n");
     if (std::system((python + " '" + (folder / "make.py").string() + "' '" + dxf + "'").c_str()) != 0) {
         std::fprintf(stderr, "ezdxf could not make the drawing\n");
@@ -233,20 +241,21 @@ int main()
     const double read = plainRead(dxf);
     const double mb = fileSize(dxf) / 1e6;
     std::printf("\n| DXF drawing | file | read | load | load rate | read rate |\n|---|---|---|---|---|---|\n");
-    std::printf("| 200000 lines, 1000 inserts | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", mb, read * 1e3,
-                load * 1e3, mb / load, mb / read);
-    const std::string chain = folder.write("chain.dxf", blockChain(60000)).string();
+    std::printf("| %d lines, %d inserts | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", 200000 / scale,
+                1000 / scale, mb, read * 1e3, load * 1e3, mb / load, mb / read);
+    const std::string chain = folder.write("chain.dxf", blockChain(60000 / scale)).string();
     const double chainLoad = loadTime(chain, ".dxf", drawing);
     const double chainRead = plainRead(chain);
     const double chainMb = fileSize(chain) / 1e6;
-    std::printf("| 60000 blocks in a chain | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", chainMb,
-                chainRead * 1e3, chainLoad * 1e3, chainMb / chainLoad, chainMb / chainRead);
-    const std::string layered = folder.write("layers.dxf", layeredDrawing(20000, 200000)).string();
+    std::printf("| %d blocks in a chain | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", 60000 / scale,
+                chainMb, chainRead * 1e3, chainLoad * 1e3, chainMb / chainLoad, chainMb / chainRead);
+    const std::string layered = folder.write("layers.dxf", layeredDrawing(20000 / scale, 200000 / scale)).string();
     const double layeredLoad = loadTime(layered, ".dxf", drawing);
     const double layeredRead = plainRead(layered);
     const double layeredMb = fileSize(layered) / 1e6;
-    std::printf("| 200000 lines on 20000 layers | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", layeredMb,
-                layeredRead * 1e3, layeredLoad * 1e3, layeredMb / layeredLoad, layeredMb / layeredRead);
+    std::printf("| %d lines on %d layers | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", 200000 / scale,
+                20000 / scale, layeredMb, layeredRead * 1e3, layeredLoad * 1e3, layeredMb / layeredLoad,
+                layeredMb / layeredRead);
     std::printf("\nload average at the end: %s\n", bench::loadAverages().c_str());
-    return 0;
+    return bench::exitStatus();
 }

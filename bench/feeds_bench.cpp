@@ -12,10 +12,13 @@
 //
 //     feeds_bench [--data tests/data] [--ais-sentences 50000] [--passes 5]
 //                 [--ships 10000] [--repeat-nmea 2000] [--rates 50,200,1000]
-//                 [--seconds 5] [--parts ais,ships,nmea,loopback]
+//                 [--seconds 5] [--parts ais,ships,nmea,loopback] [--small]
 //
 // Each row is the median of the passes; the sides take turns within each
 // pass.
+//
+// --small: 500 AIS sentences, 200 ships, the NMEA logs 5 times, one pass,
+// and 50 sentences a second offered for a second, to check that it runs.
 //
 // The program parts need an X display (Xvfb is fine).
 
@@ -174,12 +177,13 @@ whenReady {
 
 // gpsdecode's work on the file, its start-up left out as the program's
 // is: the run on the file less a run on an empty input, both through the
-// same shell; negative when it cannot run.
+// same shell; negative when it cannot run. On a small file the start-ups
+// of the two runs may differ by more than the work: a microsecond then.
 double gpsdecodeWork(const std::string& options, const fs::path& file, double& startUp)
 {
     startUp = gpsdecode(options, "/dev/null");
     const double whole = gpsdecode(options, file);
-    return (startUp < 0 || whole < 0) ? -1 : whole - startUp;
+    return (startUp < 0 || whole < 0) ? -1 : std::max(whole - startUp, 1e-6);
 }
 
 // One table of a corpus: the program's own path (the running program
@@ -194,12 +198,14 @@ void printTable(const char* what, long count, const std::vector<std::pair<std::s
         const double a = r.second.empty() ? -1 : median(r.second);
         if (a <= 0) {
             std::printf("| %s | %ld | did not run | | | | |\n", r.first.c_str(), count);
+            bench::sideFailed(r.first + ": did not run");
             continue;
         }
         std::printf("| %s | %ld | %.3f s | %s |", r.first.c_str(), count, a, rate(count / a).c_str());
-        if (reference <= 0)
+        if (reference <= 0) {
             std::printf(" not installed | | |\n");
-        else
+            bench::sideFailed("gpsdecode did not run (gpsd-clients)");
+        } else
             std::printf(" %.3f s | %s | %.2f× |\n", reference, rate(count / reference).c_str(), reference / a);
     }
 }
@@ -211,7 +217,7 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast, int passe
 {
     const std::vector<std::string> ais = sentencesOf(data / "ais" / "ais-nmea.log", '!');
     if (ais.empty()) {
-        std::printf("(No AIS receiver log in %s.)\n", data.string().c_str());
+        bench::sideFailed("No AIS receiver log in " + data.string());
         return;
     }
     const int repeat = static_cast<int>((atLeast + static_cast<long>(ais.size()) - 1) / static_cast<long>(ais.size()));
@@ -336,7 +342,7 @@ void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea, int pa
 void loopbackRates(const std::vector<int>& rates, double seconds)
 {
     if (!ProgramRun::available()) {
-        std::printf("(The loopback measurement needs a display and the built program.)\n");
+        bench::sideFailed("The loopback measurement needs a display and the built program.");
         return;
     }
     std::printf("| offered | sent | handled while sending | handled in all | handled / offered |\n|---|---|---|---|---|\n");
@@ -374,7 +380,7 @@ whenReady {
             }
             run.write("work/done", "");
         });
-        run.run({}, seconds + 60);
+        const int status = run.run({}, seconds + 60);
         sender.join();
         // The sentences of the log and their stamps (scene seconds).
         std::istringstream log(run.read("work/ais.log"));
@@ -392,6 +398,10 @@ whenReady {
             for (double s : stamps) during += s <= stamps.front() + seconds;
         std::printf("| %d/s | %ld | %ld (%.0f/s) | %zu | %.0f %% |\n", perSecond, sent, during, during / seconds,
                     stamps.size(), sent ? 100.0 * stamps.size() / sent : 0.0);
+        if (status != 0 || stamps.empty())
+            bench::sideFailed("the program offered " + std::to_string(perSecond) + "/s " +
+                              (status != 0 ? "ended with status " + std::to_string(status) : "handled none") + "\n" +
+                              run.err);
     }
 }
 
@@ -399,13 +409,14 @@ whenReady {
 
 int main(int argc, char** argv)
 {
+    const bool small = bench::smallSize(argc, argv);
     fs::path data = fs::path(KYRONAX_TESTDATA_DIR);
-    long aisSentences = 50000;
-    int passes = 5;
-    int repeatNmea = 2000;
-    std::vector<int> rates = {50, 200, 1000};
-    double seconds = 5;
-    int ships = 10000;
+    long aisSentences = small ? 500 : 50000;
+    int passes = small ? 1 : 5;
+    int repeatNmea = small ? 5 : 2000;
+    std::vector<int> rates = small ? std::vector<int>{50} : std::vector<int>{50, 200, 1000};
+    double seconds = small ? 1 : 5;
+    int ships = small ? 200 : 10000;
     std::string parts;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -441,5 +452,5 @@ int main(int argc, char** argv)
         std::printf("\nLoad after: %s\n", bench::loadAverages().c_str());
     }
     fs::remove_all(dir);
-    return 0;
+    return bench::exitStatus();
 }

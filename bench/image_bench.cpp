@@ -10,7 +10,9 @@
 // with its scripts, as in a build folder) takes turns with this one, run
 // for run, and gets rows of its own.
 //
-//     image_bench [--size 4096] [--runs 5] [--before path/bin/kyronax]
+//     image_bench [--size 4096] [--runs 5] [--before path/bin/kyronax] [--small]
+//
+// --small: a picture of 256 x 256, one run, to check that it runs.
 //
 // Needs an X display (Xvfb is fine), the built program, djpeg, cjpeg and
 // tiffcp.
@@ -153,7 +155,8 @@ std::string load()
 
 int main(int argc, char** argv)
 {
-    int n = 4096, runs = 5;
+    const bool small = bench::smallSize(argc, argv);
+    int n = small ? 256 : 4096, runs = small ? 1 : 5;
     std::string before;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];

@@ -23,7 +23,9 @@
 // a picture or a sound beside it where the type reads one).
 //
 //     mass_bench [--objects n] [--runs n] [--frames n] [--program path]
-//                [--types all|name,name... [--before path]]
+//                [--types all|name,name... [--before path]] [--small]
+//
+// --small: 300 texts, one run of one frame, to check that it runs.
 //
 // With --before, an earlier build's program runs each type's scene too,
 // beside this one's in each run, the two taking turns at going first.
@@ -428,7 +430,8 @@ int typeTable(const std::string& program, const std::string& before, const fs::p
 
 int main(int argc, char** argv)
 {
-    int objects = 10000, runs = 3, frames = 5;
+    const bool small = bench::smallSize(argc, argv);
+    int objects = small ? 300 : 10000, runs = small ? 1 : 3, frames = small ? 1 : 5;
     std::string program, types, earlier;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--types") types = argv[i + 1];
@@ -460,6 +463,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The program %s did not run (it needs an X display)\n", program.c_str());
         return 1;
     }
+    // Each kind of run went on to its last figure.
+    for (const char* figure : {"left", "canvasDelete", "deleteEach", "handlerDelete"})
+        if (all[figure].empty()) bench::sideFailed(std::string("The program's run gave no ") + figure + " figure");
     auto m = [&](const char* name) { return all[name].empty() ? 0.0 : bench::median(all[name]); };
     std::printf("| %d texts | load | load and first frame | memory per object, loaded | memory per object, shown "
                 "| frame | delete |\n|---|---|---|---|---|---|---|\n",
@@ -488,5 +494,5 @@ int main(int argc, char** argv)
                 "|\n|---|---|---|\n",
                 objects, objects);
     std::printf("| mean of 200, in the program | %.1f µs | %.1f µs |\n", m("idleNothing"), m("handlerDelete"));
-    return 0;
+    return bench::exitStatus();
 }

@@ -14,7 +14,9 @@
 // Prints a Markdown table of medians, with the machine's load.
 //
 //     movie_bench [--frames 300] [--runs 3] [--subframes 1] [--dir folder]
-//                 [--scene harbour.tarn] [--clut harbour.clut]
+//                 [--scene harbour.tarn] [--clut harbour.clut] [--small]
+//
+// --small: 10 frames, one run, to check that it runs.
 //
 // The movies go into a folder of the bench's own, or into --dir, under names
 // no other file there has; the bench removes the files it wrote, and the
@@ -272,7 +274,8 @@ int main(int argc, char** argv)
 {
     // The objects register for picking, as in the program.
     installInput();
-    int frames = 300, runs = 3, subframes = 1;
+    const bool small = bench::smallSize(argc, argv);
+    int frames = small ? 10 : 300, runs = small ? 1 : 3, subframes = 1;
     fs::path dir = fs::temp_directory_path() / fs::unique_path("movie_bench-%%%%%%");
     std::string scene = KYRONAX_EXAMPLES_DIR "/harbour.tarn", clut = KYRONAX_EXAMPLES_DIR "/harbour.clut";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -292,7 +295,7 @@ int main(int argc, char** argv)
     }
     if (frames < 1 || runs < 1 || subframes < 1) {
         std::cerr << "usage: movie_bench [--frames 300] [--runs 3] [--subframes 1] [--dir folder] [--scene file] "
-                     "[--clut file]\n";
+                     "[--clut file] [--small]\n";
         return 2;
     }
     // A failing ffmpeg ends the pipe: the write then fails, it does not kill.
@@ -319,14 +322,17 @@ int main(int argc, char** argv)
     const double ourSize = static_cast<double>(fs::file_size(movie)) / 1e6;
     const double theirSize = static_cast<double>(fs::file_size(peer)) / 1e6;
 
+    const std::string recorded = frameCount(movie);
     std::printf("%s, %d runs; load average at the end: %s\n\n", scene.c_str(), runs, bench::loadAverages().c_str());
     std::printf("| frames | sub-frames | drawing alone | recorder (drawing + encoding) | recorder rate | movie | "
                 "ffmpeg from memory | ffmpeg rate | ffmpeg movie | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     std::printf("| %d × %d × %s | %d | %.2f s | %.2f s | %.0f frames/s | %.1f MB | %.2f s | %.0f frames/s | %.1f MB | "
                 "%.0f%% |\n",
-                movieWidth, movieHeight, frameCount(movie).c_str(), subframes, bench::median(drawing),
+                movieWidth, movieHeight, recorded.c_str(), subframes, bench::median(drawing),
                 bench::median(ours), oursRate, ourSize, bench::median(theirs), theirsRate, theirSize,
                 100 * oursRate / theirsRate);
-    return 0;
+    if (recorded != std::to_string(frames))
+        bench::sideFailed("movie_bench: the recorder's movie holds " + recorded + " frames, not " + std::to_string(frames));
+    return bench::exitStatus();
 }

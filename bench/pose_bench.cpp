@@ -4,7 +4,10 @@
 // history or an inverse spline forward through 10³ and 10⁵ samples (the
 // cursor and the search bracket are reused, so a step costs the same).
 //
-//     pose_bench [--benchmark_...]   (Google Benchmark's options)
+//     pose_bench [--benchmark_...] [--small]   (Google Benchmark's options)
+//
+// Prints Google Benchmark's table, then the same times as a Markdown table.
+// --small: each measure for a hundredth of a second, to check that it runs.
 
 #include "engine/model/ObjectHistory.h"
 #include "objects/ObjectTypes.h"
@@ -14,9 +17,13 @@
 #include "engine/pose/PosableStateUser.h"
 #include "engine/pose/RelationshipManager.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -128,6 +135,42 @@ void InverseSplineForward(benchmark::State& state)
 }
 BENCHMARK(InverseSplineForward)->Arg(1000)->Arg(100000);
 
+// Google Benchmark's console table, and at the end the same runs as a
+// Markdown table: each measure, its argument and its time per iteration.
+class MarkdownTable : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        rows.insert(rows.end(), runs.begin(), runs.end());
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nload average %s\n\n", bench::loadAverages().c_str());
+        std::printf("| measure | argument (coupled poses, waiting poses, samples) | time per iteration (one change, "
+                    "one flush, one step) |\n|---|---|---|\n");
+        for (const Run& run : rows) {
+            if (run.error_occurred) {
+                std::printf("| %s | %s | failed: %s |\n", run.run_name.function_name.c_str(), run.run_name.args.c_str(),
+                            run.error_message.c_str());
+                bench::sideFailed(run.benchmark_name() + " failed: " + run.error_message);
+                continue;
+            }
+            // Three figures, or the whole units above a hundred.
+            const double t = run.GetAdjustedRealTime();
+            std::printf(t < 100 ? "| %s | %s | %.3g %s |\n" : "| %s | %s | %.0f %s |\n",
+                        run.run_name.function_name.c_str(), run.run_name.args.c_str(), t,
+                        benchmark::GetTimeUnitString(run.time_unit));
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<Run> rows;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,9 +178,18 @@ int main(int argc, char** argv)
     // A history's time line draws as a line object made through the
     // registry, so the object types go in first, as at the program's start.
     installObjectTypes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    std::vector<char*> args(argv, argv + argc + 1);
+    char quick[] = "--benchmark_min_time=0.01";
+    if (bench::smallSize(argc, argv)) {
+        args.assign(argv, argv + argc);
+        args.push_back(quick);
+        args.push_back(nullptr);
+        ++argc;
+    }
+    benchmark::Initialize(&argc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+    MarkdownTable table;
+    if (benchmark::RunSpecifiedBenchmarks(&table) == 0) bench::sideFailed("no benchmark ran");
     benchmark::Shutdown();
-    return 0;
+    return bench::exitStatus();
 }

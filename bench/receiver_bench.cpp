@@ -6,8 +6,12 @@
 // share each side receives is printed as a Markdown table, with the median
 // of the repeats.
 //
-//     receiver_bench [--count n] [--size bytes] [--rates 50000,170000,0] [--repeat n]
+//     receiver_bench [--count n] [--size bytes] [--rates 50000,170000,0] [--repeat n] [--small]
+//
+// --small: 2,000 datagrams at 50,000 a second and unpaced, once, to check
+// that it runs.
 
+#include "BenchTiming.h"
 #include "kyrx/io/SocketReceiver.h"
 #include "kyrx/io/ThreadedQueue.h"
 #include "kyrx/io/UDPSocket.h"
@@ -162,6 +166,11 @@ std::vector<long> Numbers(const std::string& text)
 int main(int argc, char** argv)
 {
     Settings settings;
+    if (bench::smallSize(argc, argv)) {
+        settings.count = 2000;
+        settings.rates = {50000, 0};
+        settings.repeat = 1;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -174,7 +183,8 @@ int main(int argc, char** argv)
         else if (option == "--repeat")
             settings.repeat = std::atoi(value.c_str());
         else {
-            std::fprintf(stderr, "usage: receiver_bench [--count n] [--size bytes] [--rates r1,r2,...] [--repeat n]\n");
+            std::fprintf(stderr, "usage: receiver_bench [--count n] [--size bytes] [--rates r1,r2,...] [--repeat n] "
+                                 "[--small]\n");
             return 2;
         }
     }
@@ -212,6 +222,8 @@ int main(int argc, char** argv)
         std::printf("| %s | %.0f | %.1f %% | %.1f %% | %.0f %% |\n", asked.c_str(), Median(sentRates), Median(loop),
                     Median(receiver), Median(ratio));
         std::fflush(stdout);
+        if (Median(loop) <= 0 || Median(receiver) <= 0)
+            bench::sideFailed("receiver_bench: a side received nothing at the rate " + asked);
     }
-    return 0;
+    return bench::exitStatus();
 }

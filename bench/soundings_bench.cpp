@@ -18,6 +18,10 @@
 //
 //     soundings_bench [--count n] [--cell g] [--idle-count n]
 //                     [--program-counts n,n,...] [--runs n] [--program path] [--program-only]
+//                     [--small]
+//
+// --small: 20,000 soundings (5,000 in idle cycles), the program on 5,000,
+// one run, to check that it runs.
 
 #include "objects/ObjectTypes.h"
 #include "objects/soundings/QPN_Quadtree.h"
@@ -153,7 +157,8 @@ double streamRate(const std::string& dir, const std::string& data, long n, doubl
             t1 = now();
             got = stream.getSoundingCount();
         });
-        if (got != n) std::fprintf(stderr, "the stream gridded %ld of %ld soundings\n", got, n);
+        if (got != n)
+            bench::sideFailed("the stream gridded " + std::to_string(got) + " of " + std::to_string(n) + " soundings");
         times.push_back(t1 - t0);
     }
     return static_cast<double>(n) / median(times);
@@ -531,6 +536,7 @@ void coreRows(const std::string& dir, long count, long idleCount, double g, cons
     coreRow("quadtree \"s\"", nodes, rate);
     rate = streamRate(dir, "s.xyz", count, g, false);
     row("stream \"sa\": file read, parsed, gridded", 0, rate);
+    if (haveGmt && (blockText <= 0 || blockBinary <= 0)) bench::sideFailed("gmt blockmean failed");
     if (haveGmt) {
         row("gmt blockmean, text file", 0, blockText);
         row("gmt blockmean, binary doubles", 0, blockBinary);
@@ -554,7 +560,7 @@ void programRows(const std::string& dir, const std::vector<long>& counts, int ru
                  bool haveGmt, const std::string& program)
 {
     if (!ProgramRun::available()) {
-        std::printf("\nThe program cannot run here: %s\n", ProgramRun::missing().c_str());
+        bench::sideFailed("The program cannot run here: " + ProgramRun::missing());
         return;
     }
     std::printf("\nThe program: `ky loadobject` of the stream's keyword file (\"sa\", a radius of 0.4 cells) to the "
@@ -590,6 +596,7 @@ void programRows(const std::string& dir, const std::vector<long>& counts, int ru
         }
         if (ours.empty()) {
             std::printf("| %ld | the program did not finish | - | - | - | - |\n", n);
+            bench::sideFailed("the program did not finish the load of " + std::to_string(n) + " soundings");
             continue;
         }
         const double a = median(ours), b = theirs.empty() ? 0 : median(theirs);
@@ -614,7 +621,10 @@ void programRows(const std::string& dir, const std::vector<long>& counts, int ru
                 "round trip | 99th percentile | round trips |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const char* name : {"reading", "idle"}) {
         const auto found = all.find(name);
-        if (found == all.end()) continue;
+        if (found == all.end()) {
+            bench::sideFailed(std::string("the interface run gave no figures of the phase ") + name);
+            continue;
+        }
         auto med = [&](double Phase::*field) {
             std::vector<double> v;
             for (const Phase& p : found->second) v.push_back(p.*field);
@@ -635,10 +645,11 @@ int main(int argc, char** argv)
 {
     // The objects register for picking, as in the program: the test
     // support installs the input layer before main.
-    long count = 1000000, idleCount = 100000;
+    const bool small = bench::smallSize(argc, argv);
+    long count = small ? 20000 : 1000000, idleCount = small ? 5000 : 100000;
     double g = 2.0;
-    std::vector<long> programCounts{10000, 100000, 1000000};
-    int runs = 3;
+    std::vector<long> programCounts = small ? std::vector<long>{5000} : std::vector<long>{10000, 100000, 1000000};
+    int runs = small ? 1 : 3;
     std::string program;
     bool programOnly = false;
     for (int i = 1; i < argc; ++i) {
@@ -662,11 +673,12 @@ int main(int argc, char** argv)
     char region[160];
     std::snprintf(region, sizeof region, "-R499900/502100/3999900/4002100 -I%g -r", g);
     const bool haveGmt = std::system("command -v gmt > /dev/null 2>&1") == 0;
+    if (!haveGmt) bench::sideFailed("gmt is not installed: no blockmean rows");
     if (!programOnly) coreRows(dir, count, idleCount, g, region, haveGmt);
     programRows(dir, programCounts, runs, g, region, haveGmt, program);
     std::printf("\n%s\n", bench::loadAverage().c_str());
     std::system(("rm -rf " + dir).c_str());
-    return 0;
+    return bench::exitStatus();
 }
 
 

@@ -7,7 +7,10 @@
 // every pixel exactly (-et 0), as the tile projects every node. Prints a
 // Markdown table and the machine's load.
 //
-//     srtm_bench [--runs n]
+//     srtm_bench [--runs n] [--small]
+//
+// --small: one run, with as many threads only, to check that it runs (the
+// tile has its fixed size).
 //
 // Drawing needs an X display (Xvfb is fine); without one it is left out.
 
@@ -63,7 +66,8 @@ int main(int argc, char** argv)
 {
     // The objects register for picking, as in the program.
     installInput();
-    int runs = 3;
+    const bool small = bench::smallSize(argc, argv);
+    int runs = small ? 1 : 3;
     for (int i = 1; i + 1 < argc; i += 2)
         if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
 
@@ -84,7 +88,7 @@ int main(int argc, char** argv)
     std::printf("| tile | threads (tile, gdalwarp) | load (read, project, shade) | projection | coarse pass | "
                 "full refinement (6000 rows) | gdalwarp to UTM | projection / gdalwarp |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (unsigned threads : {many, 1u}) {
+    for (unsigned threads : small ? std::vector<unsigned>{many} : std::vector<unsigned>{many, 1u}) {
         Srtm::threadSetting = threads;
         // Drawing is one thread whatever the load used: measured once.
         const bool draw = gl && threads == many;
@@ -132,7 +136,7 @@ int main(int argc, char** argv)
             const int status = std::system(command.c_str());
             warp.push_back(now() - start);
             if (status != 0) {
-                std::fprintf(stderr, "gdalwarp failed (is gdal-bin installed?)\n");
+                bench::sideFailed("gdalwarp failed (is gdal-bin installed?)");
                 warp.clear();
             }
         }
@@ -148,6 +152,6 @@ int main(int argc, char** argv)
     }
     std::printf("\n%s\n", bench::loadAverage().c_str());
     fs::remove_all(dir);
-    if (!gl) std::fprintf(stderr, "No OpenGL context (%s): drawing left out\n", context.error().c_str());
-    return 0;
+    if (!gl) bench::sideFailed("No OpenGL context (" + context.error() + "): drawing left out");
+    return bench::exitStatus();
 }

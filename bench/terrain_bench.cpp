@@ -3,7 +3,9 @@
 // beside a minimal loop that sends the same triangle strips with the same
 // OpenGL calls. Prints a Markdown table.
 //
-//     terrain_bench [--sizes 512,2048,4096] [--dir folder] [--frames n]
+//     terrain_bench [--sizes 512,2048,4096] [--dir folder] [--frames n] [--small]
+//
+// --small: a grid of 64², two frames, to check that it runs.
 //
 // Drawing needs an X display (Xvfb is fine); without one it is left out.
 
@@ -107,7 +109,7 @@ double load(const fs::path& p)
     t->disableProgress();
     double start = now(), end = 0;
     quietly([&] {
-        if (t->Load() != 0) std::cerr << "load failed: " << p << std::endl;
+        if (t->Load() != 0) bench::sideFailed("load failed: " + p.string());
         end = now();
     });
     double seconds = end - start;
@@ -248,9 +250,10 @@ int main(int argc, char** argv)
 {
     // The objects register for picking, as in the program.
     installInput();
-    std::vector<int> sizes{512, 2048, 4096};
+    const bool small = bench::smallSize(argc, argv);
+    std::vector<int> sizes = small ? std::vector<int>{64} : std::vector<int>{512, 2048, 4096};
     fs::path dir = fs::temp_directory_path() / fs::unique_path("terrain-bench-%%%%");
-    int frames = 10;
+    int frames = small ? 2 : 10;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i];
         if (key == "--sizes") {
@@ -302,6 +305,6 @@ int main(int argc, char** argv)
         fs::remove(binary);
     }
     fs::remove_all(dir);
-    if (!gl) std::fprintf(stderr, "No OpenGL context (%s): drawing left out\n", context.error().c_str());
-    return 0;
+    if (!gl) bench::sideFailed("No OpenGL context (" + context.error() + "): drawing left out");
+    return bench::exitStatus();
 }

@@ -7,10 +7,13 @@
 // places taken in turn, so that no two make a double click. Prints a
 // Markdown table.
 //
-//     widgets_bench [--presses n]
+//     widgets_bench [--presses n] [--small]
+//
+// --small: 10 presses with 1 and 10 grids, to check that it runs.
 //
 // Needs an X display (Xvfb is fine) for the program.
 
+#include "BenchTiming.h"
 #include "testsupport/ProgramRun.h"
 
 #include <algorithm>
@@ -48,7 +51,8 @@ std::vector<double> numbers(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    int presses = 200;
+    const bool small = bench::smallSize(argc, argv);
+    int presses = small ? 10 : 200;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--presses") == 0)
             presses = std::max(10, std::atoi(argv[i + 1]));
@@ -58,7 +62,7 @@ int main(int argc, char** argv)
     }
     std::printf("| pickable objects | widgets | press median (ms) | press p95 (ms) | click median (ms) | click p95 (ms) |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    for (int objects : {1, 100, 1000}) {
+    for (int objects : small ? std::vector<int>{1, 10} : std::vector<int>{1, 100, 1000}) {
         ProgramRun run;
         run.write("work/grid.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
                                     "LOCAL_ORIGIN 0 0 0\n0 10 20\n0 10 20\n0 10 20\n");
@@ -103,10 +107,13 @@ whenReady {
         for (const char* mode : {"on", "off"}) {
             const auto press = numbers(lines[std::string("press-") + mode]);
             const auto click = numbers(lines[std::string("click-") + mode]);
+            if (static_cast<int>(press.size()) != presses || static_cast<int>(click.size()) != presses)
+                bench::sideFailed(std::string("widgets_bench: the run with the widgets ") + mode + " timed " +
+                                  std::to_string(press.size()) + " presses of " + std::to_string(presses));
             std::printf("| %d | %s | %.3f | %.3f | %.3f | %.3f |\n", objects, mode, percentile(press, 0.5),
                         percentile(press, 0.95), percentile(click, 0.5), percentile(click, 0.95));
         }
         std::fflush(stdout);
     }
-    return 0;
+    return bench::exitStatus();
 }

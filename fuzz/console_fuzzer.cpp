@@ -1,8 +1,9 @@
 // The command console's line handling: what a client sends over loopback,
 // in pieces of the size the first byte gives, is cut into commands. The
 // commands handed on are the text as it was sent, each once and in order,
-// so that they join to the start of what was sent; anything else is a
-// fault (abort). The commands are not run.
+// so that they join to the start of what was sent (a command that ended in
+// CR LF runs as the line it ends, without the CR; one that holds a NUL byte
+// is refused); anything else is a fault (abort). The commands are not run.
 #include "FuzzSupport.h"
 
 #include "engine/command/CommandConsole.h"
@@ -18,11 +19,35 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
-std::string evaluated;
+std::vector<std::string> evaluated;
 double now = 100;
+
+// Whether the commands join to the start of the text sent, but for those
+// that hold a NUL byte: they are refused, not run.
+bool joinToTheText(const std::string& text)
+{
+    std::size_t at = 0;
+    for (const std::string& command : evaluated) {
+        std::string crlf = command;
+        if (!crlf.empty() && crlf.back() == '\n') crlf.insert(crlf.size() - 1, "\r");
+        const std::string& line = crlf;
+        std::size_t found = std::string::npos;
+        for (const std::string* form : {&command, &line}) {
+            const std::size_t p = text.find(*form, at);
+            if (p != std::string::npos && (p == at || text.find('\0', at) < p)) {
+                found = p + form->size();
+                break;
+            }
+        }
+        if (found == std::string::npos) return false;
+        at = found;
+    }
+    return true;
+}
 
 CommandConsole& console()
 {
@@ -34,7 +59,7 @@ CommandConsole& console()
     c = new CommandConsole;
     c->clock = [] { return now; };
     c->evaluate = [](const std::string& command, std::string& result) {
-        evaluated += command;
+        evaluated.push_back(command);
         result = "ok";
         return 0;
     };
@@ -74,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The client is gone.
     for (int i = 0; i < 200 && c.clientCount() > 0; ++i) serve(1);
-    if (text.compare(0, evaluated.size(), evaluated) != 0) {
-        std::fprintf(stderr, "commands do not join to the text sent:\n---\n%s\n---\n", evaluated.c_str());
+    if (!joinToTheText(text)) {
+        std::fprintf(stderr, "commands do not join to the text sent:\n");
+        for (const std::string& command : evaluated) std::fprintf(stderr, "---\n%s\n", command.c_str());
         std::abort();
     }
     return 0;

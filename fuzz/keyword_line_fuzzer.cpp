@@ -5,6 +5,7 @@
 
 #include "objects/soundings/KeywordLine.h"
 #include "objects/terrain/TextNumberReader.h"
+#include "utilities/TextLineReader.h"
 
 #include <cstdio>
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string line, value;
         bool tooLong = false;
         double numbers[8];
-        while (KeywordLine::read(f, limit, line, tooLong)) {
+        while (TextLineReader::read(f, limit, line, tooLong)) {
             double v = 0;
             sum += KeywordLine::token(line.c_str(), "NAME", limit, value) + value.size();
             sum += KeywordLine::number(line.c_str(), "DEPTH", v);

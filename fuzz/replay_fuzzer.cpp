@@ -6,6 +6,7 @@
 
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectFeed.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ObjectCollection root(1, 0);
     if (!SceneFile::LoadXML(sceneFile, interp, &root)) return 0;
     // Enough idles for every record of the largest input.
-    const int idles = static_cast<int>(size / 26 / Object::replayRecordsPerIdle) + 2;
+    const int idles = static_cast<int>(size / 26 / ObjectFeed::replayRecordsPerIdle) + 2;
     if (!root.Reset())
         for (Object* o = root.GetObjectPtr(); o; o = root.Next())
             for (int i = 0; i < idles; ++i) o->Idle(i);

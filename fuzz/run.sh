@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Builds the fuzzing programs in ./build-fuzz (clang-14), writes their seed
-# corpora and runs each for a while; what they find goes to
-# build-fuzz/findings/<program>/.
+# corpora and runs each for a while on them and on fuzz/corpus/<program>/,
+# the inputs that once made it crash. What they find goes to
+# build-fuzz/findings/<program>/; the run fails when one of them crashed,
+# ran out of time or memory or had a sanitizer report, and then shows its
+# report. An input that made one crash belongs in fuzz/corpus/<program>/,
+# beside the fix.
 #
 #   fuzz/run.sh [seconds per program] [program...]    (default 180, all)
-# FUZZ_JOBS (default 1) programs run side by side.
+# FUZZ_JOBS (default 1) programs run side by side. Every fuzz/*_fuzzer.cpp
+# is a program (fuzz/CMakeLists.txt builds it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
 shift || true
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(ais_payload_fuzzer nmea_fuzzer clut_fuzzer x3d_fuzzer sensor_packet_fuzzer
-                                       raster_fuzzer keyword_line_fuzzer object_file_fuzzer scene_fuzzer
-                                       console_fuzzer texture_fuzzer image_fuzzer replay_fuzzer
-                                       wave_fuzzer)
+if [ ${#programs[@]} -eq 0 ]; then
+  for f in fuzz/*_fuzzer.cpp; do programs+=("$(basename "$f" .cpp)"); done
+fi
 [ -f build-fuzz/build.ninja ] ||
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DKYRONAX_FUZZ=ON
 cmake --build build-fuzz -j "${FUZZ_BUILD_JOBS:-4}" --target "${programs[@]}"
@@ -22,19 +26,41 @@ python3 fuzz/seeds.py tests/data build-fuzz/seeds
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run() {
-  local p=$1
+  local p=$1 status=0 log="build-fuzz/findings/$p.log"
   mkdir -p "build-fuzz/corpus/$p" "build-fuzz/findings/$p" "build-fuzz/seeds/$p"
-  local dict=()
+  local dict=() crashed=()
   [ -f "build-fuzz/seeds/$p.dict" ] && dict=(-dict="build-fuzz/seeds/$p.dict")
+  [ -d "fuzz/corpus/$p" ] && crashed=("fuzz/corpus/$p")
+  # New inputs go to the first folder, build-fuzz/corpus/<program>.
   "build-fuzz/bin/$p" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="build-fuzz/findings/$p/" -print_final_stats=1 \
-    "build-fuzz/corpus/$p" "build-fuzz/seeds/$p" > "build-fuzz/findings/$p.log" 2>&1 || true
-  echo "$p: $(grep -c '^==.*ERROR\|SUMMARY' "build-fuzz/findings/$p.log" || true) reports," \
-       "$(ls "build-fuzz/findings/$p" | wc -l) findings (build-fuzz/findings/$p.log)"
+    "build-fuzz/corpus/$p" "build-fuzz/seeds/$p" "${crashed[@]}" > "$log" 2>&1 || status=$?
+  local reports
+  reports=$(grep -c '^==.*ERROR\|^SUMMARY\|runtime error:' "$log" || true)
+  if [ "$status" -ne 0 ] || [ "$reports" -ne 0 ]; then
+    { echo "$p: FAILED (status $status, $reports reports, $(ls "build-fuzz/findings/$p" | wc -l) findings" \
+           "in build-fuzz/findings/$p/); the end of $log:"
+      tail -n 60 "$log" | sed 's/^/    /'; } > "build-fuzz/findings/$p.result"
+  else
+    echo "$p: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs," \
+         "no findings" > "build-fuzz/findings/$p.result"
+  fi
 }
 jobs=${FUZZ_JOBS:-1}
 for p in "${programs[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  rm -f "build-fuzz/findings/$p.result"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   run "$p" &
 done
 wait
+failed=0
+for p in "${programs[@]}"; do
+  if [ -f "build-fuzz/findings/$p.result" ]; then
+    cat "build-fuzz/findings/$p.result"
+    grep -q ': FAILED' "build-fuzz/findings/$p.result" && failed=1
+  else
+    echo "$p: did not run"
+    failed=1
+  fi
+done
+exit $failed

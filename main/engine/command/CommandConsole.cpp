@@ -62,6 +62,14 @@ int clientDescriptorBound()
     return static_cast<int>(bound) - CommandConsole::descriptorReserve;
 }
 
+// The number of the client an event is for, copied out: epoll_event is
+// packed, so its data is no place to bind a reference to.
+std::uint64_t clientOf(const epoll_event& event)
+{
+    const std::uint64_t number = event.data.u64;
+    return number;
+}
+
 } // namespace
 
 CommandConsole::CommandConsole()
@@ -217,7 +225,7 @@ std::vector<std::shared_ptr<CommandConsole::Client>> CommandConsole::clientsToVi
         std::vector<epoll_event> events(clients.size());
         const int count = ::epoll_wait(readiness, events.data(), static_cast<int>(events.size()), 0);
         for (int i = 0; i < count; ++i) {
-            const auto it = clients.find(events[i].data.u64);
+            const auto it = clients.find(clientOf(events[i]));
             if (it != clients.end())
                 attend(*it->second);
         }
@@ -695,7 +703,7 @@ void CommandConsole::readinessEvent(void* data, int)
     for (int i = 0; i < count; ++i) {
         // A command run for one of them may have run the event loop, and
         // served or dropped the others meanwhile.
-        const auto it = console->clients.find(events[i].data.u64);
+        const auto it = console->clients.find(clientOf(events[i]));
         if (it == console->clients.end())
             continue;
         const std::shared_ptr<Client> keep = it->second;
