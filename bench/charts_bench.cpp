@@ -28,7 +28,9 @@
 #include "testsupport/TestDrawContext.h"
 
 #include "BenchTiming.h"
+#include "GdalRead.h"
 #include "ProgramBench.h"
+#include "SceneFiles.h"
 #include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glew.h>
@@ -80,106 +82,18 @@ void quietly(F f)
     bench::quietly(f, {1, 2});
 }
 
-// The corner of the generated harbour.
-const double west = -70.6, south = 41.9;
-
-struct CellCounts {
-    int features = 0;
-    int soundings = 0;
-};
-
-// A harbour-like cell of about `total` features: sounding groups, buoys
-// with their lights, beacons, land and depth areas, depth contours,
-// buildings, landmarks and restricted areas, spread over 0.2 by 0.2 degrees.
-CellCounts writeHarbour(const fs::path& path, int total)
-{
-    CellCounts counts;
-    S57CellWriter w(path.string());
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> along(0.0, 0.2), depth(0.5, 60.0), unit(0.0, 1.0);
-    auto place = [&] { return S57CellWriter::LonLat(west + along(random), south + along(random)); };
-    auto ring = [&](S57CellWriter::LonLat c, double r, int n) {
-        std::vector<S57CellWriter::LonLat> points;
-        for (int i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n, k = r * (0.7 + 0.3 * unit(random));
-            points.emplace_back(c.first + k * std::cos(a), c.second + k * std::sin(a));
-        }
-        return points;
-    };
-    const int groups = total * 40 / 100, buoys = total * 10 / 100, beacons = total * 5 / 100;
-    const int land = total * 8 / 100, depths = total * 10 / 100, contours = total * 8 / 100;
-    const int buildings = total * 5 / 100, landmarks = total * 2 / 100;
-    for (int i = 0; i < groups; ++i) {
-        std::vector<std::array<double, 3>> points;
-        S57CellWriter::LonLat c = place();
-        for (int k = 0; k < 5; ++k)
-            points.push_back({c.first + 0.0005 * k, c.second + 0.0003 * k, std::round(depth(random) * 100) / 100});
-        w.soundings(points);
-        counts.soundings += 5;
-    }
-    for (int i = 0; i < buoys; ++i) {
-        S57CellWriter::LonLat c = place();
-        const std::string light =
-            w.point("LIGHTS", c.first, c.second, {{"COLOUR", i % 2 ? "3" : "4"}, {"LITCHR", "2"}, {"SIGPER", "4"}});
-        w.point(i % 3 ? "BOYLAT" : "BOYCAR", c.first, c.second,
-                {{"BOYSHP", std::to_string(1 + i % 8)}, {"COLOUR", i % 2 ? "3" : "4"}}, {light});
-    }
-    for (int i = 0; i < beacons; ++i) {
-        S57CellWriter::LonLat c = place();
-        w.point("BCNSPP", c.first, c.second, {{"BCNSHP", "3"}, {"CATSPM", "27"}, {"COLOUR", "6"}});
-    }
-    for (int i = 0; i < land; ++i) w.area("LNDARE", ring(place(), 0.002, 24));
-    for (int i = 0; i < depths; ++i)
-        w.area("DEPARE", ring(place(), 0.004, 32), {{"DRVAL1", "5"}, {"DRVAL2", "10"}});
-    for (int i = 0; i < contours; ++i) {
-        std::vector<S57CellWriter::LonLat> line = ring(place(), 0.003, 20);
-        w.line("DEPCNT", line, {{"VALDCO", "10"}});
-    }
-    for (int i = 0; i < buildings; ++i) w.area("BUISGL", ring(place(), 0.0002, 6), {{"FUNCTN", "20"}});
-    for (int i = 0; i < landmarks; ++i) {
-        S57CellWriter::LonLat c = place();
-        w.point("LNDMRK", c.first, c.second, {{"FUNCTN", "33"}, {"CATLMK", "17"}});
-    }
-    const int areas = total - groups - 2 * buoys - beacons - land - depths - contours - buildings - landmarks;
-    for (int i = 0; i < areas; ++i)
-        w.area(i % 2 ? "RESARE" : "CTNARE", ring(place(), 0.003, 16), {{"RESTRN", "7"}});
-    w.close();
-    counts.features = total;
-    return counts;
-}
+using bench::CellCounts;
+const double west = bench::harbourWest, south = bench::harbourSouth;
 
 // GDAL reading every feature of the cell with its geometry, as the program's
 // own open does it (list attributes as text).
 double gdalRead(const fs::path& path, long* features = nullptr)
 {
-    const double start = now();
     const char* options[] = {"LIST_AS_STRING=YES", nullptr};
-    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(path.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                                           nullptr, options, nullptr));
     long count = 0;
-    double sink = 0;
-    if (ds) {
-        for (int i = 0; i < ds->GetLayerCount(); ++i) {
-            OGRLayer* layer = ds->GetLayer(i);
-            layer->ResetReading();
-            while (OGRFeature* f = layer->GetNextFeature()) {
-                ++count;
-                for (int k = 0; k < f->GetFieldCount(); ++k)
-                    if (f->IsFieldSetAndNotNull(k)) sink += std::strlen(f->GetFieldAsString(k));
-                if (OGRGeometry* g = f->GetGeometryRef()) {
-                    OGREnvelope e;
-                    g->getEnvelope(&e);
-                    sink += e.MinX;
-                }
-                OGRFeature::DestroyFeature(f);
-            }
-        }
-        GDALClose(ds);
-    }
+    const double seconds = bench::gdalReadEveryFeature(path.string(), options, count);
     if (features) *features = count;
-    volatile double keep = sink;
-    (void)keep;
-    return now() - start;
+    return seconds;
 }
 
 // The Tcl that answers how many of the cell's layers and features the object
@@ -461,7 +375,7 @@ int main(int argc, char** argv)
 
     const fs::path cell = dir / "HARBOUR1.000";
     const double writing = now();
-    const CellCounts counts = writeHarbour(cell, features);
+    const CellCounts counts = bench::writeHarbourCell(cell, features);
     std::fprintf(stderr, "wrote %s (%d features, %.1f MB) in %.1f s\n", cell.string().c_str(), counts.features,
                  fs::file_size(cell) / 1e6, now() - writing);
 

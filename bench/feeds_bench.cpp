@@ -20,6 +20,7 @@
 // The program parts need an X display (Xvfb is fine).
 
 #include "BenchTiming.h"
+#include "SceneFiles.h"
 
 using bench::median;
 using bench::now;
@@ -261,18 +262,7 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast, int passe
 void manyShips(const fs::path& dir, int ships, int reports, int passes)
 {
     const fs::path file = dir / "ais-ships.txt";
-    {
-        std::ofstream out(file.string(), std::ios::binary);
-        for (int r = 0; r < reports; ++r)
-            for (int i = 0; i < ships; ++i) {
-                // A grid of ships a kilometre or so apart, each going
-                // north-east at ten knots.
-                const double longitude = -70.5 + 0.012 * (i % 100) + 0.0004 * r;
-                const double latitude = 43.0 + 0.009 * (i / 100) + 0.0003 * r;
-                out << nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(201000000 + i, longitude, latitude, 100, 450, 45) +
-                                    ",0");
-            }
-    }
+    bench::writeShipsLog(file, ships, reports);
     const long count = static_cast<long>(ships) * reports;
     const bool reference = haveGpsdecode();
     const bool program = ProgramRun::available();

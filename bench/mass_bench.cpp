@@ -32,6 +32,7 @@
 
 #include "BenchTiming.h"
 #include "ProgramBench.h"
+#include "SceneFiles.h"
 
 #include <boost/filesystem.hpp>
 
@@ -48,27 +49,6 @@
 namespace fs = boost::filesystem;
 
 namespace {
-
-// The texts of the scene, on a square of 1000 by 1000 units, and the same
-// places on the canvas.
-void writeScene(const fs::path& path, const fs::path& places, int n)
-{
-    std::ofstream scene(path.string()), canvas(places.string());
-    std::mt19937 random(3);
-    std::uniform_real_distribution<double> along(0.0, 1000.0);
-    scene << "<KY>\n";
-    for (int i = 0; i < n; ++i) {
-        const double x = along(random), y = along(random);
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "<Object type=\"Text\" label=\"t%d\" color=\"1 1 0\" local_origin=\"%.1f %.1f 0\" "
-                      "scale=\"2\">T%d</Object>\n",
-                      i, x, y, i);
-        scene << line;
-        canvas << x * 1.024 << ' ' << 768 - y * 0.768 << " T" << i << '\n';
-    }
-    scene << "</KY>\n";
-}
 
 template <class... Values>
 std::string format(const char* pattern, Values... values)
@@ -464,7 +444,7 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     if (!types.empty()) return typeTable(program, earlier, dir, types, runs, frames, objects);
     const fs::path scene = dir / "texts.kyx", places = dir / "places.txt";
-    writeScene(scene, places, objects);
+    bench::writeTextScene(scene, places, objects);
 
     const std::string before = bench::loadAverages();
     std::map<std::string, std::vector<double>> all;
