@@ -1,6 +1,7 @@
 #include "objects/dxf/DXF_LINE.h"
 
 #include "engine/draw/DrawStateScope.h"
+#include "objects/dxf/DXFBatch.h"
 
 #include <GL/gl.h>
 
@@ -37,4 +38,10 @@ void DXF_LINE::Draw(float, const DrawContext& context)
     glVertex3f(start[0], start[1], start[2]);
     glVertex3f(end[0], end[1], end[2]);
     glEnd();
+}
+
+bool DXF_LINE::gather(DXFBatch& batch, const float* current) const
+{
+    batch.addSegment(start, end, colourFrom(current));
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "objects/dxf/DXF_LWPOLYLINE.h"
 
 #include "engine/draw/DrawStateScope.h"
+#include "objects/dxf/DXFBatch.h"
 
 #include <GL/gl.h>
 
@@ -42,4 +43,11 @@ void DXF_LWPOLYLINE::Draw(float, const DrawContext& context)
     for (const kyrx::Point<float>& p : points) glVertex3f(p[0], p[1], elevation);
     glEnd();
     glPopMatrix();
+}
+
+bool DXF_LWPOLYLINE::gather(DXFBatch& batch, const float* current) const
+{
+    if (hasOwnPlane()) return false;
+    batch.addPolyline(isClosed() ? GL_LINE_LOOP : GL_LINE_STRIP, points, elevation, colourFrom(current));
+    return true;
 }

@@ -55,6 +55,8 @@ void DXF_entity::takeLayerColor(const float* rgb)
     hasColor = true;
 }
 
+bool DXF_entity::gather(DXFBatch&, const float*) const { return false; }
+
 void DXF_entity::applyColor() const
 {
     if (hasColor) glColor4f(color[0], color[1], color[2], color[3]);
@@ -79,14 +81,14 @@ void DXF_entity::computeOCS()
 
 void DXF_entity::gotoOCS()
 {
-    if (extrusion[2] >= 1.0f) return;
+    if (!hasOwnPlane()) return;
     if (ocsMatrix.empty()) computeOCS();
     glMultMatrixf(ocsMatrix.data());
 }
 
 kyrx::Point<double> DXF_entity::toWorld(const kyrx::Point<double>& p)
 {
-    if (extrusion[2] >= 1.0f) return p;
+    if (!hasOwnPlane()) return p;
     if (ocsMatrix.empty()) computeOCS();
     const float* m = ocsMatrix.data();
     kyrx::Point<double> w;
