@@ -9,18 +9,17 @@
 
 int DXF_LINE::readFrom(std::FILE*)
 {
-    readPairs([this](int code, const char* v) {
-        const float f = static_cast<float>(std::atof(v));
+    readPairs([this](int code, const char*) {
         switch (code) {
         case 10:
         case 20:
         case 30:
-            start[code / 10 - 1] = f;
+            start[code / 10 - 1] = static_cast<float>(realValue());
             break;
         case 11:
         case 21:
         case 31:
-            end[code / 10 - 1] = f;
+            end[code / 10 - 1] = static_cast<float>(realValue());
             break;
         }
     });

@@ -12,14 +12,14 @@ int DXF_LWPOLYLINE::readFrom(std::FILE*)
     readPairs([this](int code, const char* v) {
         switch (code) {
         case 10:
-            points.emplace_back(static_cast<float>(std::atof(v)), 0.0f, 0.0f);
+            points.emplace_back(static_cast<float>(realValue()), 0.0f, 0.0f);
             break;
         case 20:
             // A y before any x has no point to go to.
-            if (!points.empty()) points.back()[1] = static_cast<float>(std::atof(v));
+            if (!points.empty()) points.back()[1] = static_cast<float>(realValue());
             break;
         case 38:
-            elevation = static_cast<float>(std::atof(v));
+            elevation = static_cast<float>(realValue());
             break;
         case 70:
             flags = std::atoi(v);

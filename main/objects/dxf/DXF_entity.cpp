@@ -41,7 +41,7 @@ int DXF_entity::processEntry()
     case 210:
     case 220:
     case 230:
-        extrusion[groupCode / 10 - 21] = static_cast<float>(std::atof(valueString.c_str()));
+        extrusion[groupCode / 10 - 21] = static_cast<float>(realValue());
         return 1;
     default:
         return 0;

@@ -26,6 +26,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -269,6 +271,30 @@ TEST(DXFReader, PairsAreReadByTheirFirstWordWithBlankAndLongLines)
     ASSERT_EQ(poly.size(), 1u);
     ASSERT_EQ(poly[0]->getPoints().size(), 1u);
     EXPECT_EQ(poly[0]->getPoints()[0][1], 2.0f);
+}
+
+// Coordinates read as atof reads them, whatever their form, and group
+// codes as strtol reads them.
+TEST(DXFReader, NumbersAreReadAsTheCLibraryReadsThem)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const char* values[] = {"12.5", "-0.25", "+5", ".5", "5.", "1e2", "1E+01", "-3.5e-1", "0x10", "12abc",
+                            "abc",  "007",   "1.23456789012345678", "340282346638528859811704183484516925440"};
+    std::string pairs;
+    for (const char* v : values) pairs += std::string("0\nLINE\n10\n") + v + "\n 11 \n1\n+21\n2\n031\n3\n";
+    Loaded l = loadText(folder, "numbers.dxf", entitiesSection(pairs));
+    ASSERT_EQ(l.result, 0) << l.err;
+    std::vector<DXF_LINE*> lines = entities<DXF_LINE>(*l.drawing->getNullLayer());
+    ASSERT_EQ(lines.size(), std::size(values));
+    // The layer holds its newest entity first.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const char* v = values[lines.size() - 1 - i];
+        SCOPED_TRACE(v);
+        EXPECT_EQ(lines[i]->getStart()[0], static_cast<float>(std::atof(v)));
+        EXPECT_EQ(lines[i]->getEnd()[0], 1.0f) << "a code with blanks round it";
+        EXPECT_EQ(lines[i]->getEnd()[1], 2.0f) << "a code with a plus";
+        EXPECT_EQ(lines[i]->getEnd()[2], 3.0f) << "a code with a leading zero";
+    }
 }
 
 TEST(DXFReader, SwitchedLayersStartHiddenInTheirColours)
