@@ -4,11 +4,12 @@
 #include <GL/glew.h>
 
 /// The client's arrays for a drawing from vertex arrays, while the guard
-/// lives: the vertex array on, the colour array on when asked, every other
-/// array off; when it ends, all are as they were (glPushClientAttrib).
+/// lives: the vertex array on, the colour and normal arrays on when asked,
+/// every other array off; when it ends, all are as they were
+/// (glPushClientAttrib).
 class ClientArrays {
 public:
-    explicit ClientArrays(bool colours);
+    explicit ClientArrays(bool colours, bool normals = false);
     ~ClientArrays();
     ClientArrays(const ClientArrays&) = delete;
     ClientArrays& operator=(const ClientArrays&) = delete;
