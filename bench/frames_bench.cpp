@@ -22,12 +22,13 @@
 //                  [--program path] [--before path] [--keep folder] [--pictures]
 //
 // --scale multiplies every scene's count (the terrain's side by its
-// square root): 0.01 runs in seconds. With --before, an earlier build's
-// program runs every scene too, beside this one's in each run, the two
-// taking turns at going first (the peer draws this build's frame). With
-// --pictures, the program's last frame (program.png) and the peer's
-// (peer.ppm) are left in each scene's folder of --keep. Needs an X display
-// (xvfb-run -a).
+// square root): --scale 0.01 --frames 10 --runs 1 runs in well under a
+// minute. With --before, an earlier build's program runs every scene too,
+// beside this one's in each run, the two taking turns at going first (the
+// peer draws this build's frame). With --pictures, the program's last
+// frame (program.png) and the peer's (peer.ppm) are left in each scene's
+// folder of --keep. Needs an X display (xvfb-run -a). Exits with 1 when a
+// scene did not run on a side.
 
 #include "BenchTiming.h"
 #include "GdalRead.h"
@@ -627,6 +628,7 @@ int main(int argc, char** argv)
                 "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     fs::path dxf;
+    bool failed = false;
     for (const Row& row : chosen) {
         const fs::path folder = dir / row.name;
         fs::create_directories(folder);
@@ -674,6 +676,7 @@ int main(int argc, char** argv)
         const double peer = peerDrawings.empty() ? 0 : median(peerDrawings);
         for (const Side& side : sides) {
             if (side.fps.empty()) {
+                failed = true;
                 std::printf("| %s | %s | did not run: %s | | | | | | | | | |\n", row.what.c_str(), side.name.c_str(),
                             side.failure.c_str());
                 continue;
@@ -712,6 +715,7 @@ int main(int argc, char** argv)
         const double gdal = median(reads);
         for (const Side& side : sides) {
             if (side.firsts.empty()) {
+                failed = true;
                 std::printf("| %ld lines | %s | %.1f MB | %s | did not run | | | |\n", features, side.name.c_str(),
                             fs::file_size(dxf) / 1e6, milliseconds(gdal).c_str());
                 continue;
@@ -724,5 +728,5 @@ int main(int argc, char** argv)
     }
     std::printf("\nload average %s at the end\n", bench::loadAverages().c_str());
     if (keep.empty()) fs::remove_all(dir);
-    return 0;
+    return failed ? 1 : 0;
 }
