@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -24,9 +25,9 @@ namespace bench {
 /// (HOME and KYRONAX point into the folder, the working folder is its
 /// "work", standard output and errors go nowhere) and answers what the
 /// run wrote into the file of that name in its working folder ("" when
-/// nothing).
+/// nothing). `env` is set in the program's environment besides.
 inline std::string runProgram(const std::string& program, const std::string& configuration,
-                              const std::string& resultFile)
+                              const std::string& resultFile, const std::map<std::string, std::string>& env = {})
 {
     namespace fs = boost::filesystem;
     const fs::path run = fs::temp_directory_path() / fs::unique_path("kyronax-bench-run-%%%%");
@@ -39,6 +40,7 @@ inline std::string runProgram(const std::string& program, const std::string& con
         if (chdir((run / "work").string().c_str()) != 0) _exit(127);
         setenv("HOME", (run / "home").string().c_str(), 1);
         setenv("KYRONAX", (run / "kyronax").string().c_str(), 1);
+        for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);

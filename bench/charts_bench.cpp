@@ -32,8 +32,9 @@
 #include "testsupport/TestDrawContext.h"
 
 #include "BenchTiming.h"
+#include "GdalRead.h"
 #include "ProgramBench.h"
-#include "SceneMakers.h"
+#include "SceneFiles.h"
 #include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glew.h>
@@ -85,43 +86,18 @@ void quietly(F f)
     bench::quietly(f, {1, 2});
 }
 
-using bench::west;
-using bench::south;
 using bench::CellCounts;
-using bench::writeHarbour;
+const double west = bench::harbourWest, south = bench::harbourSouth;
 
 // GDAL reading every feature of the cell with its geometry, as the program's
 // own open does it (list attributes as text).
 double gdalRead(const fs::path& path, long* features = nullptr)
 {
-    const double start = now();
     const char* options[] = {"LIST_AS_STRING=YES", nullptr};
-    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(path.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                                           nullptr, options, nullptr));
     long count = 0;
-    double sink = 0;
-    if (ds) {
-        for (int i = 0; i < ds->GetLayerCount(); ++i) {
-            OGRLayer* layer = ds->GetLayer(i);
-            layer->ResetReading();
-            while (OGRFeature* f = layer->GetNextFeature()) {
-                ++count;
-                for (int k = 0; k < f->GetFieldCount(); ++k)
-                    if (f->IsFieldSetAndNotNull(k)) sink += std::strlen(f->GetFieldAsString(k));
-                if (OGRGeometry* g = f->GetGeometryRef()) {
-                    OGREnvelope e;
-                    g->getEnvelope(&e);
-                    sink += e.MinX;
-                }
-                OGRFeature::DestroyFeature(f);
-            }
-        }
-        GDALClose(ds);
-    }
+    const double seconds = bench::gdalReadEveryFeature(path.string(), options, count);
     if (features) *features = count;
-    volatile double keep = sink;
-    (void)keep;
-    return now() - start;
+    return seconds;
 }
 
 // The Tcl that answers how many of the cell's layers and features the object
@@ -404,7 +380,7 @@ int main(int argc, char** argv)
 
     const fs::path cell = dir / "HARBOUR1.000";
     const double writing = now();
-    const CellCounts counts = writeHarbour(cell, features);
+    const CellCounts counts = bench::writeHarbourCell(cell, features);
     std::fprintf(stderr, "wrote %s (%d features, %.1f MB) in %.1f s\n", cell.string().c_str(), counts.features,
                  fs::file_size(cell) / 1e6, now() - writing);
 

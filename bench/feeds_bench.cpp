@@ -23,7 +23,7 @@
 // The program parts need an X display (Xvfb is fine).
 
 #include "BenchTiming.h"
-#include "SceneMakers.h"
+#include "SceneFiles.h"
 
 using bench::median;
 using bench::now;

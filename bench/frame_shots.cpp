@@ -49,6 +49,8 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "SceneFiles.h"
+
 #include <boost/filesystem.hpp>
 
 #include <sys/wait.h>
@@ -451,6 +453,23 @@ proc setUp {} {
     ky loadobject plan.dxf
     lassign [ky posable get Window.main xyzs] x y z scale
     view {} {$::toglPath(main)} [list ky posable set Window.main xyzphrs $x $y $z 50 0 0 $scale]
+}
+)tcl"});
+
+    all.push_back({"dxf-kinds",
+                   "a DXF drawing of 6,000 entities of every kind that draws, on ten layers, with blocks",
+                   {},
+                   [](ProgramRun& run) {
+                       bench::writeEntityKindsDrawing(run.path("work/kinds.dxf"), 6000);
+                       return std::string();
+                   },
+                   R"tcl(
+proc setUp {} {
+    ky widgets off
+    ky loadobject kinds.dxf
+    lassign [ky posable get Window.main xyzs] x y z scale
+    view whole {$::toglPath(main)} [list ky posable set Window.main xyzphrs $x $y $z 40 10 0 $scale]
+    view close {$::toglPath(main)} [list ky posable set Window.main xyzphrs [expr {$x - 150}] [expr {$y + 80}] $z 75 0 0 [expr {$scale * 4}]]
 }
 )tcl"});
 

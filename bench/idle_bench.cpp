@@ -26,7 +26,7 @@
 
 #include "BenchTiming.h"
 #include "ConsoleClient.h"
-#include "SceneMakers.h"
+#include "SceneFiles.h"
 #include "testsupport/ProgramRun.h"
 
 #include <boost/filesystem.hpp>
@@ -375,10 +375,10 @@ int main(int argc, char** argv)
     const std::string harbour = (fs::path(KYRONAX_EXAMPLES_DIR) / "harbour.tarn").string();
     if (wanted("idle")) {
         const fs::path cell = dir / "HARBOUR1.000";
-        bench::writeHarbour(cell, chart);
+        bench::writeHarbourCell(cell, chart);
         bench::writeShipsLog(dir / "ships.txt", ships, 5);
         std::ofstream(dir / "ships.kyx") << bench::preloadedVesselScene("ais", "ships.txt");
-        bench::writeScene(dir / "texts.kyx", fs::path(), texts);
+        bench::writeTextScene(dir / "texts.kyx", fs::path(), texts);
         const std::vector<Scene> scenes = {
             {"no scene", {}},
             {"chart cell, " + std::to_string(chart) + " features", {cell.string()}},
@@ -389,7 +389,7 @@ int main(int argc, char** argv)
     }
     if (wanted("moving")) movingPart(sides, harbour, runs, seconds);
     if (wanted("newobject")) {
-        bench::writeScene(dir / "scene-texts.kyx", fs::path(), sceneTexts);
+        bench::writeTextScene(dir / "scene-texts.kyx", fs::path(), sceneTexts);
         newobjectPart(sides, (dir / "scene-texts.kyx").string(), sceneTexts, calls, runs, limit);
     }
     fs::remove_all(dir);

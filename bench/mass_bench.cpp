@@ -34,7 +34,7 @@
 
 #include "BenchTiming.h"
 #include "ProgramBench.h"
-#include "SceneMakers.h"
+#include "SceneFiles.h"
 
 #include <boost/filesystem.hpp>
 
@@ -51,8 +51,6 @@
 namespace fs = boost::filesystem;
 
 namespace {
-
-using bench::writeScene;
 
 template <class... Values>
 std::string format(const char* pattern, Values... values)
@@ -449,7 +447,7 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     if (!types.empty()) return typeTable(program, earlier, dir, types, runs, frames, objects);
     const fs::path scene = dir / "texts.kyx", places = dir / "places.txt";
-    writeScene(scene, places, objects);
+    bench::writeTextScene(scene, places, objects);
 
     const std::string before = bench::loadAverages();
     std::map<std::string, std::vector<double>> all;

@@ -17,6 +17,7 @@
 #include "objects/terrain/TarnStrip.h"
 
 #include "BenchTiming.h"
+#include "SceneFiles.h"
 #include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glew.h>
@@ -50,19 +51,7 @@ using bench::now;
 
 using bench::quietly;
 
-// The depth of a harbour-like sea floor at a cell: a slope, a channel and shoals.
-float depth(int c, int r, int n)
-{
-    double x = double(c) / n, y = double(r) / n;
-    double d = -5 - 40 * y;
-    d -= 25 * std::exp(-std::pow((x - 0.5 - 0.1 * std::sin(6 * y)) / 0.06, 2));
-    d += 15 * std::exp(-(std::pow(x - 0.25, 2) + std::pow(y - 0.6, 2)) / 0.004);
-    d += 1.5 * std::sin(40 * x) * std::cos(33 * y);
-    return static_cast<float>(d);
-}
-
-// Heights above an origin 100 below the sea surface, so that every cell holds data.
-float cellValue(int c, int r, int n) { return static_cast<float>(std::round((100 + depth(c, r, n)) * 1000) / 1000); }
+using bench::harbourCellValue;
 
 void writeFiles(int n, const fs::path& text, const fs::path& binary)
 {
@@ -72,7 +61,7 @@ void writeFiles(int n, const fs::path& text, const fs::path& binary)
     t->Initialize(n, n, 1.0, false);
     std::cerr.clear();
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) t->cell(c, r) = cellValue(c, r, n);
+        for (int c = 0; c < n; ++c) t->cell(c, r) = harbourCellValue(c, r, n);
     quietly([&] { t->SaveAs(text); });
 
     std::FILE* f = std::fopen(binary.string().c_str(), "wb");

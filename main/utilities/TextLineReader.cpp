@@ -1,6 +1,22 @@
 #include "utilities/TextLineReader.h"
 
+#include <stdio.h>
+
 namespace {
+
+// The stream held for the length of one line: its characters are read
+// without taking its lock for each.
+class Held {
+public:
+    explicit Held(std::FILE* f) : f(f) { flockfile(f); }
+    ~Held() { funlockfile(f); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    int next() { return getc_unlocked(f); }
+
+private:
+    std::FILE* f;
+};
 
 bool readLine(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended, std::size_t* budget,
               bool stopPastLimit)
@@ -11,18 +27,19 @@ bool readLine(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong,
     std::size_t unbounded = static_cast<std::size_t>(-1);
     std::size_t& left = budget ? *budget : unbounded;
     if (left == 0) return false;
-    int c = std::fgetc(f);
+    Held held(f);
+    int c = held.next();
     // Only a line that starts with the mark's first byte asks whether it is
     // the file's first: a mark anywhere else is text.
     if (c == 0xEF && std::ftell(f) == 1) {
-        const int second = std::fgetc(f), third = std::fgetc(f);
+        const int second = held.next(), third = held.next();
         if (second == 0xBB && third == 0xBF)
-            c = std::fgetc(f);
+            c = held.next();
         else
             std::fseek(f, 1, SEEK_SET);
     }
     bool any = false;
-    for (; c != EOF; c = left > 0 ? std::fgetc(f) : EOF) {
+    for (; c != EOF; c = left > 0 ? held.next() : EOF) {
         any = true;
         --left;
         if (c == '\n' || c == '\r') {
@@ -32,7 +49,7 @@ bool readLine(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong,
         // The carriage return of a CR LF line end is no character of the
         // line: a line that fits with LF fits with CR LF too.
         if (c == '\r') {
-            const int next = std::fgetc(f);
+            const int next = held.next();
             if (next == '\n') {
                 if (left > 0) --left;
             } else if (next != EOF) {

@@ -29,6 +29,7 @@ void SimpleObjectCollection::addObject(SimpleObject* piece)
     if (parent) parent->setBBoxStale();
     piece->nextPiece = head;
     head = piece;
+    piecesChanged();
 }
 
 void SimpleObjectCollection::reboxPieces()
@@ -55,6 +56,7 @@ bool SimpleObjectCollection::deleteObject(SimpleObject* piece)
         *at = piece->nextPiece;
         if (resume == piece) resume = piece->nextPiece;
         delete piece;
+        piecesChanged();
         return true;
     }
     return false;

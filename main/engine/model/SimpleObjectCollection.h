@@ -45,6 +45,8 @@ protected:
     bool deleteObject(SimpleObject* piece);
     /// Called before each piece is drawn, in both passes; does nothing.
     virtual void beforePiece() {}
+    /// Called when a piece was added or deleted; does nothing.
+    virtual void piecesChanged() {}
 
     /// The pieces, newest first, each linking to the next, and the piece
     /// the refinement draws next.

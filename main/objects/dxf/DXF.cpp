@@ -129,6 +129,12 @@ std::vector<DXF_INSERT*> insertsOf(const SimpleObjectCollection& c)
 
 long DXF::bindInserts(std::string& first)
 {
+    // A drawing without inserts has nothing to bind (and its blocks' boxes
+    // are those of their entities already).
+    if (insertsRead() == 0) {
+        setBBoxStale();
+        return 0;
+    }
     std::vector<DXF_BLOCK*> inFileOrder;
     for (BlockNode* n = blocks; n; n = n->next) inFileOrder.push_back(n->block);
     std::reverse(inFileOrder.begin(), inFileOrder.end());
@@ -242,7 +248,7 @@ int DXF::readFrom(std::FILE* file)
     // Blocks that insert blocks many times over multiply what every frame
     // draws.
     std::vector<DXF_INSERT*> inserts;
-    for (Node* n = head; n; n = n->next)
+    for (Node* n = insertsRead() > 0 ? head : nullptr; n; n = n->next)
         if (const DXF_layer* layer = dynamic_cast<DXF_layer*>(n->child)) {
             const std::vector<DXF_INSERT*> own = insertsOf(*layer);
             inserts.insert(inserts.end(), own.begin(), own.end());
@@ -277,7 +283,7 @@ void DXF::processHeader()
             if (!extraBounds) extraBounds = new BBox();
             readNext();
             while (!atEnd() && groupCode != 9 && groupCode != 0) {
-                const double v = std::atof(valueString.c_str());
+                const double v = realValue();
                 if (!std::isfinite(v) && groupCode >= 10 && groupCode <= 30) unknownExtent = true;
                 if (groupCode == 10) (minimum ? extraBounds->west : extraBounds->east) = v;
                 if (groupCode == 20) (minimum ? extraBounds->south : extraBounds->north) = v;

@@ -9,9 +9,9 @@
 
 int DXF_3DFACE::readFrom(std::FILE*)
 {
-    readPairs([this](int code, const char* v) {
+    readPairs([this](int code, const char*) {
         if (code < 10 || code > 33 || code % 10 > 3) return;
-        corners[code % 10][code / 10 - 1] = static_cast<float>(std::atof(v));
+        corners[code % 10][code / 10 - 1] = static_cast<float>(realValue());
         if (code == 13) hasFourthCorner = true;
     });
     const kyrx::Vector<float, 3> a = corners[0] - corners[1], b = corners[1] - corners[2];

@@ -10,8 +10,9 @@
 
 int DXF_ARC::readFrom(std::FILE*)
 {
-    readPairs([this](int code, const char* v) {
-        const float f = static_cast<float>(std::atof(v));
+    readPairs([this](int code, const char*) {
+        if (code != 10 && code != 20 && code != 30 && code != 40 && code != 50 && code != 51) return;
+        const float f = static_cast<float>(realValue());
         switch (code) {
         case 10:
             centerX = f;

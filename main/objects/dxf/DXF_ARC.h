@@ -11,6 +11,7 @@ class DXF_ARC : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
     void Draw(float detail, const DrawContext& context) override;
+    bool drawsUnlit() const override { return true; }
     float getRadius() const { return radius; }
     float getStartAngle() const { return startAngle; }
     float getEndAngle() const { return endAngle; }

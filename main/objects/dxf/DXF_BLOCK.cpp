@@ -21,7 +21,7 @@ int DXF_BLOCK::readFrom(std::FILE*)
 {
     while (groupCode != 0 && !atEnd()) {
         if (!processEntry() && (groupCode == 10 || groupCode == 20 || groupCode == 30))
-            basePoint[groupCode / 10 - 1] = static_cast<float>(std::atof(valueString.c_str()));
+            basePoint[groupCode / 10 - 1] = static_cast<float>(realValue());
         readNext();
     }
     while (!atEnd() && valueString != "ENDBLK") {

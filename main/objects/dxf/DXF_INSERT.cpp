@@ -16,8 +16,9 @@ int& insertDepth = engineContext.dxfInsertDepth;
 
 int DXF_INSERT::readFrom(std::FILE*)
 {
-    readPairs([this](int code, const char* v) {
-        const double d = std::atof(v);
+    readPairs([this](int code, const char*) {
+        if (!(code >= 10 && code <= 50)) return;
+        const double d = realValue();
         switch (code) {
         case 10:
         case 20:

@@ -1,6 +1,7 @@
 #include "objects/dxf/DXF_LINE.h"
 
 #include "engine/draw/DrawStateScope.h"
+#include "objects/dxf/DXFBatch.h"
 
 #include <GL/gl.h>
 
@@ -8,18 +9,17 @@
 
 int DXF_LINE::readFrom(std::FILE*)
 {
-    readPairs([this](int code, const char* v) {
-        const float f = static_cast<float>(std::atof(v));
+    readPairs([this](int code, const char*) {
         switch (code) {
         case 10:
         case 20:
         case 30:
-            start[code / 10 - 1] = f;
+            start[code / 10 - 1] = static_cast<float>(realValue());
             break;
         case 11:
         case 21:
         case 31:
-            end[code / 10 - 1] = f;
+            end[code / 10 - 1] = static_cast<float>(realValue());
             break;
         }
     });
@@ -37,4 +37,10 @@ void DXF_LINE::Draw(float, const DrawContext& context)
     glVertex3f(start[0], start[1], start[2]);
     glVertex3f(end[0], end[1], end[2]);
     glEnd();
+}
+
+bool DXF_LINE::gather(DXFBatch& batch, const float* current) const
+{
+    batch.addSegment(start, end, colourFrom(current));
+    return true;
 }

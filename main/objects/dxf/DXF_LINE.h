@@ -9,6 +9,8 @@ class DXF_LINE : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
     void Draw(float detail, const DrawContext& context) override;
+    bool gather(DXFBatch& batch, const float* current) const override;
+    bool drawsUnlit() const override { return true; }
     std::uint64_t drawnVertices() const override { return 2; }
     const kyrx::Point<float>& getStart() const { return start; }
     const kyrx::Point<float>& getEnd() const { return end; }

@@ -11,6 +11,9 @@ class DXF_LWPOLYLINE : public DXF_entity {
 public:
     int readFrom(std::FILE* file) override;
     void Draw(float detail, const DrawContext& context) override;
+    /// Gathers its points unless it lies in a plane of its own.
+    bool gather(DXFBatch& batch, const float* current) const override;
+    bool drawsUnlit() const override { return true; }
     std::uint64_t drawnVertices() const override { return points.size(); }
     const std::vector<kyrx::Point<float>>& getPoints() const { return points; }
     bool isClosed() const { return (flags & 1) != 0; }

@@ -12,7 +12,7 @@ int DXF_VERTEX::readFrom(std::FILE*)
         case 10:
         case 20:
         case 30:
-            point[groupCode / 10 - 1] = static_cast<float>(std::atof(v));
+            point[groupCode / 10 - 1] = static_cast<float>(realValue());
             break;
         case 71:
         case 72:

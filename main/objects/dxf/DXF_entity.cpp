@@ -41,7 +41,7 @@ int DXF_entity::processEntry()
     case 210:
     case 220:
     case 230:
-        extrusion[groupCode / 10 - 21] = static_cast<float>(std::atof(valueString.c_str()));
+        extrusion[groupCode / 10 - 21] = static_cast<float>(realValue());
         return 1;
     default:
         return 0;
@@ -54,6 +54,8 @@ void DXF_entity::takeLayerColor(const float* rgb)
     color = kyrx::Color(rgb[0], rgb[1], rgb[2], 1.0f);
     hasColor = true;
 }
+
+bool DXF_entity::gather(DXFBatch&, const float*) const { return false; }
 
 void DXF_entity::applyColor() const
 {
@@ -79,14 +81,14 @@ void DXF_entity::computeOCS()
 
 void DXF_entity::gotoOCS()
 {
-    if (extrusion[2] >= 1.0f) return;
+    if (!hasOwnPlane()) return;
     if (ocsMatrix.empty()) computeOCS();
     glMultMatrixf(ocsMatrix.data());
 }
 
 kyrx::Point<double> DXF_entity::toWorld(const kyrx::Point<double>& p)
 {
-    if (extrusion[2] >= 1.0f) return p;
+    if (!hasOwnPlane()) return p;
     if (ocsMatrix.empty()) computeOCS();
     const float* m = ocsMatrix.data();
     kyrx::Point<double> w;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class DXFBatch;
+
 /// The base of the DXF entities: a record of the drawing that draws itself
 /// in drawing units, with its colour number (group 62), its extrusion
 /// direction (groups 210, 220, 230) that sets up its object coordinate
@@ -26,6 +28,14 @@ public:
     /// The vertices one draw of the entity issues (an insert: none of its
     /// own; DXFExpansion counts what its block draws).
     virtual std::uint64_t drawnVertices() const { return 0; }
+
+    /// In a layer's fast pass: gives the entity's vertices to the batch,
+    /// starting in the colour `current` (RGBA), and answers true; or
+    /// answers false for an entity that draws itself.
+    virtual bool gather(DXFBatch& batch, const float* current) const;
+    /// Whether the entity draws nothing but unlit lines when it draws
+    /// itself.
+    virtual bool drawsUnlit() const { return false; }
 
     /// Multiplies the object coordinate system onto the current matrix.
     void gotoOCS();
@@ -61,6 +71,11 @@ protected:
     }
     /// Sets the current colour when the entity has one of its own.
     void applyColor() const;
+    /// The colour the entity draws in when it starts in `current` (RGBA).
+    const float* colourFrom(const float* current) const { return hasColor ? &color[0] : current; }
+    /// Whether the entity lies in a plane of its own (drawn under its
+    /// object coordinate system).
+    bool hasOwnPlane() const { return extrusion[2] < 1.0f; }
     /// Maps a point of the object coordinate system to drawing coordinates.
     kyrx::Point<double> toWorld(const kyrx::Point<double>& p);
 

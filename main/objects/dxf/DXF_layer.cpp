@@ -4,6 +4,7 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/SimpleObject.h"
 #include "engine/pose/ObjectPoseState.h"
 
 #include <GL/gl.h>
@@ -28,6 +29,7 @@ void DXF_layer::setRGB(float r, float g, float b)
     rgb[0] = r;
     rgb[1] = g;
     rgb[2] = b;
+    batch.clear();
 }
 
 int DXF_layer::readFrom(std::FILE*)
@@ -68,7 +70,11 @@ void DXF_layer::DrawLowRes(float detail, const DrawContext& context)
     glBegin(GL_POINTS);
     glVertex3f(0.0f, 0.0f, 0.0f);
     glEnd();
-    SimpleObjectCollection::DrawLowRes(detail, context);
+    if (!batch.isMade()) batch.make(*this, rgb);
+    batch.draw(context, [&](SimpleObject* piece) {
+        beforePiece();
+        piece->Draw(detail, context);
+    });
     glPopMatrix();
 }
 

@@ -2,12 +2,14 @@
 #define KYRX_OBJECTS_DXF_DXF_LAYER_H
 
 #include "engine/model/SimpleObjectCollection.h"
+#include "objects/dxf/DXFBatch.h"
 #include "objects/dxf/DXF_thing.h"
 
 /// A layer of a DXF drawing: a published child of the drawing that owns
 /// the entities on it and draws them in its colour (white unless its LAYER
 /// entry gives a colour number), in the frame of the drawing's pose. A
-/// negative colour number hides it.
+/// negative colour number hides it. The fast pass draws from a batch made
+/// at its first drawing and kept until the entities or the colour change.
 class DXF_layer : public DXF_thing, public SimpleObjectCollection {
 public:
     DXF_layer();
@@ -32,12 +34,14 @@ protected:
     /// Each entity starts in the layer's colour, whatever the one drawn
     /// before it set.
     void beforePiece() override;
+    void piecesChanged() override { batch.clear(); }
 
 private:
     /// Applies the transform of the drawing that holds the layer.
     void applyDrawingTransform(const DrawContext& context);
 
     float rgb[3] = {1.0f, 1.0f, 1.0f};
+    DXFBatch batch;
 };
 
 #endif

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -32,11 +33,16 @@ struct ReaderState {
     std::string failureText;
     long lines = 0;
     long skipped = 0;
+    long inserts = 0;
+    // The line read last, and the value as a real number once it is read.
+    std::string line;
+    double real = 0;
+    bool realRead = false;
 
     bool isFresh() const
     {
         return !dxf && groupCode == 0 && valueString.empty() && warnings.empty() && clockwise == 0 && !ended &&
-               failureText.empty() && lines == 0 && skipped == 0;
+               failureText.empty() && lines == 0 && skipped == 0 && inserts == 0 && !realRead;
     }
 };
 
@@ -56,6 +62,7 @@ bool& DXF_reader::ended = readerState.values.ended;
 std::string& DXF_reader::failureText = readerState.values.failureText;
 long& DXF_reader::lines = readerState.values.lines;
 long& DXF_reader::skipped = readerState.values.skipped;
+long& DXF_reader::inserts = readerState.values.inserts;
 
 namespace {
 
@@ -99,23 +106,47 @@ struct ColourTable {
 
 const ColourTable colourTable;
 
-// The first word of a line, or empty.
-std::string firstWord(const std::string& line)
+// The bounds of the first word of a line (empty when it has none).
+void firstWord(const std::string& line, std::size_t& a, std::size_t& b)
 {
-    std::size_t a = 0;
+    a = 0;
     while (a < line.size() && std::isspace(static_cast<unsigned char>(line[a]))) ++a;
-    std::size_t b = a;
+    b = a;
     while (b < line.size() && !std::isspace(static_cast<unsigned char>(line[b]))) ++b;
-    return line.substr(a, b - a);
 }
 
-// The line without the white space around it, or empty.
-std::string trimmed(const std::string& line)
+// The bounds of the line without the white space around it.
+void trimmed(const std::string& line, std::size_t& a, std::size_t& b)
 {
-    std::size_t a = 0, b = line.size();
+    a = 0;
+    b = line.size();
     while (a < b && std::isspace(static_cast<unsigned char>(line[a]))) ++a;
     while (b > a && std::isspace(static_cast<unsigned char>(line[b - 1]))) --b;
-    return line.substr(a, b - a);
+}
+
+// A group code as strtol reads it, with the common form (digits, maybe a
+// minus, without blanks) read at once; false when it holds no number or
+// one out of the range of an int.
+bool groupCodeOf(const std::string& line, int& code)
+{
+    const char* text = line.c_str();
+    const char* p = text + (text[0] == '-' ? 1 : 0);
+    long value = 0;
+    int digits = 0;
+    while (digits < 9 && *p >= '0' && *p <= '9') {
+        value = value * 10 + (*p++ - '0');
+        ++digits;
+    }
+    if (digits > 0 && (*p == '\0' || (*p != '.' && !std::isalnum(static_cast<unsigned char>(*p))))) {
+        code = static_cast<int>(text[0] == '-' ? -value : value);
+        return true;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long read = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || read < INT_MIN || read > INT_MAX) return false;
+    code = static_cast<int>(read);
+    return true;
 }
 
 } // namespace
@@ -127,6 +158,8 @@ void DXF_reader::begin(std::FILE* file)
     failureText.clear();
     lines = 0;
     skipped = 0;
+    readerState.values.inserts = 0;
+    readerState.values.realRead = false;
     groupCode = 0;
     valueString.clear();
     // A drawing without $ANGDIR counts its angles counter-clockwise, as the
@@ -151,21 +184,19 @@ bool DXF_reader::readLine(std::string& line)
 
 int DXF_reader::readNext()
 {
-    std::string line;
+    ReaderState& state = readerState.values;
+    std::string& line = state.line;
     if (ended || !readLine(line)) {
         ended = true;
         return 1;
     }
-    const char* text = line.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long code = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || code < INT_MIN || code > INT_MAX) {
+    int code = 0;
+    if (!groupCodeOf(line, code)) {
         failureText = "Line " + std::to_string(lines) + " holds no group code: \"" + line.substr(0, 40) + "\".";
         ended = true;
         return 1;
     }
-    groupCode = static_cast<int>(code);
+    groupCode = code;
     if (!readLine(line)) {
         if (failureText.empty()) failureText = "The file ends after group code " + std::to_string(code) + ".";
         ended = true;
@@ -174,8 +205,15 @@ int DXF_reader::readNext()
     // A value line without a word keeps the value before it. The texts of
     // codes 1 to 9 (names of layers, blocks and variables, handles) may
     // hold blanks and are read whole; any other value is its first word.
-    std::string word = groupCode >= 1 && groupCode <= 9 ? trimmed(line) : firstWord(line);
-    if (!word.empty()) valueString.swap(word);
+    std::size_t a = 0, b = 0;
+    if (groupCode >= 1 && groupCode <= 9)
+        trimmed(line, a, b);
+    else
+        firstWord(line, a, b);
+    if (b > a) {
+        valueString.assign(line, a, b - a);
+        state.realRead = false;
+    }
     return 0;
 }
 
@@ -193,12 +231,27 @@ void DXF_reader::restorePosition()
     ended = false;
 }
 
+double DXF_reader::realValue()
+{
+    ReaderState& state = readerState.values;
+    if (state.realRead) return state.real;
+    // Decimal numbers as from_chars reads them, at once; anything else
+    // (a sign of its own, hexadecimal, trailing text) as atof does.
+    const char* text = valueString.c_str();
+    const char* end = text + valueString.size();
+    double v = 0;
+    const std::from_chars_result read = std::from_chars(text, end, v);
+    state.real = read.ec == std::errc() && read.ptr == end ? v : std::strtod(text, nullptr);
+    state.realRead = true;
+    return state.real;
+}
+
 bool DXF_reader::valueOutOfRange()
 {
     if (!((groupCode >= 10 && groupCode <= 59) || (groupCode >= 210 && groupCode <= 239))) return false;
     // Text that is no number reads as 0, as the format's readers do; a
     // number that overflows or is not finite (inf, nan) cannot be drawn.
-    const double v = std::strtod(valueString.c_str(), nullptr);
+    const double v = realValue();
     return !std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max();
 }
 
@@ -223,8 +276,10 @@ DXF_entity* DXF_reader::processEntity()
         entity = new DXF_POLYLINE;
     else if (type == "3DFACE")
         entity = new DXF_3DFACE;
-    else if (type == "INSERT")
+    else if (type == "INSERT") {
         entity = new DXF_INSERT;
+        ++inserts;
+    }
     else if (type == "LWPOLYLINE")
         entity = new DXF_LWPOLYLINE;
     if (entity) {

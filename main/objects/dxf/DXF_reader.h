@@ -31,8 +31,13 @@ public:
     /// Whether the current pair is a real number (codes 10 to 59 and 210 to
     /// 239) whose value is no finite number or too large for a float.
     static bool valueOutOfRange();
+    /// The current value as a real number, as atof reads it (0 for text
+    /// that is no number); read once per pair.
+    static double realValue();
     /// Entities of the current file left out for such a value.
     static long skippedEntities() { return skipped; }
+    /// The inserts read from the current file.
+    static long insertsRead() { return inserts; }
 
     void savePosition();
     void restorePosition();
@@ -69,6 +74,7 @@ private:
     static std::string& failureText;
     static long& lines;
     static long& skipped;
+    static long& inserts;
 };
 
 #endif

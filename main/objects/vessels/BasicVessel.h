@@ -4,6 +4,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/OrientationInfo.h"
 #include "engine/pose/PosableStateLock.h"
+#include "objects/vessels/HullArrays.h"
 #include "objects/vessels/Tail.h"
 #include "utilities/Report.h"
 
@@ -163,8 +164,9 @@ protected:
     virtual bool cmgWaitsUnlooked() const { return false; }
 
     /// The hull sections, each in section coordinates under the common
-    /// transform.
+    /// transform, from the kept arrays (made again when the sizes changed).
     void drawHull();
+    void makeHull(const HullArrays::Sizes& sizes);
     /// The strip of the hull's outline (with the stern's end for a shadow).
     void drawOutline(float z, bool withTransom);
     /// Reads one Position element of a datagram or description into a
@@ -335,6 +337,7 @@ protected:
     static constexpr float sternStart = 0;
     float bridgePosition;
     float color[3];
+    HullArrays hull;
 };
 
 #endif

@@ -24,37 +24,42 @@ struct V {
     float x, y, z;
 };
 
-void quad(float nx, float ny, float nz, V a, V b, V c, V d)
+void quad(HullArrays& hull, float nx, float ny, float nz, V a, V b, V c, V d)
 {
-    glNormal3f(nx, ny, nz);
-    glVertex3f(a.x, a.y, a.z);
-    glVertex3f(b.x, b.y, b.z);
-    glVertex3f(c.x, c.y, c.z);
-    glVertex3f(d.x, d.y, d.z);
+    hull.quad(nx, ny, nz, &a.x, &b.x, &c.x, &d.x);
 }
 
 // Port, deck or top, starboard and bottom or ends of a box x ±w, y 0..l,
 // z 0..h; the bridge has front, back and roof, the hull no ends.
-void box(float w, float l, float h, bool bridge)
+void box(HullArrays& hull, float w, float l, float h, bool bridge)
 {
-    quad(-1, 0, 0, {-w, 0, 0}, {-w, l, 0}, {-w, l, h}, {-w, 0, h});
+    quad(hull, -1, 0, 0, {-w, 0, 0}, {-w, l, 0}, {-w, l, h}, {-w, 0, h});
     if (bridge) {
-        quad(0, 1, 0, {-w, l, 0}, {w, l, 0}, {w, l, h}, {-w, l, h});
+        quad(hull, 0, 1, 0, {-w, l, 0}, {w, l, 0}, {w, l, h}, {-w, l, h});
     } else {
-        quad(0, 0, 1, {-w, 0, h}, {-w, l, h}, {w, l, h}, {w, 0, h});
+        quad(hull, 0, 0, 1, {-w, 0, h}, {-w, l, h}, {w, l, h}, {w, 0, h});
     }
-    quad(1, 0, 0, {w, 0, 0}, {w, 0, h}, {w, l, h}, {w, l, 0});
+    quad(hull, 1, 0, 0, {w, 0, 0}, {w, 0, h}, {w, l, h}, {w, l, 0});
     if (bridge) {
-        quad(0, -1, 0, {-w, 0, 0}, {-w, 0, h}, {w, 0, h}, {w, 0, 0});
-        quad(0, 0, 1, {-w, l, h}, {w, l, h}, {w, 0, h}, {-w, 0, h});
+        quad(hull, 0, -1, 0, {-w, 0, 0}, {-w, 0, h}, {w, 0, h}, {w, 0, 0});
+        quad(hull, 0, 0, 1, {-w, l, h}, {w, l, h}, {w, 0, h}, {-w, 0, h});
     } else {
-        quad(0, 0, -1, {-w, 0, 0}, {w, 0, 0}, {w, l, 0}, {-w, l, 0});
+        quad(hull, 0, 0, -1, {-w, 0, 0}, {w, 0, 0}, {w, l, 0}, {-w, l, 0});
     }
 }
 
 } // namespace
 
 void BasicVessel::drawHull()
+{
+    const HullArrays::Sizes sizes{partWidth[0],  partWidth[1],  partWidth[2],  partWidth[3],    partLength[0], partLength[1],
+                                  partLength[2], partLength[3], partHeight[0], partHeight[1],   partHeight[2], partHeight[3],
+                                  bowStart,      hullStart,     sternStart,    bridgePosition, opaque ? 1.0f : 0.0f};
+    if (!hull.holds(sizes)) makeHull(sizes);
+    hull.draw();
+}
+
+void BasicVessel::makeHull(const HullArrays::Sizes& sizes)
 {
     const float Bw = partWidth[Bow], Bl = partLength[Bow], Bh = partHeight[Bow];
     const float Hw = partWidth[Hull], Hl = partLength[Hull], Hh = partHeight[Hull];
@@ -63,45 +68,30 @@ void BasicVessel::drawHull()
     const float dB = Hh - Bh, dS = Hh - Sh;
     const float kW = Hw != 0 ? (Hw - Bw) / Hw : 0, kB = Hh != 0 ? Bh / Hh : 0, kS = Hh != 0 ? Sh / Hh : 0;
 
-    glPushMatrix();
-    glTranslatef(0, bowStart, 0);
-    glBegin(GL_QUADS);
-    quad(kW - 1, kW, 0, {-Hw, 0, Hh}, {-Bw, Bl, Hh}, {-Bw, Bl, dB}, {-Hw, 0, 0});
-    quad(0, kB, kB - 1, {-Hw, 0, 0}, {-Bw, Bl, dB}, {Bw, Bl, dB}, {Hw, 0, 0});
-    quad(1 - kW, kW, 0, {Hw, 0, 0}, {Bw, Bl, dB}, {Bw, Bl, Hh}, {Hw, 0, Hh});
-    quad(0, 0, 1, {Hw, 0, Hh}, {Bw, Bl, Hh}, {-Bw, Bl, Hh}, {-Hw, 0, Hh});
-    quad(0, 1, 0, {-Bw, Bl, dB}, {Bw, Bl, dB}, {Bw, Bl, Hh}, {-Bw, Bl, Hh});
-    if (opaque) quad(1, 0, 0, {0, 0, 0}, {0, Bl, dB}, {0, Bl, Hh}, {0, 0, Hh});
-    glEnd();
-    glPopMatrix();
+    hull.begin(sizes);
+    hull.section(0, bowStart, 0);
+    quad(hull, kW - 1, kW, 0, {-Hw, 0, Hh}, {-Bw, Bl, Hh}, {-Bw, Bl, dB}, {-Hw, 0, 0});
+    quad(hull, 0, kB, kB - 1, {-Hw, 0, 0}, {-Bw, Bl, dB}, {Bw, Bl, dB}, {Hw, 0, 0});
+    quad(hull, 1 - kW, kW, 0, {Hw, 0, 0}, {Bw, Bl, dB}, {Bw, Bl, Hh}, {Hw, 0, Hh});
+    quad(hull, 0, 0, 1, {Hw, 0, Hh}, {Bw, Bl, Hh}, {-Bw, Bl, Hh}, {-Hw, 0, Hh});
+    quad(hull, 0, 1, 0, {-Bw, Bl, dB}, {Bw, Bl, dB}, {Bw, Bl, Hh}, {-Bw, Bl, Hh});
+    if (opaque) quad(hull, 1, 0, 0, {0, 0, 0}, {0, Bl, dB}, {0, Bl, Hh}, {0, 0, Hh});
 
-    glPushMatrix();
-    glTranslatef(0, hullStart, 0);
-    glBegin(GL_QUADS);
-    box(Hw, Hl, Hh, false);
-    if (opaque) quad(1, 0, 0, {0, 0, 0}, {0, Hl, 0}, {0, Hl, Hh}, {0, 0, Hh});
-    glEnd();
-    glPopMatrix();
+    hull.section(0, hullStart, 0);
+    box(hull, Hw, Hl, Hh, false);
+    if (opaque) quad(hull, 1, 0, 0, {0, 0, 0}, {0, Hl, 0}, {0, Hl, Hh}, {0, 0, Hh});
 
-    glPushMatrix();
-    glTranslatef(0, sternStart, 0);
-    glBegin(GL_QUADS);
-    quad(kW - 1, -kW, 0, {-Hw, Sl, Hh}, {-Sw, 0, Hh}, {-Sw, 0, dS}, {-Hw, Sl, 0});
-    quad(0, -kS, kS - 1, {-Hw, Sl, 0}, {-Sw, 0, dS}, {Sw, 0, dS}, {Hw, Sl, 0});
-    quad(1 - kW, -kW, 0, {Hw, Sl, 0}, {Sw, 0, dS}, {Sw, 0, Hh}, {Hw, Sl, Hh});
-    quad(0, 0, 1, {Hw, Sl, Hh}, {Sw, 0, Hh}, {-Sw, 0, Hh}, {-Hw, Sl, Hh});
-    quad(0, -1, 0, {-Sw, 0, Hh}, {Sw, 0, Hh}, {Sw, 0, dS}, {-Sw, 0, dS});
-    if (opaque) quad(1, 0, 0, {0, Sl, Hh}, {0, 0, Hh}, {0, 0, dS}, {0, Sl, 0});
-    glEnd();
-    glPopMatrix();
+    hull.section(0, sternStart, 0);
+    quad(hull, kW - 1, -kW, 0, {-Hw, Sl, Hh}, {-Sw, 0, Hh}, {-Sw, 0, dS}, {-Hw, Sl, 0});
+    quad(hull, 0, -kS, kS - 1, {-Hw, Sl, 0}, {-Sw, 0, dS}, {Sw, 0, dS}, {Hw, Sl, 0});
+    quad(hull, 1 - kW, -kW, 0, {Hw, Sl, 0}, {Sw, 0, dS}, {Sw, 0, Hh}, {Hw, Sl, Hh});
+    quad(hull, 0, 0, 1, {Hw, Sl, Hh}, {Sw, 0, Hh}, {-Sw, 0, Hh}, {-Hw, Sl, Hh});
+    quad(hull, 0, -1, 0, {-Sw, 0, Hh}, {Sw, 0, Hh}, {Sw, 0, dS}, {-Sw, 0, dS});
+    if (opaque) quad(hull, 1, 0, 0, {0, Sl, Hh}, {0, 0, Hh}, {0, 0, dS}, {0, Sl, 0});
 
-    glPushMatrix();
-    glTranslatef(0, bridgePosition, Hh);
-    glBegin(GL_QUADS);
-    box(Rw, Rl, Rh, true);
-    if (opaque) quad(1, 0, 0, {0, 0, 0}, {0, Rl, 0}, {0, Rl, Rh}, {0, 0, Rh});
-    glEnd();
-    glPopMatrix();
+    hull.section(0, bridgePosition, Hh);
+    box(hull, Rw, Rl, Rh, true);
+    if (opaque) quad(hull, 1, 0, 0, {0, 0, 0}, {0, Rl, 0}, {0, Rl, Rh}, {0, 0, Rh});
 }
 
 void BasicVessel::drawOutline(float z, bool withTransom)

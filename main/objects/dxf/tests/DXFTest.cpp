@@ -26,6 +26,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -269,6 +271,30 @@ TEST(DXFReader, PairsAreReadByTheirFirstWordWithBlankAndLongLines)
     ASSERT_EQ(poly.size(), 1u);
     ASSERT_EQ(poly[0]->getPoints().size(), 1u);
     EXPECT_EQ(poly[0]->getPoints()[0][1], 2.0f);
+}
+
+// Coordinates read as atof reads them, whatever their form, and group
+// codes as strtol reads them.
+TEST(DXFReader, NumbersAreReadAsTheCLibraryReadsThem)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const char* values[] = {"12.5", "-0.25", "+5", ".5", "5.", "1e2", "1E+01", "-3.5e-1", "0x10", "12abc",
+                            "abc",  "007",   "1.23456789012345678", "340282346638528859811704183484516925440"};
+    std::string pairs;
+    for (const char* v : values) pairs += std::string("0\nLINE\n10\n") + v + "\n 11 \n1\n+21\n2\n031\n3\n";
+    Loaded l = loadText(folder, "numbers.dxf", entitiesSection(pairs));
+    ASSERT_EQ(l.result, 0) << l.err;
+    std::vector<DXF_LINE*> lines = entities<DXF_LINE>(*l.drawing->getNullLayer());
+    ASSERT_EQ(lines.size(), std::size(values));
+    // The layer holds its newest entity first.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const char* v = values[lines.size() - 1 - i];
+        SCOPED_TRACE(v);
+        EXPECT_EQ(lines[i]->getStart()[0], static_cast<float>(std::atof(v)));
+        EXPECT_EQ(lines[i]->getEnd()[0], 1.0f) << "a code with blanks round it";
+        EXPECT_EQ(lines[i]->getEnd()[1], 2.0f) << "a code with a plus";
+        EXPECT_EQ(lines[i]->getEnd()[2], 3.0f) << "a code with a leading zero";
+    }
 }
 
 TEST(DXFReader, SwitchedLayersStartHiddenInTheirColours)
@@ -567,6 +593,135 @@ msp.add_blockref('MARK', (100, 60, 0), dxfattribs={'layer': 'WALLS'})
         // where the insert draws them, its layer's.
         EXPECT_EQ(colourAt(110, 65), (std::vector<int>{0, 0, 1})) << "the block's blue line";
         EXPECT_EQ(colourAt(110, 60), (std::vector<int>{1, 0, 0})) << "the block's line without a colour";
+    }
+}
+
+namespace {
+
+// A drawing of two layers of every kind of entity, in the order where it
+// shows: lines of two colours over one another, lines in their own colour,
+// by layer and in the layer's, polylines open and closed, flat and in a
+// plane of their own, arcs, faces between the lines, a mesh and inserts.
+std::string everyKind()
+{
+    std::string e;
+    auto line = [&](const char* layer, int colour, double x0, double y0, double x1, double y1, double z = 0) {
+        e += std::string("0\nLINE\n8\n") + layer + "\n" + (colour >= 0 ? "62\n" + std::to_string(colour) + "\n" : "") +
+            "10\n" + std::to_string(x0) + "\n20\n" + std::to_string(y0) + "\n30\n" + std::to_string(z) + "\n11\n" +
+            std::to_string(x1) + "\n21\n" + std::to_string(y1) + "\n31\n" + std::to_string(z) + "\n";
+    };
+    for (int i = 0; i < 40; ++i) {
+        const char* layer = i % 3 ? "WALLS" : "PIPES";
+        line(layer, i % 4 == 2 ? -1 : i % 4 == 1 ? 256 : 10 * i % 250 + 1, 3 * i, 0, 3 * i + 40, 60, i % 5);
+        // The same segment in another colour, after it: the order shows.
+        if (i % 7 == 0) line(layer, 3, 3 * i, 0, 3 * i + 40, 60, i % 5);
+        if (i % 6 == 0)
+            e += std::string("0\nLWPOLYLINE\n8\n") + layer + "\n90\n4\n70\n" + (i % 12 ? "1" : "0") + "\n38\n1\n" +
+                "10\n" + std::to_string(2 * i) + "\n20\n70\n10\n" + std::to_string(2 * i + 20) + "\n20\n75\n" +
+                "10\n" + std::to_string(2 * i + 20) + "\n20\n95\n10\n" + std::to_string(2 * i) + "\n20\n90\n" +
+                (i % 18 == 0 ? "210\n0.6\n220\n0\n230\n0.8\n" : "");
+        if (i % 8 == 0)
+            e += std::string("0\nARC\n8\n") + layer + "\n62\n" + std::to_string(i + 1) + "\n10\n" +
+                std::to_string(3 * i) + "\n20\n120\n40\n15\n50\n10\n51\n300\n";
+        if (i % 10 == 5)
+            e += std::string("0\n3DFACE\n8\n") + layer + "\n10\n" + std::to_string(3 * i) + "\n20\n20\n30\n2\n11\n" +
+                std::to_string(3 * i + 30) + "\n21\n20\n31\n2\n12\n" + std::to_string(3 * i + 30) + "\n22\n50\n32\n2\n";
+        if (i == 20) e += std::string("0\nINSERT\n8\n") + layer + "\n2\nMARK\n10\n50\n20\n140\n50\n30\n";
+    }
+    e += "0\nPOLYLINE\n8\nWALLS\n66\n1\n70\n16\n71\n2\n72\n2\n0\nVERTEX\n10\n150\n20\n100\n0\nVERTEX\n10\n180\n20\n100\n"
+         "0\nVERTEX\n10\n150\n20\n130\n0\nVERTEX\n10\n180\n20\n130\n0\nSEQEND\n";
+    return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWALLS\n62\n1\n0\nLAYER\n2\nPIPES\n62\n5\n0\nENDTAB\n"
+           "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nMARK\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n20\n21\n5\n"
+           "0\nLINE\n62\n2\n10\n0\n20\n5\n11\n20\n21\n0\n0\nENDBLK\n0\nENDSEC\n" +
+        entitiesSection(e);
+}
+
+// What a layer's fast pass draws as each entity drew itself in turn: the
+// layer's mark, then each entity in the layer's colour first.
+void drawOneByOne(DXF& drawing)
+{
+    for (DXF_layer* l : layers(drawing)) {
+        if (!l->isVisible()) continue;
+        glPushMatrix();
+        glColor3fv(l->getRGB());
+        glPointSize(10);
+        glBegin(GL_POINTS);
+        glVertex3f(0, 0, 0);
+        glEnd();
+        l->forEachPiece([&](SimpleObject* piece) {
+            glColor3fv(l->getRGB());
+            piece->Draw(0, DrawContext());
+        });
+        glPointSize(1);
+        glPopMatrix();
+    }
+}
+
+} // namespace
+
+// The fast pass draws a layer from a batch made at its first drawing: the
+// same pixels as its entities drawn one by one, lit as the window has it
+// (the colour tracked as material), leaving the same colour current.
+TEST_F(DXFDrawing, TheFastPassDrawsThePixelsOfItsEntitiesDrawnOneByOne)
+{
+    Loaded l = loadText(folder, "kinds.dxf", everyKind());
+    ASSERT_EQ(l.result, 0) << l.err;
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    auto picture = [&](const std::function<void()>& draw, std::vector<float>& colour) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor4f(0.2f, 0.4f, 0.6f, 1);
+        draw();
+        colour.assign(4, 0.0f);
+        glGetFloatv(GL_CURRENT_COLOR, colour.data());
+        std::vector<unsigned char> rgba(static_cast<std::size_t>(v[2]) * v[3] * 4);
+        glReadPixels(0, 0, v[2], v[3], GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    // The meshes compile their lists on their first drawing.
+    drawOneByOne(*l.drawing);
+    std::vector<float> alone, batched, again;
+    const std::vector<unsigned char> reference = picture([&] { drawOneByOne(*l.drawing); }, alone);
+    long lit = 0;
+    for (std::size_t i = 0; i < reference.size(); i += 4) lit += reference[i] + reference[i + 1] + reference[i + 2] > 0;
+    EXPECT_GT(lit, 2000) << "the drawing shows";
+    const auto fast = [&] {
+        for (DXF_layer* layer : layers(*l.drawing)) layer->DrawLowRes(0, DrawContext());
+    };
+    EXPECT_EQ(picture(fast, batched), reference);
+    EXPECT_EQ(batched, alone) << "the colour left current";
+    EXPECT_EQ(picture(fast, again), reference) << "drawn again from the batch it keeps";
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// A layer given another colour draws its entities in it from the next
+// frame on.
+TEST_F(DXFDrawing, ALayerGivenAnotherColourDrawsInItAtOnce)
+{
+    Loaded l = loadText(folder, "walls.dxf",
+                        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWALLS\n62\n1\n0\nENDTAB\n0\nENDSEC\n" +
+                            entitiesSection("0\nLINE\n8\nWALLS\n10\n0\n20\n10.5\n11\n80\n21\n10.5\n"));
+    ASSERT_EQ(l.result, 0) << l.err;
+    DXF_layer* walls = layer(*l.drawing, "WALLS");
+    ASSERT_TRUE(walls);
+    auto colourAt = [](int x, int y) {
+        unsigned char rgb[3] = {0, 0, 0};
+        glReadPixels(100 + x, 100 + y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return std::vector<int>{rgb[0], rgb[1], rgb[2]};
+    };
+    for (const std::vector<float>& rgb : {std::vector<float>{1, 0, 0}, {0, 1, 0}}) {
+        walls->setRGB(rgb[0], rgb[1], rgb[2]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        walls->DrawLowRes(0, DrawContext());
+        EXPECT_EQ(colourAt(40, 10), (std::vector<int>{int(255 * rgb[0]), int(255 * rgb[1]), 0}));
     }
 }
 

@@ -132,6 +132,24 @@ TEST_F(VesselDrawing, TheHullSpansItsSectionsAroundTheReferencePoint)
     EXPECT_FALSE(lit(0, 107));
 }
 
+TEST_F(VesselDrawing, AHullDrawnAgainAfterItsSizesChangedHasItsNewSizes)
+{
+    BasicVessel* v = load<BasicVessel>("<Object type='BasicVessel'/>");
+    v->DrawLowRes(1, DrawContext());
+    EXPECT_TRUE(lit(0, 103));
+    EXPECT_FALSE(lit(0, 150));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // The hull twice as long and narrower: the bow tip at 180.
+    kyrx::xml::Doc doc;
+    doc.Parse("<Object type='BasicVessel' hull_size='10 150 18'/>");
+    v->LoadXML(doc.GetFirstNode(), "", kyrx::netcdf::File());
+    v->DrawLowRes(1, DrawContext());
+    for (double y : {103.0, 150.0, 178.0}) EXPECT_TRUE(lit(0, y)) << y;
+    EXPECT_FALSE(lit(0, 183));
+    EXPECT_FALSE(lit(11.5, 30)) << "the hull is 20 wide";
+}
+
 TEST_F(VesselDrawing, AWakeFirstDrawnLateDrawsTheRingsOfEveryPositionItHolds)
 {
     // The same curving track: one wake drawn as it grows, one only at the
