@@ -63,6 +63,9 @@ bool TextBatch::take(Object& child, float, int pass, const DrawContext& context,
     }
     // What the collection draws around such a text stays with its own drawing.
     if (text.isSelected() || text.getTransparencyLevel() > 0 || text.hasExtras() || !text.getPosable()) return false;
+    // A long text draws itself: its own drawing sends only the lines in
+    // view, where the batch would place every letter of it.
+    if (text.text.size() > longText) return false;
     if (!open_ && !open(context)) return false;
     if (!add(text, context)) return false;
     if (pass >= 0) done = text.drewHighRes(pass, context.dominantEye());

@@ -34,6 +34,8 @@ public:
     void flush() override;
 
 private:
+    /// The most characters of a text the batch takes.
+    static constexpr std::size_t longText = 4096;
     TextBatch() = default;
     /// Reads what the drawing of the run depends on at its first text:
     /// false when the texts must draw themselves.
