@@ -17,6 +17,8 @@
 // point features drawn, to check that it runs.
 //
 // The cell is written with GDAL's own S-57 writer from generated features.
+// What GDAL holds per feature is read in a fresh run of the benchmark
+// (charts_bench --gdal-held <cell>, which prints it in bytes).
 // The program and the drawing need an X display (Xvfb is fine).
 
 #include "engine/model/ObjectCollection.h"
@@ -203,7 +205,27 @@ double residentBytes()
 }
 
 // What GDAL holds for the cell's features kept in memory, read as above,
-// per feature (in a child process, so that nothing else is counted).
+// per feature, in this process: run by itself (--gdal-held), a fresh
+// process whose heap no earlier read has grown.
+double gdalHeldHere(const fs::path& path)
+{
+    const double before = residentBytes();
+    const char* options[] = {"LIST_AS_STRING=YES", nullptr};
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(path.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options, nullptr));
+    std::vector<OGRFeature*> kept;
+    if (ds)
+        for (int i = 0; i < ds->GetLayerCount(); ++i) {
+            OGRLayer* layer = ds->GetLayer(i);
+            layer->ResetReading();
+            while (OGRFeature* f = layer->GetNextFeature()) kept.push_back(f);
+        }
+    return kept.empty() ? 0 : (residentBytes() - before) / kept.size();
+}
+
+// The same, read by a fresh run of this benchmark (a child forked from
+// this process would start from the heap its earlier reads left, and
+// count only what they did not leave free).
 double gdalHeldPerFeature(const fs::path& path)
 {
     int pipeEnds[2];
@@ -211,28 +233,20 @@ double gdalHeldPerFeature(const fs::path& path)
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        const double before = residentBytes();
-        const char* options[] = {"LIST_AS_STRING=YES", nullptr};
-        GDALDataset* ds = static_cast<GDALDataset*>(
-            GDALOpenEx(path.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options, nullptr));
-        std::vector<OGRFeature*> kept;
-        if (ds)
-            for (int i = 0; i < ds->GetLayerCount(); ++i) {
-                OGRLayer* layer = ds->GetLayer(i);
-                layer->ResetReading();
-                while (OGRFeature* f = layer->GetNextFeature()) kept.push_back(f);
-            }
-        const double perFeature = kept.empty() ? 0 : (residentBytes() - before) / kept.size();
-        if (write(pipeEnds[1], &perFeature, sizeof perFeature) != sizeof perFeature) _exit(1);
-        _exit(0);
+        if (dup2(pipeEnds[1], STDOUT_FILENO) < 0) _exit(127);
+        close(pipeEnds[1]);
+        execl("/proc/self/exe", "charts_bench", "--gdal-held", path.string().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
     close(pipeEnds[1]);
-    double perFeature = 0;
-    if (read(pipeEnds[0], &perFeature, sizeof perFeature) != sizeof perFeature) perFeature = 0;
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return perFeature;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+    return std::atof(said.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -357,6 +371,11 @@ DrawResult drawPoints(const fs::path& dir, int n, int frames)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--gdal-held") {
+        GDALAllRegister();
+        std::printf("%.17g\n", gdalHeldHere(argv[2]));
+        return 0;
+    }
     const bool small = bench::smallSize(argc, argv);
     int features = small ? 500 : 40000, runs = small ? 1 : 5, frames = small ? 1 : 10;
     std::string program, before;

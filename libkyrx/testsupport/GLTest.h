@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kyrx {
 namespace test {
@@ -32,6 +33,21 @@ protected:
 
     /// Names a GL error code ("GL_INVALID_ENUM"...).
     static std::string errorName(GLenum error);
+
+    /// What a drawing sends, as feedback of the type (GL_3D, GL_3D_COLOR,
+    /// ...) reports it; the test fails if it overflows the buffer.
+    template <class Draw>
+    static std::vector<GLfloat> feedbackOf(GLenum type, Draw draw)
+    {
+        std::vector<GLfloat> buffer(1 << 20);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), type, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        draw();
+        const int n = glRenderMode(GL_RENDER);
+        EXPECT_GE(n, 0) << "the feedback buffer overflowed";
+        buffer.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+        return buffer;
+    }
 
 private:
     OffscreenContext* context_ = nullptr;

@@ -36,6 +36,7 @@
 
 template <class Owner>
 class CommandTable;
+class ChildBatch;
 struct CommandWords;
 class InputInfo;
 class ObjectAnnouncements;
@@ -126,6 +127,10 @@ public:
     virtual ObjectRegistrationEntry* getRegistrationEntry() = 0;
     virtual void DrawLowRes(float detail, const DrawContext& context) = 0;
     virtual void DrawOrtho(const DrawContext& context);
+    /// The batch a collection hands the object to instead of drawing it
+    /// under its own transform (see ChildBatch); null for an object that
+    /// draws itself, as most do.
+    virtual ChildBatch* childBatch() { return nullptr; }
     virtual int DrawHighRes(int pass, const DrawContext& context);
     virtual void Fuse(Object* other);
     virtual void useNewHeightExaggeration(float exaggeration);

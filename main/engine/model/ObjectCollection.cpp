@@ -1,7 +1,9 @@
 #include "engine/model/ObjectCollection.h"
+
 #include "engine/draw/DrawStateScope.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ChildBatch.h"
 #include "engine/model/ClassCast.h"
 #include "engine/model/EditHandle.h"
 #include "engine/model/ObjectAnnouncements.h"
@@ -1048,10 +1050,55 @@ int ObjectCollection::DrawObjectHighRes(Object* child, int pass, const DrawConte
     return done;
 }
 
+namespace {
+
+/// The batch that holds the children taken and not drawn yet while a
+/// collection draws them: a child of another batch, or one that draws
+/// itself, has what the batch holds drawn first.
+class OpenBatch {
+public:
+    OpenBatch() = default;
+    ~OpenBatch() { close(); }
+    OpenBatch(const OpenBatch&) = delete;
+    OpenBatch& operator=(const OpenBatch&) = delete;
+
+    /// Hands the child to the batch of its kind: false when it is to draw
+    /// itself.
+    bool offer(Object* child, float detail, int pass, const DrawContext& context, int& done)
+    {
+        ChildBatch* batch = child->childBatch();
+        if (batch != open_) close();
+        if (batch && batch->take(*child, detail, pass, context, done)) {
+            open_ = batch;
+            return true;
+        }
+        close();
+        return false;
+    }
+    void close()
+    {
+        ChildBatch* batch = open_;
+        open_ = nullptr;
+        if (batch) batch->flush();
+    }
+
+private:
+    ChildBatch* open_ = nullptr;
+};
+
+} // namespace
+
 void ObjectCollection::DrawLowRes(float detail, const DrawContext& context)
 {
     ObjectPresentation::ShownCollection shown(*this, context);
-    forEachChild([&](Object* child) { DrawObjectLowRes(child, detail, context); });
+    OpenBatch batch;
+    forEachChild([&](Object* child) {
+        // A child drawn nowhere leaves the batch open.
+        if (skipChild(child, context)) return;
+        int done = 1;
+        if (batch.offer(child, detail, -1, context, done)) return;
+        DrawObjectLowRes(child, detail, context);
+    });
 }
 
 int ObjectCollection::DrawHighRes(int pass, const DrawContext& context)
@@ -1059,6 +1106,15 @@ int ObjectCollection::DrawHighRes(int pass, const DrawContext& context)
     if (highResDone) return highResDone;
     highResDone = 1;
     ObjectPresentation::ShownCollection shown(*this, context);
-    forEachChild([&](Object* child) { highResDone &= DrawObjectHighRes(child, pass, context); });
+    OpenBatch batch;
+    forEachChild([&](Object* child) {
+        if (skipChild(child, context)) return;
+        int done = 1;
+        if (batch.offer(child, 0.0f, pass, context, done)) {
+            highResDone &= done;
+            return;
+        }
+        highResDone &= DrawObjectHighRes(child, pass, context);
+    });
     return highResDone;
 }

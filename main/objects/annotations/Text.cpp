@@ -4,6 +4,7 @@
 #include "engine/model/SimpleObject.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
+#include "objects/annotations/TextBatch.h"
 #include "objects/dxf/DXF.h"
 #include "objects/dxf/DXF_LINE.h"
 #include "objects/dxf/DXF_layer.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <locale>
 #include <sstream>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -36,8 +38,6 @@ typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
 const float gap = 0.5f;
 // Between one letter and the next.
 const float spacing = 0.1f;
-// From one line to the next.
-const float lineStep = 1.5f;
 
 // The punctuation files, in the order in which they are read.
 const struct {
@@ -146,6 +146,12 @@ Text::Text() : Object(0, 513), color{1.0, 1.0, 1.0}, lineCount(0), justification
 Text::~Text() = default;
 
 void Text::registerType() { ObjectType<Text>::registerAs("Text", "", defaultContextMenu); }
+
+ChildBatch* Text::childBatch()
+{
+    // A kind of text of its own may draw otherwise.
+    return typeid(*this) == typeid(Text) ? &TextBatch::shared() : nullptr;
+}
 
 ObjectRegistrationEntry* Text::getRegistrationEntry() { return ObjectType<Text>::entry(); }
 
@@ -468,13 +474,28 @@ std::size_t Text::lastShown(const LineRuns& line, const double projection[16], s
 // ---------------------------------------------------------------------------
 // Drawing
 
-void Text::shiftLine(int line) const
+float Text::lineShift(int line) const
 {
     const float width = line < lineCount ? lineWidths[line] : 0.0f;
-    if (justification == Centre)
-        glTranslatef(-width / 2, 0.0f, 0.0f);
-    else if (justification == Right)
-        glTranslatef(-width, 0.0f, 0.0f);
+    if (justification == Centre) return -width / 2;
+    if (justification == Right) return -width;
+    return 0.0f;
+}
+
+void Text::shiftLine(int line) const
+{
+    if (justification != Left) glTranslatef(lineShift(line), 0.0f, 0.0f);
+}
+
+int Text::drewHighRes(int pass, int dominantEye)
+{
+    if (pass == 2 || pass == dominantEye) highResDone = 1;
+    return highResDone;
+}
+
+void Text::ensureRuns()
+{
+    if (runsVersion != lettersMeasured()) layOutRuns();
 }
 
 void Text::DrawLowRes(float detail, const DrawContext& context)
@@ -522,7 +543,7 @@ void Text::DrawLowRes(float detail, const DrawContext& context)
     // are drawn under the matrices they always were. Past a line's last
     // run in view nothing of it is sent. (Not while a display list is
     // made: that may be called under other matrices.)
-    if (runsVersion != lettersMeasured()) layOutRuns();
+    ensureRuns();
     GLint listMade = 0;
     glGetIntegerv(GL_LIST_INDEX, &listMade);
     double projection[16];

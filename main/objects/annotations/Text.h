@@ -68,7 +68,14 @@ public:
     /// not open is reported and leaves the entry empty.
     static void loadLetter(const boost::filesystem::path& folder, const std::string& relative, unsigned char c);
 
+    /// A plain text is drawn in the batch of texts of its collection.
+    ChildBatch* childBatch() override;
+
 private:
+    friend class TextBatch;
+
+    /// From one line to the next, down y.
+    static constexpr float lineStep = 1.5f;
     std::string text;
     double color[3];
     std::vector<float> lineWidths;
@@ -76,6 +83,12 @@ private:
     int justification;
 
     void shiftLine(int line) const;
+    /// How far the justification moves the line along x (0 for a line
+    /// set from the left).
+    float lineShift(int line) const;
+    /// Records a drawing in the high-resolution pass as DrawHighRes does;
+    /// answers whether the text is done.
+    int drewHighRes(int pass, int dominantEye);
 
     /// A run of consecutive characters of a line and the box their
     /// segments fill in the line's own frame (from where the line starts):
@@ -97,6 +110,8 @@ private:
     unsigned runsVersion = 0;
     /// Measures the runs of every line with the letters as they are now.
     void layOutRuns();
+    /// Lays the runs out again when the letters were measured since.
+    void ensureRuns();
     /// Where drawing a line can stop: the end of its last run in view
     /// under the current matrices, each run's view in `shown`.
     std::size_t lastShown(const LineRuns& line, const double projection[16], std::vector<char>& shown) const;

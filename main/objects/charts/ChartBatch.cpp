@@ -11,10 +11,22 @@
 
 #include <GL/freeglut.h>
 
-ChartBatch::ChartBatch()
+#include <algorithm>
+
+std::size_t ChartBatch::GroupOrder::rank(unsigned mode, float size, bool shielded)
+{
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i].mode == mode && keys_[i].size == size && keys_[i].shielded == shielded) return i;
+    keys_.push_back(Key{mode, size, shielded});
+    return keys_.size() - 1;
+}
+
+ChartBatch::ChartBatch(GroupOrder* order)
     : window_(nullptr), hasView_(false), printer_(nullptr), state_(&DrawState::unattached()), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
       lift_(0.0), colour_{1.0f, 1.0f, 1.0f, 1.0f}, colourKnown_(false), lineWidth_(1.0f), lineWidthKnown_(false),
-      pointSize_(1.0f), pointSizeSet_(false), shielded_(false), touched_(false)
+      pointSize_(1.0f), pointSizeSet_(false), shielded_(false), touched_(false), readColour_(false),
+      readLineWidth_(false), readPointSize_(false), colourRead_{0.0f, 0.0f, 0.0f, 0.0f}, lineWidthRead_(0.0f),
+      pointSizeRead_(0.0f), order_(order ? order : &ownOrder_)
 {
 }
 
@@ -25,22 +37,42 @@ void ChartBatch::start(const DrawContext& context)
     clear();
     window_ = context.window();
     hasView_ = window_ && context.hasView();
-    // The labels are written by the window drawn in.
-    printer_ = context.textPainter();
-    state_ = &context.state();
+    attach(context);
     scale_ = hasView_ ? context.viewScale() : 0.0;
     const double pitch = hasView_ ? context.pitch() : 0.0;
     fromAbove_ = pitch >= 89.0 && pitch <= 91.0;
 }
 
+void ChartBatch::attach(const DrawContext& context)
+{
+    // The labels are written by the window drawn in.
+    printer_ = context.textPainter();
+    state_ = &context.state();
+}
+
+bool ChartBatch::readsAsGathered() const
+{
+    GLfloat now[4];
+    if (readColour_) {
+        glGetFloatv(GL_CURRENT_COLOR, now);
+        if (!std::equal(now, now + 4, colourRead_)) return false;
+    }
+    if (readLineWidth_) {
+        glGetFloatv(GL_LINE_WIDTH, now);
+        if (now[0] != lineWidthRead_) return false;
+    }
+    if (readPointSize_) {
+        glGetFloatv(GL_POINT_SIZE, now);
+        if (now[0] != pointSizeRead_) return false;
+    }
+    return true;
+}
+
 void ChartBatch::clear()
 {
-    // The arrays go with what they held; the groups stay, empty, in the
-    // order they were first used.
-    for (Group& g : groups_) {
-        std::vector<Piece>().swap(g.pieces);
-        g.used = 0;
-    }
+    // The arrays go with what they held; the order of the groups stays
+    // with the order.
+    std::vector<Group>().swap(groups_);
     std::vector<Label>().swap(labels_);
     origin_ = nullptr;
     offset_[0] = offset_[1] = offset_[2] = 0.0;
@@ -51,6 +83,7 @@ void ChartBatch::clear()
     pointSizeSet_ = false;
     shielded_ = false;
     touched_ = false;
+    readColour_ = readLineWidth_ = readPointSize_ = false;
 }
 
 bool ChartBatch::hides(float minScale) const
@@ -122,6 +155,8 @@ const float* ChartBatch::currentColour()
     if (!colourKnown_) {
         glGetFloatv(GL_CURRENT_COLOR, colour_);
         colourKnown_ = true;
+        if (!readColour_) std::copy(colour_, colour_ + 4, colourRead_);
+        readColour_ = true;
     }
     return colour_;
 }
@@ -131,6 +166,8 @@ float ChartBatch::currentLineWidth()
     if (!lineWidthKnown_) {
         glGetFloatv(GL_LINE_WIDTH, &lineWidth_);
         lineWidthKnown_ = true;
+        if (!readLineWidth_) lineWidthRead_ = lineWidth_;
+        readLineWidth_ = true;
     }
     return lineWidth_;
 }
@@ -140,8 +177,10 @@ ChartBatch::Group& ChartBatch::group(unsigned mode, float size)
     touched_ = true;
     for (Group& g : groups_)
         if (g.mode == mode && g.size == size && g.shielded == shielded_) return g;
-    groups_.push_back(Group{mode, size, shielded_, {}, 0});
-    return groups_.back();
+    const std::size_t rank = order_->rank(mode, size, shielded_);
+    auto at = groups_.begin();
+    while (at != groups_.end() && at->rank < rank) ++at;
+    return *groups_.insert(at, Group{mode, size, shielded_, rank, {}, 0});
 }
 
 bool ChartBatch::Group::indexed() const
@@ -263,6 +302,8 @@ void ChartBatch::point(const kyrx::Point<float>& at)
     if (!pointSizeSet_) {
         glGetFloatv(GL_POINT_SIZE, &pointSize_);
         pointSizeSet_ = true;
+        if (!readPointSize_) pointSizeRead_ = pointSize_;
+        readPointSize_ = true;
     }
     Group& g = group(GL_POINTS, pointSize_);
     add(piece(g), at[0], at[1], at[2]);
@@ -350,5 +391,4 @@ void ChartBatch::draw()
     if (lineWidthKnown_) glLineWidth(lineWidth_);
     if (pointSizeSet_) glPointSize(pointSize_);
     if (colourKnown_) glColor4fv(colour_);
-    clear();
 }

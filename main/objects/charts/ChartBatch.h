@@ -28,11 +28,33 @@ class TextPainter;
 ///
 /// The first feature placed is the batch's origin: every later feature is
 /// placed by its offset from it, and the batch is drawn under the origin's
-/// transform. A drawing gives back the memory of its arrays, so that the
-/// batch holds nothing between drawings.
+/// transform. What was gathered stays until the batch is cleared or starts
+/// anew, and is drawn as often as asked.
+///
+/// The groups of primitives (a kind, a size, with or without lighting) are
+/// drawn in the order in which they were first used, among the batches
+/// that share a group order: the layers of the charts share one, so that
+/// each draws its groups in the same order as the others.
 class ChartBatch {
 public:
-    ChartBatch();
+    /// The order in which the batches that share it draw their groups:
+    /// that in which each group was first used among them.
+    class GroupOrder {
+    public:
+        /// The place of the group in the order, made at its first use.
+        std::size_t rank(unsigned mode, float size, bool shielded);
+
+    private:
+        struct Key {
+            unsigned mode;
+            float size;
+            bool shielded;
+        };
+        std::vector<Key> keys_;
+    };
+
+    /// A batch of the order given, or of an order of its own.
+    explicit ChartBatch(GroupOrder* order = nullptr);
     ~ChartBatch();
     ChartBatch(const ChartBatch&) = delete;
     ChartBatch& operator=(const ChartBatch&) = delete;
@@ -41,10 +63,32 @@ public:
     /// context without one): reads the view's scale and pitch. Whatever was
     /// gathered and not drawn is dropped.
     void start(const DrawContext& context);
-    /// Whether anything was gathered since the start or the last drawing.
+    /// Whether anything was gathered since the start or the last clearing.
     bool touched() const { return touched_; }
+    /// Draws in the context's window from now on (its text painter and its
+    /// frame's state), what was gathered kept.
+    void attach(const DrawContext& context);
+    /// Whether the GL state that gathering read (a colour, line width or
+    /// point size that no feature set) is as it was then.
+    bool readsAsGathered() const;
 
     // ---- The view the features are drawn in.
+    /// What the features' drawing takes from the context: the window, its
+    /// view, whether it writes text, the view's scale and whether it looks
+    /// straight down.
+    struct View {
+        const void* window;
+        bool hasView;
+        bool writesText;
+        double scale;
+        bool fromAbove;
+        bool operator==(const View& other) const
+        {
+            return window == other.window && hasView == other.hasView && writesText == other.writesText &&
+                scale == other.scale && fromAbove == other.fromAbove;
+        }
+    };
+    View view() const { return View{window_, hasView_, printer_ != nullptr, scale_, fromAbove_}; }
     /// Whether the drawing is in a window with a view.
     bool hasView() const { return hasView_; }
     /// The window's view scale, or 0 without a window or view.
@@ -110,11 +154,13 @@ public:
     /// the point. The text must live until the batch is drawn.
     void label(const kyrx::Point<float>& at, const char* text, int& offset);
 
-    /// Draws what was gathered under the current matrix, sets the current
-    /// colour, line width and point size to what drawing the features one
-    /// by one would have left, and empties the batch (it may be gathered
-    /// into again without a new start).
+    /// Draws what was gathered under the current matrix, and sets the
+    /// current colour, line width and point size to what drawing the
+    /// features one by one would have left.
     void draw();
+    /// Empties the batch (it may be gathered into again without a new
+    /// start), its arrays freed.
+    void clear();
 
 private:
     struct Vertex {
@@ -133,10 +179,8 @@ private:
     /// The primitives of one kind drawn at one size, with or without lighting,
     /// in pieces of at most pointVertices points, or of indexedVertices
     /// vertices and pieceIndices indices each, and a full piece is never
-    /// copied into a larger one as the group grows. A drawing frees the
-    /// pieces; the group stays, so that the groups keep the order in which
-    /// they were first used. used counts the pieces that hold this
-    /// drawing's primitives. The renderer is given at most a piece's
+    /// copied into a larger one as the group grows. used counts the pieces
+    /// that hold primitives. The renderer is given at most a piece's
     /// worth of primitives at a time (of the piece's kind): what it was
     /// given before is finished first, so that what it holds to draw them
     /// (and keeps for the next frame) stays that of one piece.
@@ -144,6 +188,7 @@ private:
         unsigned mode;
         float size;
         bool shielded;
+        std::size_t rank;
         std::vector<Piece> pieces;
         std::size_t used;
         bool empty() const { return used == 0; }
@@ -179,7 +224,6 @@ private:
     void path(Group& group, std::size_t count, bool wall, float top, PointAt point);
     const float* currentColour();
     float currentLineWidth();
-    void clear();
 
     const void* window_;
     bool hasView_;
@@ -203,6 +247,17 @@ private:
     bool shielded_;
     bool touched_;
 
+    // The GL state read while gathering, when any was.
+    bool readColour_;
+    bool readLineWidth_;
+    bool readPointSize_;
+    float colourRead_[4];
+    float lineWidthRead_;
+    float pointSizeRead_;
+
+    GroupOrder ownOrder_;
+    GroupOrder* order_;
+    /// The groups used, by their rank in the order.
     std::vector<Group> groups_;
     std::vector<Label> labels_;
 };

@@ -6,6 +6,9 @@
 
 #include "engine/model/ClassCast.h"
 #include "engine/model/ObjectPresentation.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "objects/charts/S57.h"
 #include "utilities/Report.h"
 
 #include "kyrx/ogr/Envelope.h"
@@ -165,6 +168,35 @@ void S57Layer::indexFeatures(S57_object::LnamMap& lnamMap)
     });
 }
 
+enum class S57Layer::Decision : unsigned char {
+    skipped,  // not drawn in the pass
+    done,     // done with high resolution: nothing more drawn
+    gathered, // drawn in the batch
+    itself    // drawn by itself, after what was gathered before it
+};
+
+struct S57Layer::Kept {
+    struct Entry {
+        Object* child;
+        Decision decision;
+        kyrx::Point<double> position; // of a feature gathered
+    };
+    /// A stretch of the entries: the batch of the features gathered in it,
+    /// or (no batch) the one child that draws itself.
+    struct Unit {
+        std::size_t first, last;
+        std::size_t gathered;
+        std::unique_ptr<ChartBatch> batch;
+        /// Of those gathered, how many are now done with high resolution.
+        std::size_t doneNow;
+    };
+    // What the drawing was made for.
+    ChartBatch::View view{};
+    float dim = 0.0f;
+    std::vector<Entry> entries;
+    std::vector<Unit> units;
+};
+
 S57Layer::~S57Layer() = default;
 
 void S57Layer::DrawLowRes(float detail, const DrawContext& context)
@@ -183,30 +215,174 @@ int S57Layer::DrawHighRes(int pass, const DrawContext& context)
     return highResDone;
 }
 
+void S57Layer::childLeft(Object*)
+{
+    kept_[0].reset();
+    kept_[1].reset();
+}
+
 namespace {
 
-// The layers are drawn one after the other: one batch serves them all, so
-// that its arrays are held once and not by every layer of every cell.
-ChartBatch& sharedBatch()
+// The layers are drawn one after the other, and their batches draw their
+// groups of primitives in one order.
+ChartBatch::GroupOrder& sharedOrder()
 {
-    static ChartBatch batch;
-    return batch;
+    static ChartBatch::GroupOrder order;
+    return order;
 }
-bool sharedBatchInUse = false;
+bool layerDrawing = false;
+
+kyrx::Point<double> positionOf(Object* feature)
+{
+    PosableStateBase* pose = feature->getPosable();
+    return pose ? pose->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>();
+}
+
+bool samePosition(const kyrx::Point<double>& a, const kyrx::Point<double>& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
 
 } // namespace
 
 int S57Layer::drawInBatches(float detail, int pass, const DrawContext& context)
 {
-    if (sharedBatchInUse) {
+    if (layerDrawing) {
         ChartBatch own;
         return drawFeatures(own, detail, pass, context);
     }
     struct InUse {
-        InUse() { sharedBatchInUse = true; }
-        ~InUse() { sharedBatchInUse = false; }
+        InUse() { layerDrawing = true; }
+        ~InUse() { layerDrawing = false; }
     } inUse;
-    return drawFeatures(sharedBatch(), detail, pass, context);
+    const bool highRes = pass >= 0;
+    // The view as the features' drawing sees it.
+    static ChartBatch view(&sharedOrder());
+    view.start(context);
+    ObjectPresentation::ShownCollection shown(*this, context);
+    std::unique_ptr<Kept>& kept = kept_[highRes ? 1 : 0];
+    // The frame's transparency level counts only through the features it
+    // leaves out, which the check of what is kept compares.
+    if (kept && kept->view == view.view() && kept->dim == S57::dimFactor() &&
+        stillHolds(*kept, view, highRes, context))
+        return drawKept(*kept, detail, pass, context);
+    kept.reset(new Kept);
+    return gatherAndKeep(*kept, view, detail, pass, context);
+}
+
+S57Layer::Decision S57Layer::decide(Object* child, S57_object* feature, const ChartBatch& view, bool highRes,
+                                    const DrawContext& context)
+{
+    if (skipChild(child, context)) return Decision::skipped;
+    if (feature) {
+        if (highRes && feature->isHighResDone()) return Decision::done;
+        if (feature->gatherable(view)) return Decision::gathered;
+    }
+    return Decision::itself;
+}
+
+bool S57Layer::stillHolds(Kept& kept, const ChartBatch& view, bool highRes, const DrawContext& context)
+{
+    for (Kept::Unit& unit : kept.units) unit.doneNow = 0;
+    ClassCast<S57_object> asFeature;
+    std::size_t i = 0, unit = 0;
+    bool holds = true;
+    forEachChild([&](Object* child) {
+        if (!holds) return;
+        if (i == kept.entries.size() || kept.entries[i].child != child) {
+            holds = false;
+            return;
+        }
+        const Kept::Entry& entry = kept.entries[i];
+        while (kept.units[unit].last <= i) ++unit;
+        ++i;
+        S57_object* feature = asFeature(child);
+        const Decision now = decide(child, feature, view, highRes, context);
+        if (now == entry.decision) {
+            if (now == Decision::gathered && !samePosition(positionOf(child), entry.position)) holds = false;
+        } else if (entry.decision == Decision::gathered && now == Decision::done) {
+            ++kept.units[unit].doneNow;
+        } else {
+            holds = false;
+        }
+    });
+    if (!holds || i != kept.entries.size()) return false;
+    // A stretch is drawn whole or, all its features done, not at all.
+    for (const Kept::Unit& u : kept.units)
+        if (u.doneNow != 0 && u.doneNow != u.gathered) return false;
+    return true;
+}
+
+int S57Layer::drawKept(Kept& kept, float detail, int pass, const DrawContext& context)
+{
+    const bool highRes = pass >= 0;
+    int done = 1;
+    for (Kept::Unit& unit : kept.units) {
+        if (!unit.batch) {
+            Object* child = kept.entries[unit.first].child;
+            if (highRes)
+                done &= DrawObjectHighRes(child, pass, context);
+            else
+                DrawObjectLowRes(child, detail, context);
+            continue;
+        }
+        if (unit.gathered == 0 || unit.doneNow == unit.gathered) continue;
+        if (highRes)
+            for (std::size_t i = unit.first; i < unit.last; ++i)
+                if (kept.entries[i].decision == Decision::gathered)
+                    done &= static_cast<S57_object*>(kept.entries[i].child)->drewHighRes(pass, context.dominantEye());
+        unit.batch->attach(context);
+        // A colour, width or size taken from the state: gathered again when
+        // the state is not what it was.
+        if (!unit.batch->readsAsGathered()) {
+            unit.batch->start(context);
+            for (std::size_t i = unit.first; i < unit.last; ++i)
+                if (kept.entries[i].decision == Decision::gathered)
+                    static_cast<S57_object*>(kept.entries[i].child)->gatherInto(*unit.batch);
+        }
+        drawBatch(*unit.batch, context);
+    }
+    return done;
+}
+
+int S57Layer::gatherAndKeep(Kept& kept, const ChartBatch& view, float detail, int pass, const DrawContext& context)
+{
+    const bool highRes = pass >= 0;
+    kept.view = view.view();
+    kept.dim = S57::dimFactor();
+    int done = 1;
+    auto openUnit = [&](std::size_t first) {
+        kept.units.push_back(Kept::Unit{first, first, 0, std::unique_ptr<ChartBatch>(new ChartBatch(&sharedOrder())), 0});
+        kept.units.back().batch->start(context);
+    };
+    openUnit(0);
+    // A layer's children are of one feature class, or of a few.
+    ClassCast<S57_object> asFeature;
+    forEachChild([&](Object* child) {
+        S57_object* feature = asFeature(child);
+        const Decision decision = decide(child, feature, view, highRes, context);
+        const std::size_t index = kept.entries.size();
+        kept.entries.push_back(Kept::Entry{child, decision,
+                                           decision == Decision::gathered ? positionOf(child) : kyrx::Point<double>()});
+        if (decision != Decision::itself) {
+            Kept::Unit& unit = kept.units.back();
+            unit.last = index + 1;
+            if (decision != Decision::gathered) return;
+            feature->gatherInto(*unit.batch);
+            ++unit.gathered;
+            if (highRes) done &= feature->drewHighRes(pass, context.dominantEye());
+            return;
+        }
+        drawBatch(*kept.units.back().batch, context);
+        kept.units.push_back(Kept::Unit{index, index + 1, 0, nullptr, 0});
+        if (highRes)
+            done &= DrawObjectHighRes(child, pass, context);
+        else
+            DrawObjectLowRes(child, detail, context);
+        openUnit(index + 1);
+    });
+    drawBatch(*kept.units.back().batch, context);
+    return done;
 }
 
 int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, const DrawContext& context)
@@ -229,12 +405,14 @@ int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, const DrawC
             }
         }
         drawBatch(into, context);
+        into.clear();
         if (highRes)
             done &= DrawObjectHighRes(child, pass, context);
         else
             DrawObjectLowRes(child, detail, context);
     });
     drawBatch(into, context);
+    into.clear();
     return done;
 }
 

@@ -10,6 +10,7 @@
 #include "kyrx/ogr/Layer.h"
 
 #include <cstddef>
+#include <memory>
 
 class ChartReader;
 
@@ -22,7 +23,11 @@ class ChartReader;
 /// The layer draws its features in batches: the lines, walls, points and
 /// labels of those that fit a batch are gathered and drawn together under
 /// the first one's translation, and the others draw themselves in their
-/// turn, each after what was gathered before it has been drawn.
+/// turn, each after what was gathered before it has been drawn. What was
+/// gathered is kept and drawn again, as long as the features drawn, how
+/// each is drawn and where it stands, the view's scale and pitch, the
+/// chart brightness and the state the gathering read stay as they were;
+/// the low-resolution pass and the high-resolution ones keep theirs.
 class S57Layer : public ObjectCollection {
 public:
     /// Reads the whole layer; publishFeatures is the cell's publishObjects.
@@ -59,11 +64,28 @@ private:
     int drawFeatures(ChartBatch& batch, float detail, int pass, const DrawContext& context);
     /// Draws what the batch gathered under its first feature's translation.
     void drawBatch(ChartBatch& batch, const DrawContext& context);
-    /// Draws in the batch every layer shares, or in one of its own for a
-    /// drawing nested inside a layer's drawing.
+    /// Draws what the layer keeps, or gathers and keeps it anew; a drawing
+    /// nested inside a layer's drawing gathers into a batch of its own.
     int drawInBatches(float detail, int pass, const DrawContext& context);
 
+    struct Kept;
+    enum class Decision : unsigned char;
+    /// How the drawing takes the child in the batch's view.
+    Decision decide(Object* child, S57_object* feature, const ChartBatch& view, bool highRes,
+                    const DrawContext& context);
+    /// Whether what is kept is what gathering now would make; notes the
+    /// stretches whose features are all done with high resolution.
+    bool stillHolds(Kept& kept, const ChartBatch& view, bool highRes, const DrawContext& context);
+    /// Draws what is kept; gathers anew a stretch whose state read differs.
+    int drawKept(Kept& kept, float detail, int pass, const DrawContext& context);
+    /// Gathers, draws and keeps.
+    int gatherAndKeep(Kept& kept, const ChartBatch& view, float detail, int pass, const DrawContext& context);
+    /// What is kept goes with a feature that leaves.
+    void childLeft(Object* child) override;
+
     int objectCount;
+    /// What the low-resolution drawing and the high-resolution ones keep.
+    std::unique_ptr<Kept> kept_[2];
 };
 
 #endif

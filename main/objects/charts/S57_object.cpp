@@ -447,6 +447,7 @@ void S57_object::DrawLowRes(float, const DrawContext& context)
     alone.start(context);
     addDrawing(alone);
     alone.draw();
+    alone.clear();
 }
 
 bool S57_object::drawsItself(const ChartBatch&)
@@ -454,15 +455,25 @@ bool S57_object::drawsItself(const ChartBatch&)
     return false;
 }
 
-bool S57_object::gather(ChartBatch& batch)
+bool S57_object::gatherable(const ChartBatch& batch)
 {
     // What the layer's drawing of a child adds beyond its translation stays
     // with the child's own drawing.
     if (selected || wireframe || transparencyLevel > 0 || picking || hasExtras()) return false;
     if (!posable || typeid(*posable) != typeid(TranslatableState)) return false;
-    if (drawsItself(batch)) return false;
+    return !drawsItself(batch);
+}
+
+void S57_object::gatherInto(ChartBatch& batch)
+{
     batch.place(posable);
     addDrawing(batch);
+}
+
+bool S57_object::gather(ChartBatch& batch)
+{
+    if (!gatherable(batch)) return false;
+    gatherInto(batch);
     return true;
 }
 

@@ -57,6 +57,11 @@ public:
     /// extra drawn around it or a history, with a pose that does more than
     /// translate, and where its kind draws more than a batch holds.
     bool gather(ChartBatch& batch);
+    /// Whether gather would add the feature's drawing to the batch.
+    bool gatherable(const ChartBatch& batch);
+    /// Adds the feature's drawing to the batch as gather does, the feature
+    /// being gatherable.
+    void gatherInto(ChartBatch& batch);
     /// Records a high-resolution drawing in the pass as DrawHighRes does,
     /// for a feature drawn in a batch (with the eye that ends a stereo
     /// pair); answers whether it is done.

@@ -88,14 +88,7 @@ protected:
     template <class Draw>
     static std::vector<GLfloat> feedback(Draw draw)
     {
-        std::vector<GLfloat> buffer(1 << 20);
-        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        draw();
-        const int n = glRenderMode(GL_RENDER);
-        EXPECT_GE(n, 0) << "the feedback buffer overflowed";
-        buffer.resize(static_cast<std::size_t>(std::max(n, 0)));
-        return buffer;
+        return feedbackOf(GL_3D_COLOR, draw);
     }
     // The hit records of a drawing in selection mode, under the name 7.
     template <class Draw>

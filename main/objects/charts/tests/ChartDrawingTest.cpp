@@ -460,10 +460,10 @@ protected:
         }
     }
     // The state every drawing starts from, with lighting on or off.
-    static void startingState(bool lit)
+    void startingState(bool lit) const
     {
         glColor4f(0.3f, 0.6f, 0.9f, 0.5f);
-        glLineWidth(3);
+        glLineWidth(startWidth);
         glPointSize(2);
         glRasterPos3f(0, 0, 0);
         if (lit) {
@@ -565,6 +565,8 @@ protected:
         return out;
     }
 
+    // The line width every drawing starts with.
+    float startWidth = 3;
     S57_object::LnamMap names;
     std::unique_ptr<S57Layer> layer;
     S57_object* area = nullptr;
@@ -617,6 +619,69 @@ TEST_F(ChartLayerDrawing, TheBatchDrawsWhatTheFeaturesDrawOneByOne)
                     differing += !std::equal(&single.pixels[i], &single.pixels[i] + 4, &batched.pixels[i]);
                 EXPECT_EQ(differing, 0) << "pixels differ";
             }
+}
+
+TEST_F(ChartLayerDrawing, WhatTheLayerKeepsFollowsEachChangeBetweenDrawings)
+{
+    // The layer draws again what it gathered while nothing changed: after
+    // each change, its next drawing (and the one after) is the one the
+    // features drawn one by one make.
+    std::unique_ptr<Object> removed;
+    double pitch = 90;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a feature moved",
+         [&] {
+             const kyrx::Point<double> at = area->getPosable()->getPosition(PoseMask::CurrentPosition);
+             area->getPosable()->setPosition(at[0] + 7, at[1] - 3, at[2], PoseMask::CurrentPosition);
+         }},
+        {"a feature hidden", [&] { building->SetInvisible(-1); }},
+        {"it shown again", [&] { building->SetVisible(-1); }},
+        {"a feature removed",
+         [&] {
+             layer->RemoveObject(area);
+             removed.reset(area);
+         }},
+        {"a feature added",
+         [&] { add<S57_object>("LNDARE", {{"COLOUR", "5"}}, "LINESTRING (-120 -120,-100 -110)"); }},
+        {"a feature selected", [&] { Object::setSelectedObject(buoy, 1); }},
+        {"none selected", [&] { Object::setSelectedObject(nullptr, 1); }},
+        {"the brightness", [] { S57::dim = 0.5f; }},
+        {"the view's scale", [&] { view()->setScale(0.00002, PoseMask::CurrentScale); }},
+        {"the view's pitch",
+         [&] {
+             pitch = 45;
+             setPitch(pitch);
+         }},
+        {"the line width a landmark takes from the state", [&] { startWidth = 5; }},
+    };
+    view()->setScale(0.0025, PoseMask::CurrentScale);
+    for (int pass : {-1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (pass < 0 ? ", low resolution" : ", high resolution"));
+            if (pass < 0 || std::string(c.name) != "a feature removed") c.change();
+            const bool oblique = pitch < 89;
+            const Drawn single = drawing(false, pass, oblique, false);
+            for (int time = 0; time < 2; ++time) {
+                const Drawn batched = drawing(true, pass, oblique, false);
+                EXPECT_EQ(unmatched(single.primitives, batched.primitives), std::vector<std::string>{})
+                    << "drawn one by one, not by the batch";
+                EXPECT_EQ(unmatched(batched.primitives, single.primitives), std::vector<std::string>{})
+                    << "drawn by the batch, not one by one";
+                EXPECT_EQ(batched.state, single.state);
+                EXPECT_TRUE(batched.pixels == single.pixels) << "pixels differ";
+            }
+        }
+        // As it was, for the other pass.
+        pitch = 90;
+        setPitch(pitch);
+        view()->setScale(0.0025, PoseMask::CurrentScale);
+        S57::dim = 1.0f;
+        startWidth = 3;
+    }
 }
 
 TEST_F(ChartLayerDrawing, FeaturesWithExtrasDrawThemselves)
@@ -687,8 +752,9 @@ TEST_F(ChartDrawing, ABatchOfManyPiecesDrawsEachPrimitiveOnceInItsOrder)
 {
     // A batch holds its primitives in pieces of a fixed size: around a
     // piece's end, over several pieces, and again with fewer after more
-    // (each drawing frees its pieces), every point comes out
-    // once, where and in the colour it was added, in the order it was added.
+    // (a new start frees the pieces), every point comes out once, where
+    // and in the colour it was added, in the order it was added; what was
+    // gathered draws the same again until the batch is cleared.
     ChartBatch batch;
     for (int n : {1, 8191, 8192, 8193, 16383, 16384, 16385, 32767, 32768, 32769, 70000, 40000, 3}) {
         SCOPED_TRACE(n);
@@ -712,7 +778,15 @@ TEST_F(ChartDrawing, ABatchOfManyPiecesDrawsEachPrimitiveOnceInItsOrder)
                          std::fabs(v[4] - static_cast<float>(i / 250 % 250) / 250) > 1e-6f;
         }
         EXPECT_EQ(misplaced, 0);
-        EXPECT_FALSE(batch.touched()) << "drawing empties the batch";
+        const std::vector<Primitive> again = feedback([&] { batch.draw(); });
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), drawn.begin(), drawn.end(),
+                               [](const Primitive& a, const Primitive& b) {
+                                   return a.kind == b.kind && a.vertices == b.vertices;
+                               }))
+            << "drawn again from what it keeps";
+        batch.clear();
+        EXPECT_FALSE(batch.touched());
+        EXPECT_TRUE(feedback([&] { batch.draw(); }).empty()) << "cleared, it draws nothing";
     }
 }
 

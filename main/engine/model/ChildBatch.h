@@ -1,0 +1,28 @@
+#ifndef KYRX_ENGINE_CHILDBATCH_H
+#define KYRX_ENGINE_CHILDBATCH_H
+
+class DrawContext;
+class Object;
+
+/// One drawing for many children of a collection, of a kind that is
+/// drawn more cheaply together than each under its own transform: a
+/// collection hands each child that names a batch (Object::childBatch) to
+/// it instead of drawing the child, and the batch draws what it took, in
+/// the order taken, before the collection draws any child it did not take
+/// and when the collection is done. A batch lights the same pixels as its
+/// children drawn one by one, and leaves the state as they would.
+class ChildBatch {
+public:
+    virtual ~ChildBatch() = default;
+
+    /// Takes the child's drawing of the pass (-1 the low-resolution pass,
+    /// of the detail given, else the high-resolution pass), the child being
+    /// one the collection draws in the context; sets done as the child's
+    /// high-resolution drawing would answer. False, with nothing taken,
+    /// for a child that is to draw itself.
+    virtual bool take(Object& child, float detail, int pass, const DrawContext& context, int& done) = 0;
+    /// Draws what was taken; the batch then holds nothing.
+    virtual void flush() = 0;
+};
+
+#endif
