@@ -9,6 +9,12 @@
 #                               process per test program; the tests that run
 #                               the program (suites named ProgramStart or
 #                               ending in Program) stay on the plain build
+#   ./test.sh --all             all of it, as CI runs it: the plain build's
+#                               tests, the sanitizer build's, every
+#                               benchmark at its small size
+#                               (bench/run-small.sh) and every fuzzing
+#                               program for FUZZ_SECONDS (default 5) on its
+#                               corpus (fuzz/run.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 # A job per core, but no more jobs than the memory holds at 512 MiB each
@@ -53,6 +59,15 @@ skipped() {
 display=()
 if [ -z "${DISPLAY:-}" ]; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+fi
+
+if [ "${1:-}" = "--all" ]; then
+  shift
+  "$0" "$@"
+  "$0" --sanitize "$@"
+  bench/run-small.sh build
+  FUZZ_JOBS=3 FUZZ_BUILD_JOBS=$(nproc) fuzz/run.sh "${FUZZ_SECONDS:-5}"
+  exit 0
 fi
 
 if [ "${1:-}" = "--sanitize" ]; then
