@@ -25,6 +25,8 @@ trap 'rm -rf "$logs"' EXIT
 
 benches=()
 for b in "$build"/bench/*; do
+  # The frame-capture library that frames_bench preloads is no benchmark.
+  case "$b" in *.so) continue ;; esac
   [ -f "$b" ] && [ -x "$b" ] && benches+=("$(basename "$b")")
 done
 if [ ${#benches[@]} -eq 0 ]; then

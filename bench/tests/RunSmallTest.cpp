@@ -46,8 +46,12 @@ TEST(RunSmall, FailsOnABenchmarkThatErrsHangsOrPrintsNoTable)
         const fs::path program = build.write("bench/" + std::string(b.name), "#!/bin/sh\n" + std::string(b.body) + "\n");
         fs::permissions(program, fs::owner_all);
     }
+    // A library beside them (frames_bench's frame capture) is not run.
+    const fs::path library = build.write("bench/libcapture.so", "#!/bin/sh\nexit 2\n");
+    fs::permissions(library, fs::owner_all);
     int status = -1;
     const std::string out = kyrx::test::commandOutput("'" + runner + "' '" + build.path().string() + "' 2>&1", &status);
+    EXPECT_EQ(out.find("libcapture.so"), std::string::npos) << out;
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find(benches[0].line), std::string::npos) << out;
     EXPECT_NE(out.find(benches[1].line), std::string::npos) << out;
