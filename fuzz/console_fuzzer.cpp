@@ -8,17 +8,20 @@
 
 #include "engine/command/CommandConsole.h"
 
-#include "kyrx/io/IPSocket.h"
-#include "kyrx/io/TCPSocket.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <tcl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,26 +30,29 @@ std::vector<std::string> evaluated;
 double now = 100;
 
 // Whether the commands join to the start of the text sent, but for those
-// that hold a NUL byte: they are refused, not run.
+// that hold a NUL byte: they are refused, not run. A command follows the
+// one before it, or lines refused between them (bytes holding a NUL, up to
+// a line end); where a command's text could stand at several such places,
+// each is tried (a place tried once for a command is not tried again).
+bool joinFrom(const std::string& text, std::size_t command, std::size_t at,
+              std::set<std::pair<std::size_t, std::size_t>>& tried)
+{
+    if (command == evaluated.size()) return true;
+    if (!tried.insert({command, at}).second) return false;
+    std::string crlf = evaluated[command];
+    if (!crlf.empty() && crlf.back() == '\n') crlf.insert(crlf.size() - 1, "\r");
+    for (const std::string* form : {&evaluated[command], &crlf})
+        for (std::size_t p = text.find(*form, at); p != std::string::npos; p = text.find(*form, p + 1))
+            if ((p == at || (text[p - 1] == '\n' && text.find('\0', at) < p)) &&
+                joinFrom(text, command + 1, p + form->size(), tried))
+                return true;
+    return false;
+}
+
 bool joinToTheText(const std::string& text)
 {
-    std::size_t at = 0;
-    for (const std::string& command : evaluated) {
-        std::string crlf = command;
-        if (!crlf.empty() && crlf.back() == '\n') crlf.insert(crlf.size() - 1, "\r");
-        const std::string& line = crlf;
-        std::size_t found = std::string::npos;
-        for (const std::string* form : {&command, &line}) {
-            const std::size_t p = text.find(*form, at);
-            if (p != std::string::npos && (p == at || text.find('\0', at) < p)) {
-                found = p + form->size();
-                break;
-            }
-        }
-        if (found == std::string::npos) return false;
-        at = found;
-    }
-    return true;
+    std::set<std::pair<std::size_t, std::size_t>> tried;
+    return joinFrom(text, 0, 0, tried);
 }
 
 CommandConsole& console()
@@ -86,16 +92,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     evaluated.clear();
     {
-        std::unique_ptr<kyrx::TCPSocket> client(new kyrx::TCPSocket());
-        client->Connect(kyrx::IPSocket::Address("LOOPBACK", c.localPort()));
+        // Each piece is sent at once (no coalescing of small writes), so that
+        // everything has come before the pause below.
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(c.localPort()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) std::abort();
         serve(2);
         for (std::size_t at = 0; at < text.size(); at += piece) {
-            client->Send(text.data() + at, static_cast<int>(std::min(piece, text.size() - at)));
+            if (::send(client, text.data() + at, std::min(piece, text.size() - at), MSG_NOSIGNAL) < 0) break;
             serve(2);
         }
+        serve(20);
         // The pause that completes a command without newline.
         now += 1;
         serve(4);
+        ::close(client);
     }
     // The client is gone.
     for (int i = 0; i < 200 && c.clientCount() > 0; ++i) serve(1);
