@@ -217,8 +217,7 @@ int S57Layer::DrawHighRes(int pass, const DrawContext& context)
 
 void S57Layer::childLeft(Object*)
 {
-    kept_[0].reset();
-    kept_[1].reset();
+    kept_.clear();
 }
 
 namespace {
@@ -260,7 +259,17 @@ int S57Layer::drawInBatches(float detail, int pass, const DrawContext& context)
     static ChartBatch view(&sharedOrder());
     view.start(context);
     ObjectPresentation::ShownCollection shown(*this, context);
-    std::unique_ptr<Kept>& kept = kept_[highRes ? 1 : 0];
+    // Each pass of a frame (low or high resolution, at each transparency
+    // level) keeps its own: a frame with features at a higher level draws
+    // the layer once for each level, and each finds what it drew before.
+    std::unique_ptr<Kept>* found = nullptr;
+    for (KeptFor& k : kept_)
+        if (k.highRes == highRes && k.level == context.transparencyLevel()) found = &k.kept;
+    if (!found) {
+        kept_.push_back(KeptFor{highRes, context.transparencyLevel(), nullptr});
+        found = &kept_.back().kept;
+    }
+    std::unique_ptr<Kept>& kept = *found;
     // The frame's transparency level counts only through the features it
     // leaves out, which the check of what is kept compares.
     if (kept && kept->view == view.view() && kept->dim == S57::dimFactor() &&

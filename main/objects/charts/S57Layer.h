@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class ChartReader;
 
@@ -27,7 +28,8 @@ class ChartReader;
 /// gathered is kept and drawn again, as long as the features drawn, how
 /// each is drawn and where it stands, the view's scale and pitch, the
 /// chart brightness and the state the gathering read stay as they were;
-/// the low-resolution pass and the high-resolution ones keep theirs.
+/// the low-resolution pass and the high-resolution ones keep theirs, at
+/// each transparency level.
 class S57Layer : public ObjectCollection {
 public:
     /// Reads the whole layer; publishFeatures is the cell's publishObjects.
@@ -84,8 +86,14 @@ private:
     void childLeft(Object* child) override;
 
     int objectCount;
-    /// What the low-resolution drawing and the high-resolution ones keep.
-    std::unique_ptr<Kept> kept_[2];
+    /// What the low-resolution drawing and the high-resolution ones keep,
+    /// at each transparency level drawn.
+    struct KeptFor {
+        bool highRes;
+        short level;
+        std::unique_ptr<Kept> kept;
+    };
+    std::vector<KeptFor> kept_;
 };
 
 #endif

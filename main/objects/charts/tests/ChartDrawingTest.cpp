@@ -536,11 +536,12 @@ protected:
     {
         auto draw = [&] {
             int done = 1;
-            if (pass < 0 && batched) layer->DrawLowRes(0, drawnIn(&window));
-            if (pass < 0 && !batched) layer->ObjectCollection::DrawLowRes(0, drawnIn(&window));
+            const DrawContext context = drawnIn(&window).atTransparencyLevel(level);
+            if (pass < 0 && batched) layer->DrawLowRes(0, context);
+            if (pass < 0 && !batched) layer->ObjectCollection::DrawLowRes(0, context);
             if (pass >= 0) layer->ResetHighRes();
-            if (pass >= 0 && batched) done = layer->DrawHighRes(pass, drawnIn(&window));
-            if (pass >= 0 && !batched) done = layer->ObjectCollection::DrawHighRes(pass, drawnIn(&window));
+            if (pass >= 0 && batched) done = layer->DrawHighRes(pass, context);
+            if (pass >= 0 && !batched) done = layer->ObjectCollection::DrawHighRes(pass, context);
             return done;
         };
         Drawn out;
@@ -565,8 +566,21 @@ protected:
         return out;
     }
 
+    // The batch's drawing is the one the features make one by one.
+    static void expectSame(const Drawn& single, const Drawn& batched)
+    {
+        EXPECT_EQ(unmatched(single.primitives, batched.primitives), std::vector<std::string>{})
+            << "drawn one by one, not by the batch";
+        EXPECT_EQ(unmatched(batched.primitives, single.primitives), std::vector<std::string>{})
+            << "drawn by the batch, not one by one";
+        EXPECT_EQ(batched.state, single.state);
+        EXPECT_TRUE(batched.pixels == single.pixels) << "pixels differ";
+    }
+
     // The line width every drawing starts with.
     float startWidth = 3;
+    // The transparency level drawn at.
+    short level = 0;
     S57_object::LnamMap names;
     std::unique_ptr<S57Layer> layer;
     S57_object* area = nullptr;
@@ -666,13 +680,7 @@ TEST_F(ChartLayerDrawing, WhatTheLayerKeepsFollowsEachChangeBetweenDrawings)
             const bool oblique = pitch < 89;
             const Drawn single = drawing(false, pass, oblique, false);
             for (int time = 0; time < 2; ++time) {
-                const Drawn batched = drawing(true, pass, oblique, false);
-                EXPECT_EQ(unmatched(single.primitives, batched.primitives), std::vector<std::string>{})
-                    << "drawn one by one, not by the batch";
-                EXPECT_EQ(unmatched(batched.primitives, single.primitives), std::vector<std::string>{})
-                    << "drawn by the batch, not one by one";
-                EXPECT_EQ(batched.state, single.state);
-                EXPECT_TRUE(batched.pixels == single.pixels) << "pixels differ";
+                expectSame(single, drawing(true, pass, oblique, false));
             }
         }
         // As it was, for the other pass.
@@ -682,6 +690,26 @@ TEST_F(ChartLayerDrawing, WhatTheLayerKeepsFollowsEachChangeBetweenDrawings)
         S57::dim = 1.0f;
         startWidth = 3;
     }
+}
+
+TEST_F(ChartLayerDrawing, EachTransparencyLevelDrawsItsOwnFeatures)
+{
+    // A frame draws the layer once at each level: the features of the
+    // other levels are left out of each drawing, however often the levels
+    // take turns.
+    view()->setScale(0.0025, PoseMask::CurrentScale);
+    area->setTransparencyLevel(1);
+    building->setTransparencyLevel(2);
+    for (int pass : {-1, 2})
+        for (int round = 0; round < 2; ++round)
+            for (short at : {0, 1, 2}) {
+                SCOPED_TRACE("level " + std::to_string(at) + ", round " + std::to_string(round) +
+                             (pass < 0 ? ", low resolution" : ", high resolution"));
+                level = at;
+                const Drawn single = drawing(false, pass, false, false);
+                EXPECT_FALSE(single.primitives.empty());
+                expectSame(single, drawing(true, pass, false, false));
+            }
 }
 
 TEST_F(ChartLayerDrawing, FeaturesWithExtrasDrawThemselves)
