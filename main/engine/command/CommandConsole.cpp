@@ -84,6 +84,8 @@ CommandConsole::~CommandConsole()
     attended.clear();
     if (idleAsked)
         Tcl_CancelIdleCall(idleEvent, this);
+    if (turnsAsked)
+        Tcl_CancelIdleCall(turnsEvent, this);
     if (readinessWatched)
         Tcl_DeleteFileHandler(readiness);
     if (readiness >= 0)
@@ -682,7 +684,12 @@ void CommandConsole::serveEvent(Client& c, int mask)
     // turns since the event loop was last idle; then it waits for the next
     // idle moment, so that drawing goes on however busy the clients are.
     if (!c.gone && !c.busy && !c.ready.empty() && turns < turnsBetweenIdle) {
-        ++turns;
+        // The loop may be idle between one client's commands (a client
+        // that waits for each answer): the turns count from that moment.
+        if (++turns == 1 && !turnsAsked) {
+            turnsAsked = true;
+            Tcl_DoWhenIdle(turnsEvent, this);
+        }
         runCommands(c);
     }
 }
@@ -717,6 +724,13 @@ void CommandConsole::readinessEvent(void* data, int)
             console->serveEvent(*keep, mask & keep->polled);
     }
     console->tidy();
+}
+
+void CommandConsole::turnsEvent(void* data)
+{
+    CommandConsole* console = static_cast<CommandConsole*>(data);
+    console->turnsAsked = false;
+    console->turns = 0;
 }
 
 void CommandConsole::idleEvent(void* data)

@@ -194,6 +194,7 @@ private:
     static void clientEvent(void* data, int mask);
     static void readinessEvent(void* data, int mask);
     static void idleEvent(void* data);
+    static void turnsEvent(void* data);
 
     std::unique_ptr<kyrx::Socket> listening;
     /// Served once by poll: the event loop wakes for the console.
@@ -219,8 +220,10 @@ private:
     bool acceptFailureSaid = false;
     bool fullSaid = false;
     bool idleAsked = false;
-    /// Clients served as their bytes arrived since the last idle moment.
+    /// Clients served as their bytes arrived since the last idle moment;
+    /// the first asks to be told of that moment (turnsAsked).
     int turns = 0;
+    bool turnsAsked = false;
     std::vector<char> buffer;
 };
 

@@ -332,6 +332,24 @@ TEST_F(Console, TheEventLoopWakesForConnectionsAndCommands)
     EXPECT_EQ(evaluatedCount(), 2);
 }
 
+TEST_F(Console, AClientThatWaitsForEachAnswerIsServedAsItsCommandsArrive)
+{
+    // The loop is idle between the answers: each command runs as its bytes
+    // arrive, however many came since the console last had commands wait.
+    console.poll();
+    TCPSocket client;
+    client.Connect(IPSocket::Address("LOOPBACK", port));
+    client.SetNonBlocking();
+    EXPECT_EQ(spin(client, 31), CommandConsole::greeting);
+    const auto fileEvents = [] { Tcl_DoOneEvent(TCL_FILE_EVENTS | TCL_DONT_WAIT); };
+    for (int i = 100; i < 300; ++i) {
+        client.Send("set x " + std::to_string(i) + "\n");
+        ASSERT_EQ(readWhile(client, 6, fileEvents), "0\n" + std::to_string(i) + "\n") << "command " << i - 99;
+        while (Tcl_DoOneEvent(TCL_IDLE_EVENTS | TCL_DONT_WAIT)) {
+        }
+    }
+}
+
 TEST_F(Console, OthersAreServedWhileCommandsWaitInEventLoopsOfTheirOwn)
 {
     // Should the console not serve the others, these end the waits.
