@@ -99,15 +99,26 @@ public:
         port = freeLoopbackPort();
         run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + configuration);
         thread = std::thread([this, files] { status = run.run(files, 1800); });
-        client = bench::connectTo(port);
-        if (!client) throw std::runtime_error("the program's console did not answer");
-        // A large scene takes its time to load and to settle.
-        client->socket.SetOption(kyrx::Socket::ReceiveTimeout, 600);
-        pid = std::atol(ask("pid").c_str());
-        // The interface is up and its loop counts frames.
-        ask("while {![llength [info commands kyIdleCycle]]} { pause 50 }");
+        try {
+            client = bench::connectTo(port);
+            if (!client) throw std::runtime_error("the program's console did not answer");
+            // A large scene takes its time to load and to settle.
+            client->socket.SetOption(kyrx::Socket::ReceiveTimeout, 600);
+            pid = std::atol(ask("pid").c_str());
+            // The interface is up and its loop counts frames.
+            ask("while {![llength [info commands kyIdleCycle]]} { pause 50 }");
+        } catch (...) {
+            // No destructor runs for a half-made run: end the program here.
+            stop();
+            throw;
+        }
     }
-    ~Program()
+    ~Program() { stop(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    /// Asks the program to end and waits for it.
+    void stop()
     {
         try {
             if (client) client->socket.Send(std::string("ky exit\n"));
@@ -115,8 +126,6 @@ public:
         }
         if (thread.joinable()) thread.join();
     }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
 
     /// The result of a command; a failing one throws.
     std::string ask(const std::string& command)

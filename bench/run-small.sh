@@ -14,6 +14,7 @@
 # (the benchmarks that run the program start their own for it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/side-by-side.sh
 build=$(cd "${1:-build}" && pwd)
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$build"
@@ -64,15 +65,4 @@ one() {
   fi
 }
 
-for b in "${benches[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  one "$b" &
-done
-wait
-
-failed=0
-for b in "${benches[@]}"; do
-  cat "$logs/$b.result"
-  grep -q ': FAILED' "$logs/$b.result" && failed=1
-done
-exit $failed
+side_by_side "$jobs" "$logs" one "${benches[@]}"

@@ -226,6 +226,18 @@ function(physical_path path out)
   set(${out} "${at}" PARENT_SCOPE)
 endfunction()
 
+# <dir>/<spelled> of the first of the folders after <out> that holds such
+# a file (not a folder), or "".
+function(first_file_in spelled out)
+  foreach(dir ${ARGN})
+    if(EXISTS "${dir}/${spelled}" AND NOT IS_DIRECTORY "${dir}/${spelled}")
+      set(${out} "${dir}/${spelled}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
 # The file an include of <spelled> (quoted when <quoted>) made from
 # <folder> by a file of <layer> resolves to, as a real path: "" when it
 # is a system header or no folder holds it.
@@ -235,13 +247,7 @@ function(resolve layer folder spelled quoted out)
     set(dirs "${folder}" ${quote_${layer}})
   endif()
   list(APPEND dirs ${any_${layer}})
-  set(found "")
-  foreach(dir ${dirs})
-    if(EXISTS "${dir}/${spelled}" AND NOT IS_DIRECTORY "${dir}/${spelled}")
-      set(found "${dir}/${spelled}")
-      break()
-    endif()
-  endforeach()
+  first_file_in("${spelled}" found ${dirs})
   if(found STREQUAL "")
     foreach(dir ${system_${layer}})
       if(EXISTS "${dir}/${spelled}")
@@ -251,12 +257,7 @@ function(resolve layer folder spelled quoted out)
     endforeach()
     # A header of a layer whose folders the layer lacks (included by a
     # header that only layers above it compile).
-    foreach(dir ${every_dir})
-      if(EXISTS "${dir}/${spelled}" AND NOT IS_DIRECTORY "${dir}/${spelled}")
-        set(found "${dir}/${spelled}")
-        break()
-      endif()
-    endforeach()
+    first_file_in("${spelled}" found ${every_dir})
   endif()
   if(NOT found STREQUAL "")
     physical_path("${found}" found)

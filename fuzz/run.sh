@@ -12,6 +12,7 @@
 # is a program (fuzz/CMakeLists.txt builds it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/side-by-side.sh
 seconds=${1:-180}
 shift || true
 programs=("$@")
@@ -26,7 +27,8 @@ python3 fuzz/seeds.py tests/data build-fuzz/seeds
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run() {
-  local p=$1 status=0 log="build-fuzz/findings/$p.log"
+  local p=$1 status=0 log
+  log="build-fuzz/findings/$p.log"
   mkdir -p "build-fuzz/corpus/$p" "build-fuzz/findings/$p" "build-fuzz/seeds/$p"
   local dict=() crashed=()
   [ -f "build-fuzz/seeds/$p.dict" ] && dict=(-dict="build-fuzz/seeds/$p.dict")
@@ -46,21 +48,4 @@ run() {
          "no findings" > "build-fuzz/findings/$p.result"
   fi
 }
-jobs=${FUZZ_JOBS:-1}
-for p in "${programs[@]}"; do
-  rm -f "build-fuzz/findings/$p.result"
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  run "$p" &
-done
-wait
-failed=0
-for p in "${programs[@]}"; do
-  if [ -f "build-fuzz/findings/$p.result" ]; then
-    cat "build-fuzz/findings/$p.result"
-    grep -q ': FAILED' "build-fuzz/findings/$p.result" && failed=1
-  else
-    echo "$p: did not run"
-    failed=1
-  fi
-done
-exit $failed
+side_by_side "${FUZZ_JOBS:-1}" build-fuzz/findings run "${programs[@]}"
