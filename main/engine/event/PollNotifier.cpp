@@ -169,11 +169,13 @@ int waitForEvent(const Tcl_Time* time)
         set.push_back(pollfd{entry.first, events, 0});
         watched.push_back(entry.first);
     }
-    // Nothing could end a wait for ever.
-    if (!time && watched.empty())
-        return -1;
+    // Another thread's alert may end a wait with no file to watch, as it
+    // does with Tcl's own notifier; without the means of one, nothing
+    // could.
     if (notifier.wake >= 0)
         set.push_back(pollfd{notifier.wake, POLLIN, 0});
+    else if (!time && watched.empty())
+        return -1;
     timespec limit{};
     if (time) {
         limit.tv_sec = time->sec > 0 ? time->sec : 0;

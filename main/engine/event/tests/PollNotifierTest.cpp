@@ -174,17 +174,17 @@ TEST_F(Notifier, ADescriptorClosedUnderItsHandlerIsToldOnce)
     Tcl_DeleteFileHandler(fd);
 }
 
-TEST_F(Notifier, TimersFireNoSoonerThanAskedAndAWaitWithNothingToWaitForFails)
+TEST_F(Notifier, TimersFireNoSoonerThanAsked)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(eval("after 30 {set done 1}; vwait done"), "");
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
-    EXPECT_EQ(eval("vwait never"), "error: can't wait for variable \"never\": would wait forever");
 }
 
 // Another thread queues an event for this one and alerts it: the loop,
-// waiting with nothing else to wake it, serves the event.
+// waiting with no file and no time to wake it, wakes for the event and
+// serves it at its first look.
 TEST_F(Notifier, AnotherThreadsAlertWakesTheWaitingLoop)
 {
     struct Arrival {
@@ -192,9 +192,6 @@ TEST_F(Notifier, AnotherThreadsAlertWakesTheWaitingLoop)
         std::atomic<bool>* served;
     };
     std::atomic<bool> served{false};
-    std::vector<int> calls;
-    Tcl_CreateFileHandler(ends[0], TCL_READABLE, record, &calls);
-    eval("after 10000 {set ::late 1}");
     const Tcl_ThreadId self = Tcl_GetCurrentThread();
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -207,12 +204,14 @@ TEST_F(Notifier, AnotherThreadsAlertWakesTheWaitingLoop)
         Tcl_ThreadQueueEvent(self, &arrival->header, TCL_QUEUE_TAIL);
         Tcl_ThreadAlert(self);
     });
-    while (!served && !Tcl_GetVar(interp, "late", TCL_GLOBAL_ONLY)) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    int looks = 0;
+    while (!served && looks < 1000000) {
+        Tcl_DoOneEvent(TCL_ALL_EVENTS);
+        ++looks;
+    }
     other.join();
     EXPECT_TRUE(served);
-    EXPECT_EQ(Tcl_GetVar(interp, "late", TCL_GLOBAL_ONLY), nullptr);
-    EXPECT_TRUE(calls.empty());
-    eval("foreach a [after info] { after cancel $a }");
+    EXPECT_EQ(looks, 1);
 }
 
 } // namespace
