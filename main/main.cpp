@@ -3,6 +3,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
+#include "engine/event/PollNotifier.h"
 #include "engine/event/InputTentacle.h"
 #include "engine/input/InputInstall.h"
 #include "engine/input/PlanarPointHandle.h"
@@ -24,6 +25,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before Tcl starts: its event loop waits in this thread.
+    PollNotifier::install();
     // A word the program does not know is answered before any window opens.
     const std::string refusal = MainWindow::commandLineRefusal(argc, argv);
     if (!refusal.empty()) {
