@@ -202,8 +202,14 @@ int waitForEvent(const Tcl_Time* time)
         const int mask = (revents & POLLNVAL) ? h.mask & (TCL_READABLE | TCL_WRITABLE) : readiness(revents) & h.mask;
         if (revents & POLLNVAL)
             h.closed = true;
-        if (!mask)
+        if (!mask) {
+            // A hang-up or an error the handler does not watch for, which
+            // every later poll would report at once: the descriptor is left
+            // out of the waits until its handler is set again.
+            if (revents & (POLLHUP | POLLERR))
+                h.closed = true;
             continue;
+        }
         h.ready |= mask;
         if (h.queued)
             continue;

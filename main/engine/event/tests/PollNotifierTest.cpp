@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,25 @@ TEST_F(Notifier, ADescriptorClosedUnderItsHandlerIsToldOnce)
     EXPECT_EQ(eval("after 20 {set done 1}; vwait done"), "");
     EXPECT_EQ(calls, std::vector<int>{TCL_READABLE});
     Tcl_DeleteFileHandler(fd);
+}
+
+// A handler that watches only for exceptions on a socket whose peer hung
+// up: the hang-up, which poll reports whatever was asked, does not wake the
+// loop again and again while it waits 100 ms for a timer (waking, the wait
+// would take about as much of the processor as of the clock).
+TEST_F(Notifier, AHangUpTheHandlerDoesNotWatchForLeavesTheLoopWaiting)
+{
+    std::vector<int> calls;
+    Tcl_CreateFileHandler(ends[0], TCL_EXCEPTION, record, &calls);
+    ::close(ends[1]);
+    ends[1] = -1;
+    timespec before{}, after{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    EXPECT_EQ(eval("after 100 {set done 1}; vwait done"), "");
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    const double busy = (after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_LT(busy, 0.03) << "seconds of the processor taken while waiting";
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Notifier, TimersFireNoSoonerThanAsked)
