@@ -57,8 +57,9 @@
 /// answer comes when the wait ends. A client that leaves while its command
 /// waits is closed once the command has ended.
 ///
-/// The event loop watches descriptors below FD_SETSIZE only (Tcl's
-/// notifier uses select), and the program needs descriptors for the files
+/// Tcl's own event loop watches descriptors below FD_SETSIZE only (it uses
+/// select; the program's poll notifier keeps to the same bound, so that the
+/// console behaves alike under both), and the program needs descriptors for the files
 /// it opens: clients take descriptors up to descriptorReserve below the
 /// lesser of FD_SETSIZE and the limit of open files. A client past that is
 /// told in one line that the console is full, and closed; this is reported
