@@ -1,5 +1,6 @@
 #include "objects/charts/ChartBatch.h"
 
+#include "engine/draw/ClientArrays.h"
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawStateScope.h"
 #include "engine/pose/PosableStateBase.h"
@@ -334,12 +335,7 @@ void ChartBatch::draw()
         state.keep(DrawState::Item::PointSize);
         state.keep(GL_LIGHTING);
         const bool lit = DrawState::isEnabled(GL_LIGHTING);
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        for (GLenum other : {GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
-                             GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
-            glDisableClientState(other);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
+        ClientArrays withColours(true);
         // The shielded primitives first, as each feature draws them before
         // anything it draws in the lighting it found.
         std::size_t given = 0;
@@ -376,7 +372,6 @@ void ChartBatch::draw()
                 }
             }
         }
-        glPopClientAttrib();
     }
     // The labels' pixels go out together.
     if (printer_) {
