@@ -351,14 +351,15 @@ void ChartBatch::draw()
                     glPointSize(g.size);
                 else
                     glLineWidth(g.size);
-                // What the renderer was given is drawn before it takes more
-                // than a piece, so that what it holds of a drawing stays small.
+                // What the renderer was given is handed on before it takes
+                // more than its share, so that what it holds of a drawing
+                // stays bounded.
                 const bool indexed = g.indexed();
                 for (std::size_t i = 0; i < g.used; ++i) {
                     const Piece& piece = g.pieces[i];
                     const std::size_t drawn = piece.drawn(indexed);
                     if (drawn == 0) continue;
-                    if (given > 0 && given + drawn > (indexed ? pieceIndices : pointVertices)) {
+                    if (given > 0 && given + drawn > (indexed ? handedIndices : handedPoints)) {
                         pace.handOn();
                         given = 0;
                     }
