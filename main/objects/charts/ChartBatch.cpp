@@ -1,5 +1,6 @@
 #include "objects/charts/ChartBatch.h"
 
+#include "engine/draw/ClientArrays.h"
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawStateScope.h"
 #include "engine/pose/PosableStateBase.h"
@@ -334,12 +335,7 @@ void ChartBatch::draw()
         state.keep(DrawState::Item::PointSize);
         state.keep(GL_LIGHTING);
         const bool lit = DrawState::isEnabled(GL_LIGHTING);
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        for (GLenum other : {GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
-                             GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
-            glDisableClientState(other);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
+        ClientArrays withColours(true);
         // The shielded primitives first, as each feature draws them before
         // anything it draws in the lighting it found.
         std::size_t given = 0;
@@ -355,14 +351,15 @@ void ChartBatch::draw()
                     glPointSize(g.size);
                 else
                     glLineWidth(g.size);
-                // What the renderer was given is drawn before it takes more
-                // than a piece, so that what it holds of a drawing stays small.
+                // What the renderer was given is handed on before it takes
+                // more than its share, so that what it holds of a drawing
+                // stays bounded.
                 const bool indexed = g.indexed();
                 for (std::size_t i = 0; i < g.used; ++i) {
                     const Piece& piece = g.pieces[i];
                     const std::size_t drawn = piece.drawn(indexed);
                     if (drawn == 0) continue;
-                    if (given > 0 && given + drawn > (indexed ? pieceIndices : pointVertices)) {
+                    if (given > 0 && given + drawn > (indexed ? handedIndices : handedPoints)) {
                         pace.handOn();
                         given = 0;
                     }
@@ -376,7 +373,6 @@ void ChartBatch::draw()
                 }
             }
         }
-        glPopClientAttrib();
     }
     // The labels' pixels go out together.
     if (printer_) {

@@ -180,10 +180,7 @@ private:
     /// in pieces of at most pointVertices points, or of indexedVertices
     /// vertices and pieceIndices indices each, and a full piece is never
     /// copied into a larger one as the group grows. used counts the pieces
-    /// that hold primitives. The renderer is given at most a piece's
-    /// worth of primitives at a time (of the piece's kind): what it was
-    /// given before is finished first, so that what it holds to draw them
-    /// (and keeps for the next frame) stays that of one piece.
+    /// that hold primitives.
     struct Group {
         unsigned mode;
         float size;
@@ -203,6 +200,15 @@ private:
     /// The vertices of a piece of points, which the renderer draws with
     /// less per point than it takes per call: more of them go in a piece.
     static constexpr std::size_t pointVertices = 16384;
+    /// What the renderer is given before it is handed on to be drawn (see
+    /// DrawingPace), in indices of lines and walls or in points: sixteen
+    /// pieces' worth. What the renderer holds to draw it, and keeps for the
+    /// next frame, grows with the amount, but each hand-on wakes all its
+    /// threads for what was given: handed on at every piece, the frame of
+    /// the benchmark's 100,000-feature cell took half as long again, and
+    /// the program held some 16 MB less.
+    static constexpr std::size_t handedIndices = 16 * pieceIndices;
+    static constexpr std::size_t handedPoints = 16 * pointVertices;
     struct Label {
         double x, y, z;
         const char* text;

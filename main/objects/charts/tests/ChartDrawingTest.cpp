@@ -818,6 +818,75 @@ TEST_F(ChartDrawing, ABatchOfManyPiecesDrawsEachPrimitiveOnceInItsOrder)
     }
 }
 
+// A batch of more lines or points than the renderer is given at a time:
+// primitives of different colours at one depth piled on the same pixels,
+// where the depth test keeps the first drawn or the last, light the same
+// pixels in the same colours as drawn one at a time.
+TEST_F(ChartDrawing, ABatchHandedOnInPartsKeepsTheOrderOfItsPrimitives)
+{
+    struct Case {
+        bool lines;
+        int n;
+    } cases[] = {{true, 1000}, {true, 70000}, {false, 1000}, {false, 300000}};
+    auto colourOf = [](int i) {
+        return std::array<float, 3>{static_cast<float>(i * 37 % 256) / 255, static_cast<float>(i * 101 % 256) / 255,
+                                    static_cast<float>(i * 13 % 256) / 255};
+    };
+    auto at = [](int i, int k) {
+        return kyrx::Point<float>(static_cast<float>((i * 53 + k * 29) % 61) - 30.0f,
+                                  static_cast<float>((i * 31 + k * 17) % 59) - 29.0f, 0.0f);
+    };
+    auto pixels = [&](GLenum test, const std::function<void()>& draw) {
+        frame();
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(test);
+        draw();
+        glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        std::vector<unsigned char> rgba(256 * 256 * 4);
+        glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    ChartBatch batch;
+    for (const Case& c : cases)
+        for (GLenum test : {GL_LESS, GL_LEQUAL}) {
+            SCOPED_TRACE(std::to_string(c.n) + (c.lines ? " segments" : " points") +
+                         (test == GL_LESS ? ", the first kept" : ", the last kept"));
+            const std::vector<unsigned char> batched = pixels(test, [&] {
+                batch.start(drawnIn(&window));
+                batch.place(nullptr);
+                batch.lineWidth(1);
+                batch.pointSize(1);
+                for (int i = 0; i < c.n; ++i) {
+                    const std::array<float, 3> rgb = colourOf(i);
+                    batch.colour(rgb[0], rgb[1], rgb[2]);
+                    if (c.lines)
+                        batch.segment(at(i, 0), at(i, 1));
+                    else
+                        batch.point(at(i, 0));
+                }
+                batch.draw();
+            });
+            const std::vector<unsigned char> single = pixels(test, [&] {
+                glLineWidth(1);
+                glPointSize(1);
+                glBegin(c.lines ? GL_LINES : GL_POINTS);
+                for (int i = 0; i < c.n; ++i) {
+                    glColor3fv(colourOf(i).data());
+                    for (int k = 0; k < (c.lines ? 2 : 1); ++k) {
+                        const kyrx::Point<float> v = at(i, k);
+                        glVertex3f(v[0], v[1], v[2]);
+                    }
+                }
+                glEnd();
+            });
+            EXPECT_TRUE(batched == single);
+        }
+}
+
 TEST_F(ChartDrawing, LinesAndWallsAcrossPiecesDrawEachSegmentOnceInItsOrder)
 {
     // A line or wall keeps each of its points once in a piece and goes on
