@@ -166,7 +166,15 @@ protected:
     /// The hull sections, each in section coordinates under the common
     /// transform, from the kept arrays (made again when the sizes changed).
     void drawHull();
+    /// The kept hull arrays, made again when the sizes changed.
+    const HullArrays& keptHull();
     void makeHull(const HullArrays::Sizes& sizes);
+    /// Whether nothing the low-resolution drawing would draw under the
+    /// current matrices can reach the view; the state is then left as
+    /// the drawing would leave it. False for what the test cannot bound
+    /// (child models, a shadow, the wake and course line, a display list
+    /// being made, a program in use, depth clamping).
+    bool beyondView(const DrawContext& context);
     /// The strip of the hull's outline (with the stern's end for a shadow).
     void drawOutline(float z, bool withTransom);
     /// Reads one Position element of a datagram or description into a

@@ -12,9 +12,10 @@
 #include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
 
+#include <GL/glew.h>
 #include <GL/freeglut.h>
-#include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -50,14 +51,16 @@ void box(HullArrays& hull, float w, float l, float h, bool bridge)
 
 } // namespace
 
-void BasicVessel::drawHull()
+const HullArrays& BasicVessel::keptHull()
 {
     const HullArrays::Sizes sizes{partWidth[0],  partWidth[1],  partWidth[2],  partWidth[3],    partLength[0], partLength[1],
                                   partLength[2], partLength[3], partHeight[0], partHeight[1],   partHeight[2], partHeight[3],
                                   bowStart,      hullStart,     sternStart,    bridgePosition, opaque ? 1.0f : 0.0f};
     if (!hull.holds(sizes)) makeHull(sizes);
-    hull.draw();
+    return hull;
 }
+
+void BasicVessel::drawHull() { keptHull().draw(); }
 
 void BasicVessel::makeHull(const HullArrays::Sizes& sizes)
 {
@@ -114,8 +117,72 @@ void BasicVessel::drawOutline(float z, bool withTransom)
     glPopMatrix();
 }
 
+bool BasicVessel::beyondView(const DrawContext& context)
+{
+    const bool models = !IsEmpty() && (!getModelWindow() || getModelWindow() == context.window());
+    const bool hullDrawn = toggle == 0 && !models;
+    if ((toggle == 0 && models) || (hullDrawn && (drawTail || drawCMG)) || getShadowObject()) return false;
+    GLint list = 0, program = 0;
+    glGetIntegerv(GL_LIST_INDEX, &list);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (list != 0 || program != 0 || (GLEW_ARB_depth_clamp && glIsEnabled(GL_DEPTH_CLAMP))) return false;
+
+    double model[16], projection[16];
+    GLint viewport[4];
+    GLfloat lineWidth = 1;
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    if (viewport[2] <= 0 || viewport[3] <= 0) return false;
+    double m[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * model[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+
+    // A point (the markers, a hull drawn as points) shows the part of its
+    // square that lies in the view, a wide line (a hull drawn as lines)
+    // half its width: the sides move out by the larger half size and two
+    // pixels for rounding and smoothing. Near and far clip as they are.
+    const float grow = toggle ? 2.0f : 1.0f;
+    const TargetMarks& marks = targetMarks();
+    const double reach = std::max({marks.outerSize * grow, marks.innerSize * grow, lineWidth}) / 2.0 + 2.0;
+    const double wideX = 1 + 2 * reach / viewport[2], wideY = 1 + 2 * reach / viewport[3], deep = 1 + 1e-5;
+    unsigned beyond = 0x3f;
+    auto add = [&](double x, double y, double z) {
+        double c[4];
+        for (int i = 0; i < 4; ++i) c[i] = m[i] * x + m[4 + i] * y + m[8 + i] * z + m[12 + i];
+        const double w = c[3];
+        beyond &= (c[0] > w * wideX ? 1u : 0u) | (c[0] < -w * wideX ? 2u : 0u) | (c[1] > w * wideY ? 4u : 0u) |
+                  (c[1] < -w * wideY ? 8u : 0u) | (c[2] > w * deep ? 16u : 0u) | (c[2] < -w * deep ? 32u : 0u);
+    };
+    // The markers and the depth and speed text at the reference point, the
+    // AIS name above it (text only where its raster point is in the view).
+    add(0, 0, 0);
+    add(0, 0, posable->getPosition(PoseMask::CurrentPosition)[2] + 3);
+    const HullArrays* drawn = hullDrawn ? &keptHull() : nullptr;
+    float box[6];
+    if (drawn && drawn->bounds(box)) {
+        const double s = 0.002 / context.viewScale();
+        const double least = s > 1 && ObjectViews::installed().interfaceType() == 1 ? s : 1;
+        for (int corner = 0; corner < 8; ++corner)
+            add(least * 0.5 * box[corner & 1 ? 3 : 0], least * (box[corner & 2 ? 4 : 1] - hullStart),
+                box[corner & 4 ? 5 : 2]);
+    }
+    if (beyond == 0) return false;
+    if (drawn) {
+        highResDone = 0;
+        if (const float* normal = drawn->lastNormal()) glNormal3fv(normal);
+    }
+    return true;
+}
+
 void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
 {
+    if (beyondView(context)) return;
     DrawStateScope state(context);
     state.keepColour();
     const float grow = toggle ? 2.0f : 1.0f;

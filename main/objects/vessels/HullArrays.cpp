@@ -4,11 +4,14 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 void HullArrays::begin(const Sizes& sizes)
 {
     made = true;
     madeOf = sizes;
     sections.clear();
+    bounded = false;
 }
 
 void HullArrays::section(float x, float y, float z) { sections.push_back(Section{x, y, z, {}, {}}); }
@@ -19,7 +22,26 @@ void HullArrays::quad(float nx, float ny, float nz, const float* a, const float*
     for (const float* v : {a, b, c, d}) {
         s.normals.insert(s.normals.end(), {nx, ny, nz});
         s.vertices.insert(s.vertices.end(), v, v + 3);
+        const float at[3] = {s.x + v[0], s.y + v[1], s.z + v[2]};
+        for (int i = 0; i < 3; ++i) {
+            box_[i] = bounded ? std::min(box_[i], at[i]) : at[i];
+            box_[i + 3] = bounded ? std::max(box_[i + 3], at[i]) : at[i];
+        }
+        bounded = true;
     }
+}
+
+bool HullArrays::bounds(float box[6]) const
+{
+    if (bounded) std::copy(box_, box_ + 6, box);
+    return bounded;
+}
+
+const float* HullArrays::lastNormal() const
+{
+    for (auto s = sections.rbegin(); s != sections.rend(); ++s)
+        if (!s->normals.empty()) return &s->normals[s->normals.size() - 3];
+    return nullptr;
 }
 
 void HullArrays::draw() const
@@ -35,9 +57,5 @@ void HullArrays::draw() const
             glPopMatrix();
         }
     }
-    for (auto s = sections.rbegin(); s != sections.rend(); ++s)
-        if (!s->normals.empty()) {
-            glNormal3fv(&s->normals[s->normals.size() - 3]);
-            break;
-        }
+    if (const float* normal = lastNormal()) glNormal3fv(normal);
 }

@@ -25,6 +25,13 @@ public:
     /// section under its offset, and leaves the last normal as the
     /// current one, as glNormal would.
     void draw() const;
+    /// The box that holds every vertex, each at its section's offset, in
+    /// the hull's coordinates (low x, y, z, then high); false while no
+    /// quad is held.
+    bool bounds(float box[6]) const;
+    /// The normal the drawing leaves as the current one (null when there
+    /// is none).
+    const float* lastNormal() const;
 
 private:
     struct Section {
@@ -34,6 +41,8 @@ private:
     bool made = false;
     Sizes madeOf{};
     std::vector<Section> sections;
+    bool bounded = false;
+    float box_[6] = {};
 };
 
 #endif

@@ -1,6 +1,7 @@
-// AIS targets in the real program: how many it keeps, and what loading
-// and clearing many of them leaves behind.
+// AIS targets in the real program: how many it keeps, what loading and
+// clearing many of them leaves behind, and how they show at the view's edge.
 #include "testsupport/NmeaSentence.h"
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,113 @@ whenReady { round 1 }
     ASSERT_GT(resident[4], 0) << run.out << run.err;
     ASSERT_GT(resident[12], 0) << run.out << run.err;
     EXPECT_LT(resident[12] - resident[4], 2048) << run.out;
+}
+
+// One ship seen straight down, the view panned so that its reference
+// point (the stern) lies a number of pixels from the view's left edge,
+// beyond it where negative. With the toggle on, only the markers' squares
+// are drawn (10 and 6 pixels wide): the GL leaves out a point whose
+// centre lies beyond the view. Heading east, the hull of a ship whose
+// point lies beyond the edge reaches across it into the view. Where
+// the ship shows, the picture's first columns about its row are what the
+// same ship shows twenty pixels further in; a click on the hull across
+// the edge describes the ship.
+TEST(AisTargetsProgram, ATargetAtTheViewsEdgeShowsWhatOfItReachesTheView)
+{
+    REQUIRE_PROGRAM();
+    struct Case {
+        const char* name;
+        unsigned heading;
+        int toggle;
+        double pixels;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"markerInside", 270, 1, 3.75, true},
+        {"markerJustBeyond", 270, 1, -3.75, false},
+        {"farBeyond", 270, 0, -300.25, false},
+        {"hullAcross", 90, 0, -8.25, true},
+    };
+    std::string log, steps;
+    unsigned mmsi = 351000001;
+    for (const Case& c : cases) {
+        log += nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(mmsi, -70, 43, 0, c.heading * 10, c.heading) + ",0");
+        steps += std::string("        edge ") + c.name + " " + std::to_string(mmsi++) + " " + std::to_string(c.toggle) +
+                 " " + std::to_string(c.pixels) + "\n";
+    }
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/ais.log", log);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"ais.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + clickScript() + R"(
+# The colours of four columns from the one given, in the rows about the row.
+proc strip {column row} {
+    set w $::toglPath(main)
+    update
+    $w render
+    image create photo shot
+    $w makecurrent
+    $w takephoto shot
+    set colours {}
+    for {set r [expr {$row - 20}]} {$r <= $row + 20} {incr r} {
+        for {set c $column} {$c < $column + 4} {incr c} { lappend colours [shot get $c $r] }
+    }
+    image delete shot
+    return $colours
+}
+# Pans the straight-down view so that the ship's point lies x pixels from
+# the left edge; answers its row.
+proc place {ship x} {
+    set w $::toglPath(main)
+    lassign [ky posable get .Posable.Object.AIS_Targets.$ship xy] sx sy
+    ky posable set Window.main xyzhprS $sx $sy 0 0 90 0 800
+    update
+    $w render
+    lassign [$w plotPoint world $sx $sy 0] px py
+    lassign [$w plotPoint world [expr {$sx + 10}] $sy 0] qx
+    set perMetre [expr {($qx - $px) / 10.0}]
+    ky posable set Window.main xyzhprS [expr {$sx + ($px - $x) / $perMetre}] $sy 0 0 90 0 800
+    update
+    $w render
+    lassign [$w plotPoint world $sx $sy 0] px py
+    return [expr {int($py)}]
+}
+proc edge {name ship toggle x} {
+    foreach other [ky posable list Object.AIS_Targets] {
+        ky tellObject $other [expr {[string match *.$ship $other] ? "show" : "hide"}]
+    }
+    ky tellObject .Posable.Object.AIS_Targets.$ship toggle $toggle
+    set row [place $ship $x]
+    set here [strip 0 $row]
+    set background [lindex [strip 0 [expr {$row - 60}]] 0]
+    puts "$name shows=[expr {[llength [lsearch -all -not -exact $here $background]] > 0}]"
+    if {$name eq "hullAcross"} {
+        lassign [ky posable get .Posable.Object.AIS_Targets.$ship xy] sx sy
+        lassign [$::toglPath(main) plotPoint world [expr {$sx + 30}] $sy 0] px py
+        puts "$name click=[click [expr {int(round($px))}] [expr {int(round($py))}]]"
+    }
+    place $ship [expr {$x + 20}]
+    puts "$name same=[expr {$here eq [strip 20 $row]}]"
+}
+whenReady {
+    ky widgets off
+    ky loadobject scene.kyx
+    update
+    after 300
+    if {[catch {
+)" + steps + R"(    } message]} { puts "failed: $message" }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const Case& c : cases) {
+        expected.emplace_back(std::string(c.name) + " shows", c.shows ? "1" : "0");
+        if (c.shows) expected.emplace_back(std::string(c.name) + " same", "1");
+    }
+    expected.emplace_back("hullAcross click", "Name:\t351000004");
+    EXPECT_EQ(unmetNamedLines(run.out, expected), "") << run.out << run.err;
 }
 
 } // namespace
