@@ -1,5 +1,7 @@
 #include "engine/command/CommandConsole.h"
 
+#include "engine/event/IdleDemand.h"
+
 #include "engine/window/ToglWindow.h"
 #include "kyrx/io/TCPSocket.h"
 #include "utilities/InterfaceInterp.h"
@@ -48,6 +50,9 @@ const int acceptBatch = 256;
 // Clients served as their bytes arrive between two idle moments of the
 // event loop; past this the others wait for the idle moment.
 const int turnsBetweenIdle = 64;
+// How long the console awaits the next command of a client whose command
+// asked for a frame (nanoseconds): a client on this machine sends within it.
+const long answerLinger = 300000;
 
 // The first descriptor a client may not have: the event loop watches
 // descriptors below FD_SETSIZE only, and the reserve below the limit of
@@ -705,13 +710,38 @@ void CommandConsole::clientEvent(void* data, int mask)
 void CommandConsole::readinessEvent(void* data, int)
 {
     CommandConsole* console = static_cast<CommandConsole*>(data);
-    std::vector<epoll_event> events(console->clients.size() + 1);
-    const int count = ::epoll_wait(console->readiness, events.data(), static_cast<int>(events.size()), 0);
+    // A client that waits for each answer sends its next command a moment
+    // after it. Where what it asked wants a frame (a script building a
+    // scene object by object), its next command is awaited that moment,
+    // within the clients' turns, so that one frame shows many of its
+    // changes rather than each frame one.
+    // Only a frame the commands themselves asked for: a view moving asks
+    // for every frame, and its clients are served between them.
+    bool askedFrame = false;
+    for (;;) {
+        const int before = console->turns;
+        const bool frameComing = IdleDemand::asked();
+        console->serveReadiness();
+        askedFrame = askedFrame || (!frameComing && IdleDemand::asked());
+        if (console->turns == before || console->turns >= turnsBetweenIdle || console->readiness < 0 ||
+            !askedFrame)
+            return;
+        pollfd next{console->readiness, POLLIN, 0};
+        const timespec linger{0, answerLinger};
+        if (::ppoll(&next, 1, &linger, nullptr) <= 0)
+            return;
+    }
+}
+
+void CommandConsole::serveReadiness()
+{
+    std::vector<epoll_event> events(clients.size() + 1);
+    const int count = ::epoll_wait(readiness, events.data(), static_cast<int>(events.size()), 0);
     for (int i = 0; i < count; ++i) {
         // A command run for one of them may have run the event loop, and
         // served or dropped the others meanwhile.
-        const auto it = console->clients.find(clientOf(events[i]));
-        if (it == console->clients.end())
+        const auto it = clients.find(clientOf(events[i]));
+        if (it == clients.end())
             continue;
         const std::shared_ptr<Client> keep = it->second;
         const std::uint32_t e = events[i].events;
@@ -721,9 +751,9 @@ void CommandConsole::readinessEvent(void* data, int)
         if (e & (EPOLLOUT | EPOLLHUP | EPOLLERR))
             mask |= TCL_WRITABLE;
         if (keep->polled > 0)
-            console->serveEvent(*keep, mask & keep->polled);
+            serveEvent(*keep, mask & keep->polled);
     }
-    console->tidy();
+    tidy();
 }
 
 void CommandConsole::turnsEvent(void* data)

@@ -196,6 +196,8 @@ private:
     static void readinessEvent(void* data, int mask);
     static void idleEvent(void* data);
     static void turnsEvent(void* data);
+    /// Serves the clients the readiness set tells of.
+    void serveReadiness();
 
     std::unique_ptr<kyrx::Socket> listening;
     /// Served once by poll: the event loop wakes for the console.
