@@ -164,13 +164,12 @@ bool BasicVessel::beyondView(const DrawContext& context)
     add(0, 0, 0);
     add(0, 0, posable->getPosition(PoseMask::CurrentPosition)[2] + 3);
     const HullArrays* drawn = hullDrawn ? &keptHull() : nullptr;
-    float box[6];
-    if (drawn && drawn->bounds(box)) {
+    if (const BBox* box = drawn ? drawn->bounds() : nullptr) {
         const double s = 0.002 / context.viewScale();
         const double least = s > 1 && ObjectViews::installed().interfaceType() == 1 ? s : 1;
         for (int corner = 0; corner < 8; ++corner)
-            add(least * 0.5 * box[corner & 1 ? 3 : 0], least * (box[corner & 2 ? 4 : 1] - hullStart),
-                box[corner & 4 ? 5 : 2]);
+            add(least * 0.5 * (corner & 1 ? box->east : box->west),
+                least * ((corner & 2 ? box->north : box->south) - hullStart), corner & 4 ? box->top : box->bottom);
     }
     if (beyond == 0) return false;
     if (drawn) {

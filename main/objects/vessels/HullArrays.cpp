@@ -4,8 +4,6 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
-
 void HullArrays::begin(const Sizes& sizes)
 {
     made = true;
@@ -22,19 +20,13 @@ void HullArrays::quad(float nx, float ny, float nz, const float* a, const float*
     for (const float* v : {a, b, c, d}) {
         s.normals.insert(s.normals.end(), {nx, ny, nz});
         s.vertices.insert(s.vertices.end(), v, v + 3);
-        const float at[3] = {s.x + v[0], s.y + v[1], s.z + v[2]};
-        for (int i = 0; i < 3; ++i) {
-            box_[i] = bounded ? std::min(box_[i], at[i]) : at[i];
-            box_[i + 3] = bounded ? std::max(box_[i + 3], at[i]) : at[i];
-        }
+        const kyrx::Point<double> at(s.x + v[0], s.y + v[1], s.z + v[2]);
+        if (bounded)
+            box_.expand(at);
+        else
+            box_.set(at);
         bounded = true;
     }
-}
-
-bool HullArrays::bounds(float box[6]) const
-{
-    if (bounded) std::copy(box_, box_ + 6, box);
-    return bounded;
 }
 
 const float* HullArrays::lastNormal() const

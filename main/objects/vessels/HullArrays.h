@@ -1,6 +1,8 @@
 #ifndef KYRX_OBJECTS_VESSELS_HULLARRAYS_H
 #define KYRX_OBJECTS_VESSELS_HULLARRAYS_H
 
+#include "utilities/BBox.h"
+
 #include <array>
 #include <vector>
 
@@ -26,9 +28,8 @@ public:
     /// current one, as glNormal would.
     void draw() const;
     /// The box that holds every vertex, each at its section's offset, in
-    /// the hull's coordinates (low x, y, z, then high); false while no
-    /// quad is held.
-    bool bounds(float box[6]) const;
+    /// the hull's coordinates; null while no quad is held.
+    const BBox* bounds() const { return bounded ? &box_ : nullptr; }
     /// The normal the drawing leaves as the current one (null when there
     /// is none).
     const float* lastNormal() const;
@@ -42,7 +43,7 @@ private:
     Sizes madeOf{};
     std::vector<Section> sections;
     bool bounded = false;
-    float box_[6] = {};
+    BBox box_;
 };
 
 #endif
