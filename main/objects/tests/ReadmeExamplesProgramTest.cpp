@@ -1,10 +1,11 @@
-// The examples of the README, tried as a new user tries them: every file
-// the README shows in a fenced block marked file=<name> is written beside
-// the sample files of tests/data and the README's other example files it
-// names, and loaded into the real program; its objects must be there, and the program must say nothing
-// but the names of the files it reads and the messages the README shows
-// under the example. The console session the README shows runs in tclsh
-// against the running program and must print what the README prints.
+// The examples of the README and the user guide, tried as a new user tries
+// them: every file either shows in a fenced block marked file=<name> is
+// written beside the sample files of tests/data and the other example files
+// it names, and loaded into the real program; its objects must be there,
+// and the program must say nothing but the names of the files it reads and
+// the messages shown under the example. The console session the README
+// shows runs in tclsh against the running program and must print what the
+// README prints.
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
@@ -35,10 +36,14 @@ namespace {
 
 fs::path repository() { return fs::path(KYRX_TESTDATA).parent_path().parent_path(); }
 
-// One example of the README: the file it is written to, its text, and the
-// messages the README says its load gives (a line ending in "…" stands for
-// every message that begins with what comes before).
+const std::string readme = "README.md";
+const std::string guide = "GUIDE.md";
+
+// One example: the document that shows it, the file it is written to, its
+// text, and the messages the document says its load gives (a line ending
+// in "…" stands for every message that begins with what comes before).
 struct Example {
+    std::string document;
     std::string file;
     std::string language;
     std::string text;
@@ -47,19 +52,19 @@ struct Example {
 
 void PrintTo(const Example& e, std::ostream* out) { *out << e.file; }
 
-// The fenced blocks of the README whose opening line names a file or the
-// console, in the README's order.
-std::vector<Example> readmeBlocks()
+// The fenced blocks of a document whose opening line names a file or the
+// console, in the document's order.
+void addBlocksOf(const std::string& document, std::vector<Example>& blocks)
 {
-    std::ifstream in((repository() / "README.md").string());
+    std::ifstream in((repository() / document).string());
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::vector<Example> blocks;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& open = lines[i];
         if (open.compare(0, 3, "```") != 0 || open.size() == 3) continue;
         std::istringstream info(open.substr(3));
         Example e;
+        e.document = document;
         info >> e.language;
         for (std::string word; info >> word;) {
             if (word.compare(0, 5, "file=") == 0) e.file = word.substr(5);
@@ -75,27 +80,36 @@ std::vector<Example> readmeBlocks()
                 e.messages.push_back(lines[k].substr(4));
         blocks.push_back(e);
     }
+}
+
+// The blocks of the README, then those of the guide.
+std::vector<Example> documentBlocks()
+{
+    std::vector<Example> blocks;
+    for (const std::string& document : {readme, guide}) addBlocksOf(document, blocks);
     return blocks;
 }
 
-std::vector<Example> readmeExamples()
+std::vector<Example> documentExamples()
 {
     std::vector<Example> files;
-    for (const Example& e : readmeBlocks())
+    for (const Example& e : documentBlocks())
         if (e.file != "console") files.push_back(e);
     return files;
 }
 
-// What each example must bring into the scene: addresses that must answer,
-// and Tcl whose answer must be "ok" once the scene has had its idle cycles
-// (the scene's own words, as a user would ask them).
+// What each example must bring into the scene: the document that shows it,
+// addresses that must answer, and Tcl whose answer must be "ok" once the
+// scene has had its idle cycles (the scene's own words, as a user would ask
+// them).
 struct Expected {
+    std::string document;
     std::vector<std::string> addresses;
     std::string check;
 };
 
-// The README's grid, as a TARN file and as a netCDF scene: its heights
-// where the README says (the south-western and north-eastern cells, a
+// The guide's grid, as a TARN file and as a netCDF scene: its heights
+// where the guide says (the south-western and north-eastern cells, a
 // point between the first four, the empty cell in the middle, the hidden
 // one in the north-western corner, and that one again once restored), in
 // the projection it names.
@@ -116,38 +130,45 @@ const std::map<std::string, Expected>& expectations()
 {
     static const std::map<std::string, Expected> table{
         {"vessel-log.kyx",
-         {{".Posable.Object.survey", ".Posable.Object.survey.sourceGPS"},
+         {readme,
+          {".Posable.Object.survey", ".Posable.Object.survey.sourceGPS"},
           // The track lies in UTM zone 32, near Munich.
           "lassign [ky posable get Object.survey xy] x y\n"
           "expr {$x > 680000 && $x < 700000 && $y > 5330000 && $y < 5340000 ? \"ok\" : \"at $x $y\"}"}},
         {"vessel-live.kyx",
-         {{".Posable.Object.boat", ".Posable.Object.boat.sourceGPS"},
+         {guide,
+          {".Posable.Object.boat", ".Posable.Object.boat.sourceGPS"},
           // The fixes the test sends, at 48.1173 N, 11.5167 E.
           "waitUntil {[lindex [ky posable get Object.boat x] 0] != 0}\n"
           "lassign [ky posable get Object.boat xy] x y\n"
           "expr {abs($x - 687299.6) < 5 && abs($y - 5332401.3) < 5 ? \"ok\" : \"at $x $y\"}"}},
         {"ais-log.kyx",
-         {{".Posable.Object.shore", ".Posable.Object.shore.sourceAIS", ".Posable.Object.AIS_Targets",
+         {guide,
+          {".Posable.Object.shore", ".Posable.Object.shore.sourceAIS", ".Posable.Object.AIS_Targets",
            ".Posable.Object.AIS_Targets.244660274"},
           "set n [llength [ky posable list .Posable.Object.AIS_Targets]]\n"
           "expr {$n == 23 ? \"ok\" : \"$n targets\"}"}},
         {"chart.kyx",
-         {{".Posable.Object.AA500001_000"},
+         {readme,
+          {".Posable.Object.AA500001_000"},
           // The cell frames the empty scene: some 3.7 km tall, 32.5 S.
           "set layers [llength [ky posable list .Posable.Object.AA500001_000]]\n"
           "lassign [ky posable get Window.main yS] y s\n"
           "expr {$layers > 3 && abs($s - 14900) < 200 && abs($y - 6404100) < 2000 ? \"ok\" : "
           "\"$layers layers, view at $y, S $s\"}"}},
         {"soundings.kyx",
-         {{".Posable.Object.soundings", ".Posable.Object.soundings.Tree"},
+         {guide,
+          {".Posable.Object.soundings", ".Posable.Object.soundings.Tree"},
           "set text [objectInfo soundings]\n"
           "expr {[string match {*Sounding count: 9*} $text] ? \"ok\" : $text}"}},
         {"current.cdl",
-         {{".Posable.Object.Current"},
+         {guide,
+          {".Posable.Object.Current"},
           "set layers [llength [ky posable list .Posable.Object.Current]]\n"
           "expr {$layers == 1 ? \"ok\" : \"$layers layers\"}"}},
         {"screen.kyx",
-         {{".Posable.Object.map"},
+         {guide,
+          {".Posable.Object.map"},
           // At its first frame the picture lies where its world file puts
           // it, 1000 by 750 units from (1000, 2750) down to (2000, 2000),
           // red in the west and green in the east, seen from straight
@@ -160,7 +181,8 @@ const std::map<std::string, Expected>& expectations()
           "expr {[near $at {1000 2750 0}] && [near $size {1000 750}] && [near $view {1000 2750}] && $shown ?\n"
           "      \"ok\" : \"at $at, $size, view $view, colours $colours\"}"}},
         {"placed.kyx",
-         {{".Posable.Object.AA500001_000", ".Posable.Object.quay_dxf", ".Posable.Object.Figure02_1Hut_x3d"},
+         {guide,
+          {".Posable.Object.AA500001_000", ".Posable.Object.quay_dxf", ".Posable.Object.Figure02_1Hut_x3d"},
           // Where local_origin puts them; the drawing frames the view; then
           // the chart's Goto moves the view to the middle of the cell and
           // keeps the scale.
@@ -176,9 +198,10 @@ const std::map<std::string, Expected>& expectations()
           "                 abs([lindex $view 1] - 6404093.1) < 1 && [near [lindex $view 2] 480]}]\n"
           "expr {$placed && $moved ? \"ok\" : \"quay $quay, hut $hut, corner $corner, framed $framed, then $view\"}"}},
         {"harbour.kynotes",
-         {{},
+         {guide,
+          {},
           // Listed, and a double click on it flies the view where the
-          // README says: heading 0, pitch 20, S 500.
+          // guide says: heading 0, pitch 20, S 500.
           "set tree $Notes::left.listScroll.tree\n"
           "set labels {}\n"
           "foreach item [$tree children {}] { lappend labels [$tree item $item -text] }\n"
@@ -187,10 +210,11 @@ const std::map<std::string, Expected>& expectations()
           "waitUntil {[near [ky posable get Window.main xyhpS] $there]}\n"
           "set view [ky posable get Window.main xyhpS]\n"
           "expr {$labels eq {quay} && [near $view $there] ? \"ok\" : \"notes: $labels, view $view\"}"}},
-        {"shoal.tarn", {{".Posable.Object.shoal_tarn"}, shoalCheck("shoal_tarn")}},
-        {"grid.cdl", {{".Posable.Object.shoal"}, shoalCheck("shoal")}},
+        {"shoal.tarn", {guide, {".Posable.Object.shoal_tarn"}, shoalCheck("shoal_tarn")}},
+        {"grid.cdl", {guide, {".Posable.Object.shoal"}, shoalCheck("shoal")}},
         {"drape.kyx",
-         {{".Posable.Object.shoal_tarn"},
+         {guide,
+          {".Posable.Object.shoal_tarn"},
           // Seen from straight above the middle of the grid, which the
           // picture covers: red in the west, green in the east.
           "lassign [redWestGreenEast] shown colours\n"
@@ -288,7 +312,7 @@ TEST_P(ReadmeExample, LoadsWithWhatTheReadmeSays)
         fs::copy_file(sample, run.path("work/" + sample.filename().string()), fs::copy_option::overwrite_if_exists);
         files.insert(sample.filename().string());
     }
-    for (const Example& other : readmeExamples())
+    for (const Example& other : documentExamples())
         if (other.file != example.file && example.text.find('"' + other.file + '"') != std::string::npos) {
             run.write("work/" + other.file, other.text);
             files.insert(other.file);
@@ -296,7 +320,7 @@ TEST_P(ReadmeExample, LoadsWithWhatTheReadmeSays)
     std::string text = example.text;
     std::unique_ptr<FixSender> sender;
     if (text.find("port=\"10110\"") != std::string::npos) {
-        // The README's port, which runs beside this one may hold, becomes a
+        // The example's port, which runs beside this one may hold, becomes a
         // port of this test's own.
         const int port = freeLoopbackUdpPorts(1)[0];
         text = replaced(text, "port=\"10110\"", "port=\"" + std::to_string(port) + "\"");
@@ -305,7 +329,7 @@ TEST_P(ReadmeExample, LoadsWithWhatTheReadmeSays)
     run.write("work/" + example.file, text);
     std::string loaded = example.file;
     if (example.language == "cdl") {
-        // The README's command makes the model file.
+        // The guide's command makes the model file.
         if (!PictureTools::need("ncgen")) return;
         loaded = fs::path(example.file).stem().string() + ".kyn";
         ASSERT_TRUE(PictureTools::run("cd '" + run.path("work") + "' && ncgen -o " + loaded + " " + example.file));
@@ -319,7 +343,7 @@ proc near {a b} {
     foreach x $a y $b { if {$x eq "" || $y eq "" || abs($x - $y) > 1e-6 * (1 + abs($y))} { return 0 } }
     return 1
 }
-# Looks straight down on the middle of the README's picture, 1000 by 750
+# Looks straight down on the middle of the guide's picture, 1000 by 750
 # units from (1000, 2000), at S 4000, and draws the main view until the
 # pixels 150 to the west and to the east of its middle, a little south of
 # it, are red and green (the picture is read on a thread of its own and
@@ -379,8 +403,8 @@ whenReady {
     EXPECT_EQ(run.out.find("missing "), std::string::npos) << run.out;
     EXPECT_EQ(said.count("check") ? said.at("check") : "", "ok") << run.out;
 
-    // Nothing but the names of the example's files and the messages the
-    // README shows, and every one of those.
+    // Nothing but the names of the example's files and the messages its
+    // document shows, and every one of those.
     const std::vector<std::string> messages = linesAfter(run.err, "=== load");
     std::set<std::size_t> shown;
     for (const std::string& m : messages) {
@@ -391,10 +415,11 @@ whenReady {
                 known = true;
                 shown.insert(k);
             }
-        EXPECT_TRUE(known) << "a message the README does not show: " << m;
+        EXPECT_TRUE(known) << "a message " << example.document << " does not show under " << example.file << ": " << m;
     }
     for (std::size_t k = 0; k < example.messages.size(); ++k)
-        EXPECT_TRUE(shown.count(k)) << "the README shows a message that did not come: " << example.messages[k];
+        EXPECT_TRUE(shown.count(k)) << example.document << " shows under " << example.file
+                                    << " a message that did not come: " << example.messages[k];
 }
 
 std::string exampleName(const ::testing::TestParamInfo<Example>& info)
@@ -404,14 +429,21 @@ std::string exampleName(const ::testing::TestParamInfo<Example>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample, ::testing::ValuesIn(readmeExamples()), exampleName);
+INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample, ::testing::ValuesIn(documentExamples()), exampleName);
 
+// Each example in the document the table names.
 TEST(ReadmeExamples, EveryFamilyHasItsExample)
 {
-    std::set<std::string> inReadme;
-    for (const Example& e : readmeExamples()) inReadme.insert(e.file);
-    for (const auto& e : expectations()) EXPECT_TRUE(inReadme.count(e.first)) << "the README lost " << e.first;
-    for (const std::string& file : inReadme) EXPECT_TRUE(expectations().count(file)) << "unchecked example " << file;
+    std::map<std::string, std::string> shownIn;
+    for (const Example& e : documentExamples()) shownIn.emplace(e.file, e.document);
+    for (const auto& e : expectations()) {
+        const auto shown = shownIn.find(e.first);
+        EXPECT_TRUE(shown != shownIn.end() && shown->second == e.second.document)
+            << e.second.document << " lost " << e.first
+            << (shown != shownIn.end() ? " (" + shown->second + " shows it)" : std::string());
+    }
+    for (const auto& shown : shownIn)
+        EXPECT_TRUE(expectations().count(shown.first)) << "unchecked example " << shown.first << " in " << shown.second;
 }
 
 // The console session as the README shows it: each "% " line typed into
@@ -421,9 +453,9 @@ TEST(ReadmeExamples, TheConsoleSessionPrintsWhatTheReadmeShows)
     REQUIRE_PROGRAM();
     if (!PictureTools::need("tclsh")) return;
     std::string session;
-    for (const Example& e : readmeBlocks())
-        if (e.file == "console") session = e.text;
-    ASSERT_FALSE(session.empty()) << "no console session in the README";
+    for (const Example& e : documentBlocks())
+        if (e.file == "console" && e.document == readme) session = e.text;
+    ASSERT_FALSE(session.empty()) << readme << " lost its console session";
 
     ProgramRun run;
     run.console = true;
