@@ -1,5 +1,5 @@
 // A saved scene keeps where and how its objects stand: the placed scene of
-// the README (a chart cell, a drawing and a model placed by local_origin),
+// the user guide (a chart cell, a drawing and a model placed by local_origin),
 // a grid read from its own file and a second drawing of the quay that the
 // scene file makes, changed (moved, turned, hidden, coloured) in the running
 // program, saved, and read into a fresh program, comes back object by
