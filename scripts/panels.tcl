@@ -712,16 +712,22 @@ proc kyArmTool {key} {
     return
 }
 
+# A read-out's label takes a text only when it differs from the one shown:
+# Tk measures and draws a label again at every configure, and a moving view
+# tells its whole pose every frame, most of it as it was.
+proc kyShowText {w text} {
+    if {[$w cget -text] ne $text} { $w configure -text $text }
+}
 # Navigation read-outs. Every view tells its own pose; the status bar shows
 # the main view's, not that of an inset or the overview.
 proc setWorkspaceLocation {ident text} {
-    if {$ident eq "main"} { .status.location configure -text $text }
+    if {$ident eq "main"} { kyShowText .status.location $text }
 }
 proc setWorkspaceHeading {ident text} {
-    if {$ident eq "main"} { .status.heading configure -text $text }
+    if {$ident eq "main"} { kyShowText .status.heading $text }
 }
 proc setWorkspacePitch {ident text} {
-    if {$ident eq "main"} { .status.pitch configure -text $text }
+    if {$ident eq "main"} { kyShowText .status.pitch $text }
 }
 # The pointer (or, in the hb interface, the view) in degrees; where the scene
 # has no geographic reference the program sends no texts, and the numbers
@@ -729,9 +735,9 @@ proc setWorkspacePitch {ident text} {
 proc updateLatLon {latDeg latText lonDeg lonText lat lon} {
     if {![winfo exists .status.latlon]} { return }
     if {$latText eq "" && $lonText eq ""} {
-        .status.latlon configure -text [format "%.2f, %.2f" $lon $lat]
+        kyShowText .status.latlon [format "%.2f, %.2f" $lon $lat]
     } else {
-        .status.latlon configure -text "$latText $lonText"
+        kyShowText .status.latlon "$latText $lonText"
     }
 }
 # The depth, distance and bearing under the pointer go into their fields of
@@ -740,7 +746,7 @@ proc updateLatLon {latDeg latText lonDeg lonText lat lon} {
 # go, fixed values the program sends, are shown nowhere).
 proc kyShowReadout {name field text} {
     set ::kyReadout($name) $text
-    if {$field ne "" && [winfo exists .status.$field]} { .status.$field configure -text $text }
+    if {$field ne "" && [winfo exists .status.$field]} { kyShowText .status.$field $text }
 }
 proc updateDepth {text} { kyShowReadout updateDepth depth $text }
 proc updateDistance {text} { kyShowReadout updateDistance distance $text }

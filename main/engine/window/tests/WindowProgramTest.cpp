@@ -746,6 +746,58 @@ whenReady {
     EXPECT_NE(said.at("overview pitch"), "35.00") << "the overview's own pose differs from the main view's";
 }
 
+// A turning view tells its whole pose every frame; a read-out whose text
+// stays as it was is not set again, since Tk measures and draws a label
+// anew at every setting: the heading follows each frame, the pitch and the
+// location are left alone.
+TEST(WindowProgram, ATurningViewSetsOnlyTheReadOutsThatChange)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"tcl(
+proc counted {field command op} {
+    if {[lindex $command 1] eq "configure"} { incr ::settings($field) }
+}
+proc frame {} {
+    after 20
+    $::toglPath(main) idleCallBack
+    update
+}
+whenReady {
+    set w $toglPath(main)
+    for {set i 0} {$i < 5} {incr i} { frame }
+    foreach field {location heading pitch} {
+        set ::settings($field) 0
+        trace add execution .status.$field enter [list counted $field]
+    }
+    $w keyboard 20 20 0 {} 0 65505
+    $w keyboard 20 20 1 {} 0 65361
+    set headings {}
+    for {set i 0} {$i < 10} {incr i} {
+        frame
+        lappend headings [.status.heading cget -text]
+    }
+    $w keyboard 20 20 1 {} 1 65361
+    $w keyboard 20 20 0 {} 1 65505
+    puts "headings=[llength [lsort -unique $headings]]"
+    foreach field {location heading pitch} { puts "$field=$::settings($field)" }
+    puts "pitch shown=[.status.pitch cget -text]"
+    puts "view pitch=[format %.2f [ky posable get Window.main p]]"
+    ky exit
+}
+)tcl");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    const auto said = namedLines(run.out, '=');
+    ASSERT_TRUE(said.count("headings") && said.count("view pitch")) << run.out << run.err;
+    EXPECT_GE(std::stoi(said.at("headings")), 5) << "the view turned: " << run.out;
+    // The idle loop draws frames of its own between those the test asks for.
+    EXPECT_GE(std::stoi(said.at("heading")), std::stoi(said.at("headings"))) << "each heading shown was set";
+    EXPECT_EQ(said.at("pitch"), "0");
+    EXPECT_EQ(said.at("location"), "0");
+    EXPECT_EQ(said.at("pitch shown"), said.at("view pitch"));
+}
+
 // The location read-out gives the view's latitude and longitude after its
 // x, y and z, and the navigation interface's pointer read-out tells where
 // the pointer meets the plane at height 0: both in degrees where the scene
