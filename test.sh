@@ -66,7 +66,7 @@ if [ "${1:-}" = "--all" ]; then
   "$0" "$@"
   "$0" --sanitize "$@"
   bench/run-small.sh build
-  FUZZ_JOBS=3 FUZZ_BUILD_JOBS=$(nproc) fuzz/run.sh "${FUZZ_SECONDS:-5}"
+  FUZZ_JOBS=3 FUZZ_BUILD_JOBS=$jobs fuzz/run.sh "${FUZZ_SECONDS:-5}"
   exit 0
 fi
 
