@@ -148,6 +148,13 @@ public:
     WindowId window() const { return window_; }
     /// The frame's modes and attributes, changed through a DrawStateScope.
     DrawState& state() const;
+    /// How many changes of the scene the window was told of before this
+    /// pass (from 1; 0 where none are counted: outside a window, in a
+    /// recorded frame, while the scene changes with time): what a drawing
+    /// kept from a pass at the same count, in the same view, stands as it
+    /// was, as far as the objects tell their changes (as the idle cycle
+    /// takes them: a scene not told of a change is not drawn again).
+    unsigned long sceneChanges() const { return sceneChanges_; }
 
     // ---- filled by the window
     void setView(const View& view)
@@ -173,6 +180,7 @@ public:
     void setGLContext(const void* context) { glContext_ = context; }
     void setWindow(WindowId window) { window_ = window; }
     void setState(DrawState* state) { state_ = state; }
+    void setSceneChanges(unsigned long changes) { sceneChanges_ = changes; }
 
     /// A copy of this context at another transparency level.
     DrawContext atTransparencyLevel(short level) const
@@ -197,6 +205,7 @@ private:
     const void* glContext_ = nullptr;
     WindowId window_ = nullptr;
     DrawState* state_ = nullptr;
+    unsigned long sceneChanges_ = 0;
 };
 
 #endif

@@ -770,6 +770,8 @@ DrawContext Window3D::drawContext(DrawContext::Pass pass, int refinementPass)
     context.setGLContext(glXGetCurrentContext());
     context.setWindow(this);
     context.setState(&drawState);
+    const bool timed = scene && scene->isInContinuousChange();
+    context.setSceneChanges(recordedFrame || timed ? 0 : sceneChanges);
     return context;
 }
 
@@ -1002,7 +1004,7 @@ void Window3D::Idle()
     // which follows from the clock alone.
     if (notes && notes->isMoving()) {
         notes->move();
-        requestUpdate();
+        requestUpdate(true);
     }
     // The main view's read-outs (location, heading, pitch) show its pose
     // from the first cycle on: a change tells only the parts that changed,
@@ -1145,7 +1147,7 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
             // first, and many changes make one frame.
             requestUpdate();
         } else if (code == ViewManager::viewChangedEvent()) {
-            requestUpdate();
+            requestUpdate(true);
             invalidatePointerCaches();
             sendWorkspaceReadouts(info ? info->value2.longValue : 0);
             return 1;

@@ -117,9 +117,13 @@ public:
     Window3D* getDrawingWindow() const { return drawingWindow; }
     void setDrawingWindow(Window3D* w) { drawingWindow = w ? w : this; }
 
-    /// Asks for a frame: the next idle cycle draws one.
-    void requestUpdate()
+    /// Asks for a frame: the next idle cycle draws one. Counted as a change
+    /// of the scene (see DrawContext::sceneChanges) unless only the view
+    /// moved.
+    void requestUpdate(bool viewOnly = false)
     {
+        if (!viewOnly)
+            ++sceneChanges;
         updateRequested = 1;
         IdleDemand::more();
     }
@@ -323,6 +327,9 @@ protected:
     WindowNotes* notes;
     kyrx::Color surfaceColor;
     int lastIdleSerial;
+    // The changes of the scene this window was told of, or drew while the
+    // scene changed with time.
+    unsigned long sceneChanges = 1;
     // The read-outs were given the whole view once, while this was the main
     // window (later changes send only the parts that changed).
     bool readoutsShown = false;

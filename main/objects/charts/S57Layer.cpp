@@ -195,6 +195,29 @@ struct S57Layer::Kept {
     float dim = 0.0f;
     std::vector<Entry> entries;
     std::vector<Unit> units;
+    // The count of the changes of the scene at which the drawing was last
+    // found to hold (0: none), and the object selected then (a selection
+    // need not be told).
+    unsigned long told = 0;
+    const Object* selected = nullptr;
+    // Whether a feature's showing follows what no change is told of: the
+    // place of the eye (ranges of visibility) or the time (a history).
+    bool watched = false;
+    /// Notes the child's showing among what the drawing follows.
+    void watch(const Object& child) { watched = watched || child.presentation().hasRanges() || child.getHistory(); }
+    /// Notes the count and selection the drawing holds at.
+    void heldAt(const DrawContext& context)
+    {
+        told = context.sceneChanges();
+        selected = Object::getSelectedObject();
+    }
+    /// Whether the drawing holds without looking: in the fast picture, at
+    /// the count and selection it was last found to hold at.
+    bool holdsAsTold(const DrawContext& context) const
+    {
+        return !watched && told != 0 && context.sceneChanges() == told &&
+            context.pass() == DrawContext::Pass::LowResolution && selected == Object::getSelectedObject();
+    }
 };
 
 S57Layer::~S57Layer() = default;
@@ -272,10 +295,17 @@ int S57Layer::drawInBatches(float detail, int pass, const DrawContext& context)
     std::unique_ptr<Kept>& kept = *found;
     // The frame's transparency level counts only through the features it
     // leaves out, which the check of what is kept compares.
-    if (kept && kept->view == view.view() && kept->dim == S57::dimFactor() &&
-        stillHolds(*kept, view, highRes, context))
-        return drawKept(*kept, detail, pass, context);
+    if (kept && kept->view == view.view() && kept->dim == S57::dimFactor()) {
+        // Told of no change since it was found to hold, the low-resolution
+        // drawing is drawn again as it is; every other one is looked over.
+        if (!highRes && kept->holdsAsTold(context)) return drawKept(*kept, detail, pass, context);
+        if (stillHolds(*kept, view, highRes, context)) {
+            kept->heldAt(context);
+            return drawKept(*kept, detail, pass, context);
+        }
+    }
     kept.reset(new Kept);
+    kept->heldAt(context);
     return gatherAndKeep(*kept, view, detail, pass, context);
 }
 
@@ -293,6 +323,7 @@ S57Layer::Decision S57Layer::decide(Object* child, S57_object* feature, const Ch
 bool S57Layer::stillHolds(Kept& kept, const ChartBatch& view, bool highRes, const DrawContext& context)
 {
     for (Kept::Unit& unit : kept.units) unit.doneNow = 0;
+    kept.watched = false;
     ClassCast<S57_object> asFeature;
     std::size_t i = 0, unit = 0;
     bool holds = true;
@@ -305,6 +336,7 @@ bool S57Layer::stillHolds(Kept& kept, const ChartBatch& view, bool highRes, cons
         const Kept::Entry& entry = kept.entries[i];
         while (kept.units[unit].last <= i) ++unit;
         ++i;
+        kept.watch(*child);
         S57_object* feature = asFeature(child);
         const Decision now = decide(child, feature, view, highRes, context);
         if (now == entry.decision) {
@@ -370,6 +402,7 @@ int S57Layer::gatherAndKeep(Kept& kept, const ChartBatch& view, float detail, in
     forEachChild([&](Object* child) {
         S57_object* feature = asFeature(child);
         const Decision decision = decide(child, feature, view, highRes, context);
+        kept.watch(*child);
         const std::size_t index = kept.entries.size();
         kept.entries.push_back(Kept::Entry{child, decision,
                                            decision == Decision::gathered ? positionOf(child) : kyrx::Point<double>()});

@@ -29,7 +29,11 @@ class ChartReader;
 /// each is drawn and where it stands, the view's scale and pitch, the
 /// chart brightness and the state the gathering read stay as they were;
 /// the low-resolution pass and the high-resolution ones keep theirs, at
-/// each transparency level.
+/// each transparency level. Each drawing looks over the features to find
+/// that they do, except the low-resolution one while the window was told
+/// of no change of the scene (DrawContext::sceneChanges) since they last
+/// did, the same feature is selected and none is shown only within ranges
+/// seen from the eye or by its history's time.
 class S57Layer : public ObjectCollection {
 public:
     /// Reads the whole layer; publishFeatures is the cell's publishObjects.

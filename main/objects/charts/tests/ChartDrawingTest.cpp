@@ -4,6 +4,7 @@
 #include "objects/charts/tests/ChartTestSupport.h"
 #include "testsupport/TestDrawContext.h"
 
+#include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/ViewManager.h"
@@ -408,6 +409,8 @@ protected:
     {
         ChartDrawing::SetUp();
         if (IsSkipped()) return;
+        // The window is told of the changes of the scene, as in the program.
+        globalInputMediator->PushInteractor(&window, 0);
         layer.reset(new S57Layer(kyrx::ogr::Layer(), false, names));
         // Every kind of feature, each at a place of its own, and those that
         // draw themselves among those that do not. A landmark without text
@@ -439,6 +442,7 @@ protected:
     {
         Object::setSelectedObject(nullptr, 1);
         layer.reset();
+        if (!IsSkipped()) globalInputMediator->RemoveInteractor(&window, -1);
         ChartDrawing::TearDown();
     }
     template <class T>
@@ -639,7 +643,8 @@ TEST_F(ChartLayerDrawing, WhatTheLayerKeepsFollowsEachChangeBetweenDrawings)
 {
     // The layer draws again what it gathered while nothing changed: after
     // each change, its next drawing (and the one after) is the one the
-    // features drawn one by one make.
+    // features drawn one by one make. The window is told of the changes of
+    // the scene, as in the program; a selection is told to no one.
     std::unique_ptr<Object> removed;
     double pitch = 90;
     struct Case {
@@ -689,6 +694,28 @@ TEST_F(ChartLayerDrawing, WhatTheLayerKeepsFollowsEachChangeBetweenDrawings)
         view()->setScale(0.0025, PoseMask::CurrentScale);
         S57::dim = 1.0f;
         startWidth = 3;
+    }
+}
+
+TEST_F(ChartLayerDrawing, AFeatureSeenFromNearAloneFollowsTheEye)
+{
+    // Nothing tells of the eye's place: a feature shown within a distance
+    // of it comes and goes as the eye moves, while the scene is unchanged.
+    view()->setScale(0.0025, PoseMask::CurrentScale);
+    building->presentation().setDistanceRange(0, 80);
+    struct Step {
+        const char* name;
+        double x;
+        bool shown;
+    } steps[] = {{"near", 0, true}, {"still near", 0, true}, {"gone away", 30, false}, {"back", 0, true}};
+    std::size_t nearPrimitives = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        view()->setPosition(step.x, 0, 0, PoseMask::CurrentPosition);
+        const Drawn single = drawing(false, -1, false, false);
+        if (nearPrimitives == 0) nearPrimitives = single.primitives.size();
+        EXPECT_EQ(single.primitives.size() == nearPrimitives, step.shown) << "the building shown only from near";
+        for (int time = 0; time < 2; ++time) expectSame(single, drawing(true, -1, false, false));
     }
 }
 

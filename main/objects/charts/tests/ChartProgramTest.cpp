@@ -79,24 +79,33 @@ proc layerOf {cell label} {
 proc panel {} { return [.pane.side.info.text get 1.0 end-1c] }
 )";
 
+// Hands each pixel of a photograph (its RGB bytes) and its column to f;
+// answers the photograph's width.
+template <class Each>
+unsigned eachPixel(const std::string& png, Each f)
+{
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    shot.Load(png);
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    for (unsigned i = 0; i < raster.GetColumns() * raster.GetRows(); ++i, p += 3) f(p, i % raster.GetColumns());
+    return raster.GetColumns();
+}
+
 struct Colours {
     long coloured = 0, light = 0, lit = 0, darkGrey = 0;
 };
 
 Colours count(const std::string& png)
 {
-    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
-    shot.Load(png);
-    const auto& raster = shot.GetRaster();
-    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
     Colours c;
-    for (unsigned i = 0; i < raster.GetColumns() * raster.GetRows(); ++i, p += 3) {
+    eachPixel(png, [&](const unsigned char* p, unsigned) {
         const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
         if (high > 60) ++c.lit;
         if (high > 120 && high - low > 80) ++c.coloured;
         if (low > 200) ++c.light;
         if (high >= 15 && high <= 40 && high - low <= 4) ++c.darkGrey;
-    }
+    });
     return c;
 }
 
@@ -379,6 +388,73 @@ whenReady {
     EXPECT_GT(away.coloured, 100) << "the far buoys as red markers, the near one as a lit glyph";
     EXPECT_EQ(away.light, 0) << "no label while the cursor is away";
     EXPECT_GT(near.light, 20) << "the middle buoy's label under the cursor";
+}
+
+// Light pixels in the left and right halves of a photograph.
+struct Halves {
+    long left = 0, right = 0;
+};
+
+Halves lightHalves(const std::string& png)
+{
+    std::vector<unsigned> light;
+    const unsigned width = eachPixel(png, [&](const unsigned char* p, unsigned column) {
+        if (std::min({p[0], p[1], p[2]}) > 200) light.push_back(column);
+    });
+    Halves h;
+    for (unsigned column : light) ++(column < width / 2 ? h.left : h.right);
+    return h;
+}
+
+// The view draws a chart again from what its layers keep while the scene
+// stands still; a feature moved, hidden or selected between two frames is
+// drawn so in the next.
+TEST(ChartProgram, AFeatureMovedHiddenOrSelectedIsDrawnSoInTheNextFrame)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    {
+        // Two islands, white outlines, one in each half of the view.
+        S57CellWriter w(run.path("work/ISLANDS.000"));
+        ASSERT_TRUE(w.valid());
+        w.area("LNDARE", {{-70.56, 41.99}, {-70.54, 42.01}, {-70.52, 41.99}}, {{"OBJNAM", "West"}});
+        w.area("LNDARE", {{-70.48, 41.99}, {-70.46, 42.01}, {-70.44, 41.99}}, {{"OBJNAM", "East"}});
+    }
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + treeProcs + R"(
+whenReady {
+    ky widgets off
+    ky loadobject ISLANDS.000
+    set cell [lindex [ky address list .Posable.Object] end]
+    foreach layer [ky address list $cell] {
+        if {[llength [ky address list $layer]] == 2} { lassign [ky address list $layer] west east }
+    }
+    photograph first.png
+    photograph again.png
+    # The west island stands first: its layer draws the others by their
+    # offsets from it.
+    lassign [ky posable get $west xyz] x
+    lassign [ky posable get $east xyz] ex ey ez
+    ky posable set $east xyz [expr {$ex - ($ex - $x) * 0.85}] [expr {$ey + ($ex - $x) * 0.3}] $ez
+    photograph moved.png
+    ky tellObject $east hide
+    photograph hidden.png
+    ky tellObject $west select 1
+    photograph selected.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_EQ(run.read("work/again.png"), run.read("work/first.png")) << "the same frame again";
+    const Halves first = lightHalves(run.path("work/first.png")), moved = lightHalves(run.path("work/moved.png")),
+                 hidden = lightHalves(run.path("work/hidden.png")),
+                 selected = lightHalves(run.path("work/selected.png"));
+    EXPECT_GT(first.left, 50) << "the west island";
+    EXPECT_GT(first.right, 50) << "the east island";
+    EXPECT_LT(moved.right, first.right / 10) << "the east island gone from the right";
+    EXPECT_GT(moved.left, first.left + first.right / 2) << "the east island moved left";
+    EXPECT_LT(hidden.left, moved.left - first.right / 2) << "the east island hidden";
+    EXPECT_NEAR(hidden.left, first.left, first.left / 10) << "the west island alone";
+    EXPECT_GT(selected.left, hidden.left + hidden.left / 2) << "the west island drawn wider, selected";
 }
 
 // A cell of n special-purpose beacons in a row.
