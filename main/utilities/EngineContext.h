@@ -248,6 +248,9 @@ struct EngineLasting {
     /// Counts changes of what interactors take (never 0), for those that
     /// remember what they asked last; Interactor::interests.
     unsigned interactorInterests = 1;
+    /// Counts the changes of the scene the windows were told of (never 0),
+    /// for drawings that keep what they drew; Window3D::sceneChanges.
+    unsigned long sceneChanges = 1;
 
     // The process-wide interactors and mediators.
     Interactor* defaultInteractor = nullptr;        ///< defaultInteractor

@@ -148,7 +148,7 @@ public:
     WindowId window() const { return window_; }
     /// The frame's modes and attributes, changed through a DrawStateScope.
     DrawState& state() const;
-    /// How many changes of the scene the window was told of before this
+    /// How many changes of the scene the windows were told of before this
     /// pass (from 1; 0 where none are counted: outside a window, in a
     /// recorded frame, while the scene changes with time): what a drawing
     /// kept from a pass at the same count, in the same view, stands as it

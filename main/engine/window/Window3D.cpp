@@ -58,6 +58,7 @@
 int& Window3D::windowToglInitialized = engineContext.lasting.windowToglInitialized;
 EventType*& Window3D::windowChangedInputType = engineContext.lasting.windowChangedType;
 int& Window3D::usePriorities = engineContext.usePriorities;
+unsigned long& Window3D::sceneChanges = engineContext.lasting.sceneChanges;
 float& Window3D::currentPriorityTotal = engineContext.currentPriorityTotal;
 int& Window3D::priorityParticipants = engineContext.priorityParticipants;
 bool& Window3D::exitFlag = engineContext.exitNextIdle;

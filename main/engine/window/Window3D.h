@@ -128,6 +128,8 @@ public:
         IdleDemand::more();
     }
     bool isUpdateRequested() const { return updateRequested != 0; }
+    /// The changes of the scene the windows were told of, from 1.
+    static unsigned long& sceneChanges;
     short getTransparencyLevel() const { return transparencyLevel; }
     void setTransparencyLevel(short level) { transparencyLevel = level; }
     int getRefinementState() const { return refinementState; }
@@ -327,9 +329,6 @@ protected:
     WindowNotes* notes;
     kyrx::Color surfaceColor;
     int lastIdleSerial;
-    // The changes of the scene this window was told of, or drew while the
-    // scene changed with time.
-    unsigned long sceneChanges = 1;
     // The read-outs were given the whole view once, while this was the main
     // window (later changes send only the parts that changed).
     bool readoutsShown = false;

@@ -49,6 +49,9 @@ public:
 
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
+    /// Asks the children that are not chart features to draw over the view
+    /// (a chart feature draws nothing there).
+    void DrawOrtho(const DrawContext& context) override;
 
     int GetObjectCount() const { return objectCount; }
     /// Enters every feature that has a long name in the index, in the
@@ -98,6 +101,11 @@ private:
         std::unique_ptr<Kept> kept;
     };
     std::vector<KeptFor> kept_;
+    /// Whether a child is not a chart feature, as found at the count of
+    /// additions to collections noted (none noted: not looked for yet).
+    bool othersAmong_ = false;
+    bool othersLooked_ = false;
+    unsigned long othersLookedAt_ = 0;
 };
 
 #endif

@@ -49,6 +49,9 @@ public:
 
     /// Draws the feature as a batch of its own would (see addDrawing).
     void DrawLowRes(float detail, const DrawContext& context) override;
+    /// A chart feature draws nothing over the view, and its layer asks
+    /// none of its features to (see S57Layer::DrawOrtho).
+    void DrawOrtho(const DrawContext&) final {}
     void ShowInfo(unsigned* names, int count) override;
 
     /// Adds the feature's drawing to its layer's batch, placed by its pose;

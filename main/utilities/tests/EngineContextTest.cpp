@@ -517,6 +517,7 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&Window3D::windowToglInitialized, &engineContext.lasting.windowToglInitialized},
         {&SubWindow::subwindowToglInitialized, &engineContext.lasting.subwindowToglInitialized},
         {&Window3D::windowChangedInputType, &engineContext.lasting.windowChangedType},
+        {&Window3D::sceneChanges, &engineContext.lasting.sceneChanges},
         {&ViewManager::viewChangedInputType, &engineContext.lasting.viewChangedType},
         {&ViewManager::viewStabilizedInputType, &engineContext.lasting.viewStabilizedType},
         {&ViewManager::spaceWarpedInputType, &engineContext.lasting.spaceWarpedType},

@@ -719,6 +719,26 @@ TEST_F(ChartLayerDrawing, AFeatureSeenFromNearAloneFollowsTheEye)
     }
 }
 
+TEST_F(ChartLayerDrawing, AChildThatIsNoFeatureDrawsOverTheViewOnceAdded)
+{
+    // Chart features draw nothing over the view; another child added to a
+    // layer drawn before is asked to.
+    struct Overlay : Object {
+        Overlay() : Object(1, 0) {}
+        ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
+        void DrawLowRes(float, const DrawContext&) override {}
+        void DrawOrtho(const DrawContext&) override { ++drawn; }
+        int drawn = 0;
+    };
+    const DrawContext context = drawnIn(&window);
+    layer->DrawOrtho(context);
+    Overlay* overlay = new Overlay;
+    layer->AddObject(overlay, 0);
+    layer->DrawOrtho(context);
+    layer->DrawOrtho(context);
+    EXPECT_EQ(overlay->drawn, 2);
+}
+
 TEST_F(ChartLayerDrawing, EachTransparencyLevelDrawsItsOwnFeatures)
 {
     // A frame draws the layer once at each level: the features of the
