@@ -365,12 +365,13 @@ whenReady {
     for {set i 0} {$i < 100 && ![string match *grid* [ky posable list Object]]} {incr i} { update; after 50 }
     markPeak
     puts "load=[catch {ky loadobject liars.kyx} m]"
-    # The screen reads its picture when the cache gets to it, some frames on:
-    # frames are drawn until its refusal follows the texture's on stderr.
+    # The screen reads its picture when the cache gets to it, in a cycle
+    # whose frame was short: the program runs its own cycles until the
+    # refusal follows the texture's on stderr (frames drawn here, one after
+    # another on a busy display, would leave the cache no short cycle).
     for {set i 0} {$i < 300 && [refusals] < 2} {incr i} {
-        $::toglPath(main) render
-        update
-        after 100
+        after 100 {set ::tick 1}
+        vwait ::tick
     }
     puts "grew=[peakGrowth]"
     puts "alive=[winfo exists $::toglPath(main)]"
