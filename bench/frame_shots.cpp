@@ -20,7 +20,9 @@
 // is taken twice in the run, drawn afresh the second time, and must come
 // out the same both times. A scene whose two pictures differ, or a run
 // that fails, is reported and take exits with 1 (the second picture is
-// kept beside the first as <picture>.again.png).
+// kept beside the first as <picture>.again.png). A program that does not
+// start (a copy of it that finds no interface scripts beside it) is named
+// and take exits with 2 before any scene.
 //
 // compare sets each PNG of the first folder beside the one of the same
 // name in the second with ImageMagick's compare -metric AE and prints the
@@ -49,6 +51,7 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "ProgramBench.h"
 #include "SceneFiles.h"
 
 #include <boost/filesystem.hpp>
@@ -585,6 +588,7 @@ int take(const std::string& program, const fs::path& folder, const std::vector<s
         std::cerr << "no program at " << program << std::endl;
         return 2;
     }
+    if (!bench::programStarts(program)) return 2;
     fs::create_directories(folder);
     bool failed = false;
     int taken = 0;

@@ -28,7 +28,7 @@
 // peer draws this build's frame). With --pictures, the program's last
 // frame (program.png) and the peer's (peer.ppm) are left in each scene's
 // folder of --keep. Needs an X display (xvfb-run -a). Exits with 1 when a
-// scene did not run on a side.
+// scene did not run on a side, or a program given did not start.
 
 #include "BenchTiming.h"
 #include "GdalRead.h"
@@ -590,6 +590,9 @@ int main(int argc, char** argv)
         if (key == "--keep") keep = argv[i + 1];
         ++i;
     }
+    // The programs given, the earlier first.
+    for (const std::string& given : {before, program})
+        if (!given.empty() && !bench::programStarts(fs::absolute(given).string())) return 1;
     const fs::path self = fs::canonical(fs::path("/proc/self/exe"));
     if (program.empty()) program = (self.parent_path().parent_path() / "bin" / "kyronax").string();
     const std::string shim = (self.parent_path() / "libframe_capture.so").string();
