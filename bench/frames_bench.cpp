@@ -23,10 +23,11 @@
 //
 // --scale multiplies every scene's count (the terrain's side by its
 // square root): --small, which is --scale 0.01 --frames 10 --runs 1, runs
-// in well under a minute. With --before, an earlier build's program runs every scene too,
-// beside this one's in each run, the two taking turns at going first (the
-// peer draws this build's frame). With --pictures, the program's last
-// frame (program.png) and the peer's (peer.ppm) are left in each scene's
+// in well under a minute. With --before, an earlier build's program runs
+// every scene too, beside this one's in each run, the two taking turns at
+// going first (the peer draws this build's frame). With --pictures, the
+// program's last frame (program.png), the earlier build's (before.png,
+// with --before) and the peer's (peer.ppm) are left in each scene's
 // folder of --keep. Needs an X display (xvfb-run -a). Exits with 1 when a
 // scene did not run on a side, or a program given did not start.
 
@@ -155,12 +156,12 @@ std::vector<Row> rows()
 // (as the interface's, with each cycle's end noted), then one frame drawn
 // into feedback. Writes figures.txt: the view's size and drawable, the
 // ends of the cycles that drew a frame, and the feedback's outcome.
-std::string heldKeyScript(const std::string& setUp, int frames, bool picture)
+std::string heldKeyScript(const std::string& setUp, int frames, const std::string& picture)
 {
     std::string script = bench::readyScript();
     const std::string guard = "after 120000 {exit 3}";
     script.replace(script.find(guard), guard.size(), "after 900000 {exit 3}");
-    return script + "set ::frames " + std::to_string(frames) + "\nset ::picture " + (picture ? "1" : "0") +
+    return script + "set ::frames " + std::to_string(frames) + "\nset ::picture {" + picture + "}" +
         "\nproc setUp {} {\n" + setUp + "\n}\n" + R"tcl(
 set ::phase settling
 set ::drawn {}
@@ -183,11 +184,11 @@ proc cycle {} {
 proc feedback {} {
     set ::phase feedback
     set w $::toglPath(main)
-    if {$::picture} {
+    if {$::picture ne ""} {
         $w render
         image create photo shot
         $w takephoto shot
-        shot write program.png -format png
+        shot write $::picture -format png
         image delete shot
     }
     set floats [expr {1 << 22}]
@@ -238,9 +239,10 @@ struct ProgramFrames {
 };
 
 // One run of the program on the row's scene (its files in dir): the frames
-// with the key held, and the feedback of one frame, kept as `keep`.
+// with the key held, and the feedback of one frame, kept as `keep`; its
+// last frame as the picture of that name in dir, unless it is empty.
 ProgramFrames programFrames(const std::string& program, const std::string& shim, const fs::path& dir,
-                            const std::string& setUp, int frames, const fs::path& keep, bool picture)
+                            const std::string& setUp, int frames, const fs::path& keep, const std::string& picture)
 {
     ProgramFrames out;
     const fs::path log = dir / "frames.log";
@@ -656,7 +658,8 @@ int main(int argc, char** argv)
                 // The peer draws what this build drew.
                 const bool mine = &side == &sides.back();
                 const ProgramFrames p = programFrames(side.program, shim, folder, setUp, frames,
-                                                      mine ? capture : folder / "before.feedback", pictures && mine);
+                                                      mine ? capture : folder / "before.feedback",
+                                                      !pictures ? "" : mine ? "program.png" : "before.png");
                 if (!p.ok) {
                     side.failure = p.failure;
                     continue;

@@ -1,6 +1,7 @@
 // The benchmarks that run a program given to them (--program, --before,
 // frame_shots take): one that cannot start ends the benchmark at once with
-// a line naming it and what happened.
+// a line naming it and what happened, and the pictures frames_bench keeps
+// of two builds stay apart.
 #include "kyrx/testsupport/CommandOutput.h"
 #include "kyrx/testsupport/TempFolder.h"
 
@@ -67,6 +68,23 @@ TEST(BenchGivenProgram, OneThatDoesNotStartEndsTheBenchmarkNamingIt)
         EXPECT_EQ(said[i], cases[i].said);
         EXPECT_NE(status[i], 0);
         EXPECT_NE(status[i], 124);
+    }
+}
+
+TEST(FramesBenchProgram, KeepsThePicturesOfEachBuildApart)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_FAIL() << "needs a display (run the tests through test.sh or xvfb-run)";
+    kyrx::test::TempFolder folder("frames-bench-test");
+    int status = -1;
+    const std::string out = kyrx::test::commandOutput(benches + "frames_bench --small --rows empty --pictures --keep '" +
+                                                          folder.file("kept") + "' --before " + built + " 2>&1",
+                                                      &status);
+    ASSERT_EQ(status, 0) << out;
+    for (const char* picture : {"program.png", "before.png", "peer.ppm"}) {
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(kyrx::test::commandOutput("identify -format %wx%h '" + folder.file("kept/empty/") + picture + "'"),
+                  kyrx::test::commandOutput("identify -format %wx%h '" + folder.file("kept/empty/program.png") + "'"));
     }
 }
 
