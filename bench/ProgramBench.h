@@ -3,9 +3,11 @@
 
 // Runs of the real program for the speed measurements: a folder of its
 // own, a configuration script that measures and writes its figures into
-// the working folder, and the machine's load at the time.
+// the working folder, and the machine's load at the time; and the check
+// that a program given to a benchmark starts at all.
 
 #include "BenchTiming.h"
+#include "testsupport/ProgramRun.h"
 
 #include <boost/filesystem.hpp>
 
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -54,6 +57,39 @@ inline std::string runProgram(const std::string& program, const std::string& con
     text << in.rdbuf();
     fs::remove_all(run);
     return text.str();
+}
+
+/// How long a program may take from its start to its main view: far more
+/// than it takes on a busy machine.
+constexpr double startSeconds = 30;
+
+/// Whether the program starts: run once on a display of its own, it makes
+/// its main view within startSeconds. When it does not (it ends first, or
+/// waits for ever, as a copy of it that finds no interface scripts beside
+/// it does), says so on the error stream with the last line it wrote
+/// there, and the benchmark ends with status 1 (exitStatus()). For each
+/// program a benchmark is given, before its first run of it.
+inline bool programStarts(const std::string& program)
+{
+    ProgramRun run;
+    run.binary = program;
+    run.write("kyronax/KyronaX.conf", whenReadyScript(0) + "whenReady {puts {main view made}; ky exit}\n");
+    const int status = run.run({}, startSeconds);
+    if (run.out.find("main view made\n") != std::string::npos) return true;
+    std::string what;
+    if (status == -1 || run.out.find("run did not finish") != std::string::npos) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", startSeconds);
+        what = std::string("made no main view within ") + seconds + " s";
+    } else {
+        what = "ended with status " + std::to_string(status) + " before it made its main view";
+    }
+    std::istringstream said(run.err);
+    std::string line, last;
+    while (std::getline(said, line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+    sideFailed("The program " + program + " " + what + (last.empty() ? "" : " (its last words: " + last + ")"));
+    return false;
 }
 
 /// Tcl for a configuration script: whenReady runs its script a second

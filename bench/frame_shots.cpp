@@ -3,7 +3,7 @@
 // on screen: the pictures of the build before the change and of the build
 // after it must be equal to the pixel.
 //
-//     frame_shots take <kyronax> <folder> [scene ...]
+//     frame_shots take [--small] <kyronax> <folder> [scene ...]
 //     frame_shots compare <before folder> <after folder>
 //     frame_shots list
 //
@@ -20,7 +20,16 @@
 // is taken twice in the run, drawn afresh the second time, and must come
 // out the same both times. A scene whose two pictures differ, or a run
 // that fails, is reported and take exits with 1 (the second picture is
-// kept beside the first as <picture>.again.png).
+// kept beside the first as <picture>.again.png). A program that does not
+// start (a copy of it that finds no interface scripts beside it) is named
+// and take exits with 2 before any scene.
+//
+// Besides its small scenes, take shows three of frames_bench's big ones,
+// made by the same code, at the view each sets before its key is held:
+// 100,000 texts, a chart cell of 100,000 features and 10,000 AIS targets.
+// With --small they are made at frames_bench's small size (a hundredth of
+// the counts), which takes a few seconds: pictures to compare with those
+// of another take at that size only.
 //
 // compare sets each PNG of the first folder beside the one of the same
 // name in the second with ImageMagick's compare -metric AE and prints the
@@ -30,8 +39,9 @@
 // The scenes are made from the files of this tool's own tree: the test
 // data (tests/data) and the example harbour its build wrote, and small
 // files it writes itself (a current model through ncgen, a DXF drawing,
-// point data, annotations). Both sets of pictures are taken with the same
-// frame_shots, so that only the program differs between them:
+// point data, annotations, the big scenes). Both sets of pictures are
+// taken with the same frame_shots, so that only the program differs
+// between them:
 //
 //  1. Build the tree before the change (the "before" tree) and the tree
 //     after it, each in its own build folder:
@@ -49,6 +59,9 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "BenchTiming.h"
+#include "BigScenes.h"
+#include "ProgramBench.h"
 #include "SceneFiles.h"
 
 #include <boost/filesystem.hpp>
@@ -296,7 +309,13 @@ proc layerOf {cell label} {
 }
 )tcl";
 
-std::vector<Scene> scenes()
+// The big scenes of frames_bench whose pictures come out the same in every
+// run. The drawing of 200,000 lines is not among them: its second picture
+// of a run differs from its first.
+const char* const bigShots[] = {"ais-10k", "chart-100k", "texts-100k"};
+
+// The scenes; scale is that of the big scenes' counts.
+std::vector<Scene> scenes(double scale)
 {
     std::vector<Scene> all;
 
@@ -576,19 +595,40 @@ proc setUp {} {
 }
 )tcl"});
 
+    // The big scenes of frames_bench, at the view each sets before the
+    // key is held, made by the same code at the same scale or, small, at
+    // frames_bench's small one.
+    for (const bench::BigScene& big : bench::bigScenes()) {
+        if (std::find(std::begin(bigShots), std::end(bigShots), big.name) == std::end(bigShots)) continue;
+        all.push_back({big.name, big.what + ", frames_bench's scene at its first view", {},
+                       [big, scale](ProgramRun& run) {
+                           const std::string setUp = big.make(run.work, scale);
+                           if (setUp.empty()) return std::string("its files could not be made");
+                           run.write("work/big-scene.tcl", setUp);
+                           return std::string();
+                       },
+                       R"tcl(
+proc setUp {} {
+    source big-scene.tcl
+    view {} {$::toglPath(main)}
+}
+)tcl"});
+    }
+
     return all;
 }
 
-int take(const std::string& program, const fs::path& folder, const std::vector<std::string>& only)
+int take(const std::string& program, const fs::path& folder, const std::vector<std::string>& only, double scale)
 {
     if (::access(program.c_str(), X_OK) != 0) {
         std::cerr << "no program at " << program << std::endl;
         return 2;
     }
+    if (!bench::programStarts(program)) return 2;
     fs::create_directories(folder);
     bool failed = false;
     int taken = 0;
-    for (const Scene& scene : scenes()) {
+    for (const Scene& scene : scenes(scale)) {
         if (!only.empty() && std::find(only.begin(), only.end(), scene.name) == only.end()) continue;
         ++taken;
         ProgramRun run;
@@ -695,7 +735,7 @@ int compare(const fs::path& before, const fs::path& after)
 
 int usage()
 {
-    std::cerr << "usage: frame_shots take <kyronax> <folder> [scene ...]\n"
+    std::cerr << "usage: frame_shots take [--small] <kyronax> <folder> [scene ...]\n"
                  "       frame_shots compare <before folder> <after folder>\n"
                  "       frame_shots list\n";
     return 2;
@@ -705,13 +745,14 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    const double scale = bench::smallSize(argc, argv) ? 0.01 : 1;
     const std::string action = argc > 1 ? argv[1] : "";
     if (action == "take" && argc >= 4)
         return take(fs::absolute(argv[2]).string(), fs::absolute(argv[3]),
-                    std::vector<std::string>(argv + 4, argv + argc));
+                    std::vector<std::string>(argv + 4, argv + argc), scale);
     if (action == "compare" && argc == 4) return compare(argv[2], argv[3]);
     if (action == "list" && argc == 2) {
-        for (const Scene& scene : scenes()) std::cout << scene.name << ": " << scene.summary << "\n";
+        for (const Scene& scene : scenes(scale)) std::cout << scene.name << ": " << scene.summary << "\n";
         return 0;
     }
     return usage();

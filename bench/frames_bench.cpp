@@ -23,14 +23,16 @@
 //
 // --scale multiplies every scene's count (the terrain's side by its
 // square root): --small, which is --scale 0.01 --frames 10 --runs 1, runs
-// in well under a minute. With --before, an earlier build's program runs every scene too,
-// beside this one's in each run, the two taking turns at going first (the
-// peer draws this build's frame). With --pictures, the program's last
-// frame (program.png) and the peer's (peer.ppm) are left in each scene's
+// in well under a minute. With --before, an earlier build's program runs
+// every scene too, beside this one's in each run, the two taking turns at
+// going first (the peer draws this build's frame). With --pictures, the
+// program's last frame (program.png), the earlier build's (before.png,
+// with --before) and the peer's (peer.ppm) are left in each scene's
 // folder of --keep. Needs an X display (xvfb-run -a). Exits with 1 when a
-// scene did not run on a side.
+// scene did not run on a side, or a program given did not start.
 
 #include "BenchTiming.h"
+#include "BigScenes.h"
 #include "GdalRead.h"
 #include "ProgramBench.h"
 #include "SceneFiles.h"
@@ -75,79 +77,6 @@ std::string fileBytes(const fs::path& file)
 }
 
 // ---------------------------------------------------------------------------
-// The scenes
-
-struct Row {
-    std::string name;
-    std::string what;
-    // Writes the scene's files into the folder; answers the Tcl that loads
-    // them (in the folder) and sets the view, or "" when it cannot.
-    std::function<std::string(const fs::path& dir, double scale)> make;
-};
-
-long scaled(double count, double scale) { return std::max(1L, std::lround(count * scale)); }
-
-std::vector<Row> rows()
-{
-    std::vector<Row> all;
-    all.push_back({"empty", "the empty scene", [](const fs::path&, double) { return std::string(" "); }});
-    all.push_back({"chart-terrain", "the public chart cell AA500001.000 over a terrain of 4096² cells",
-                   [](const fs::path& dir, double scale) {
-                       const fs::path cell = fs::path(KYRONAX_TESTDATA_DIR) / "s57" / "AA500001.000";
-                       if (!fs::exists(cell)) return std::string();
-                       fs::copy_file(cell, dir / "AA500001.000", fs::copy_option::overwrite_if_exists);
-                       const int n = static_cast<int>(std::max(16L, scaled(4096 * std::sqrt(scale), 1)));
-                       // 12 km square, under the middle of the cell.
-                       bench::writeBinaryTerrain(dir / "terrain.tarn", n, 12000.0 / n);
-                       return std::string("ky loadobject AA500001.000\n"
-                                          "set view [ky posable get Window.main xyzphrs]\n"
-                                          "ky loadobject terrain.tarn\n"
-                                          "lassign $view x y\n"
-                                          "ky posable set .Posable.Object.terrain_tarn xyz [expr {$x - 6000}] "
-                                          "[expr {$y - 6000}] -100\n"
-                                          "ky posable set Window.main xyzphrs {*}$view\n");
-                   }});
-    for (long texts : {10000L, 100000L})
-        all.push_back({"texts-" + std::to_string(texts / 1000) + "k", std::to_string(texts) + " texts",
-                       [texts](const fs::path& dir, double scale) {
-                           bench::writeTextScene(dir / "texts.kyx", fs::path(), static_cast<int>(scaled(texts, scale)));
-                           // Framed as the first object's view frames a drawing.
-                           return std::string("ky loadobject texts.kyx\n"
-                                              "ky posable set Window.main xyzphrs 500 500 0 20 0 0 0.00025\n");
-                       }});
-    for (long features : {40000L, 100000L})
-        all.push_back({"chart-" + std::to_string(features / 1000) + "k",
-                       "a chart cell of " + std::to_string(features) + " features",
-                       [features](const fs::path& dir, double scale) {
-                           bench::writeHarbourCell(dir / "HARBOUR1.000",
-                                                   static_cast<int>(std::max(100L, scaled(features, scale))));
-                           return std::string("ky loadobject HARBOUR1.000\n");
-                       }});
-    all.push_back({"ais-10k", "10000 AIS targets", [](const fs::path& dir, double scale) {
-                       bench::writeShipsLog(dir / "ships.log", static_cast<int>(scaled(10000, scale)), 2);
-                       std::ofstream(dir / "ships.kyx")
-                           << "<KY><Object type=\"Vessel\" label=\"receiver\"><Source type=\"ais\" "
-                              "filename=\"ships.log\" preload=\"1\"/></Object></KY>\n";
-                       // The view frames the targets, as the first object's
-                       // view frames a drawing.
-                       return std::string("ky loadobject ships.kyx\n"
-                                          "set x0 1e300; set y0 1e300; set x1 -1e300; set y1 -1e300\n"
-                                          "foreach t [ky posable list Object.AIS_Targets] {\n"
-                                          "    lassign [ky posable get $t xyz] x y\n"
-                                          "    set x0 [expr {min($x0, $x)}]; set x1 [expr {max($x1, $x)}]\n"
-                                          "    set y0 [expr {min($y0, $y)}]; set y1 [expr {max($y1, $y)}]\n"
-                                          "}\n"
-                                          "ky posable set Window.main xyzphrs [expr {($x0 + $x1) / 2}] "
-                                          "[expr {($y0 + $y1) / 2}] 0 20 0 0 [expr {0.25 / max($x1 - $x0, $y1 - $y0, 1)}]\n");
-                   }});
-    all.push_back({"dxf-200k", "a DXF drawing of 200000 lines", [](const fs::path& dir, double scale) {
-                       bench::writeLinesDrawing(dir / "lines.dxf", scaled(200000, scale));
-                       return std::string("ky loadobject lines.dxf\n");
-                   }});
-    return all;
-}
-
-// ---------------------------------------------------------------------------
 // The program's side
 
 // The Tcl of a run: the scene loaded and left to settle, then the right
@@ -155,12 +84,12 @@ std::vector<Row> rows()
 // (as the interface's, with each cycle's end noted), then one frame drawn
 // into feedback. Writes figures.txt: the view's size and drawable, the
 // ends of the cycles that drew a frame, and the feedback's outcome.
-std::string heldKeyScript(const std::string& setUp, int frames, bool picture)
+std::string heldKeyScript(const std::string& setUp, int frames, const std::string& picture)
 {
     std::string script = bench::readyScript();
     const std::string guard = "after 120000 {exit 3}";
     script.replace(script.find(guard), guard.size(), "after 900000 {exit 3}");
-    return script + "set ::frames " + std::to_string(frames) + "\nset ::picture " + (picture ? "1" : "0") +
+    return script + "set ::frames " + std::to_string(frames) + "\nset ::picture {" + picture + "}" +
         "\nproc setUp {} {\n" + setUp + "\n}\n" + R"tcl(
 set ::phase settling
 set ::drawn {}
@@ -183,11 +112,11 @@ proc cycle {} {
 proc feedback {} {
     set ::phase feedback
     set w $::toglPath(main)
-    if {$::picture} {
+    if {$::picture ne ""} {
         $w render
         image create photo shot
         $w takephoto shot
-        shot write program.png -format png
+        shot write $::picture -format png
         image delete shot
     }
     set floats [expr {1 << 22}]
@@ -238,9 +167,10 @@ struct ProgramFrames {
 };
 
 // One run of the program on the row's scene (its files in dir): the frames
-// with the key held, and the feedback of one frame, kept as `keep`.
+// with the key held, and the feedback of one frame, kept as `keep`; its
+// last frame as the picture of that name in dir, unless it is empty.
 ProgramFrames programFrames(const std::string& program, const std::string& shim, const fs::path& dir,
-                            const std::string& setUp, int frames, const fs::path& keep, bool picture)
+                            const std::string& setUp, int frames, const fs::path& keep, const std::string& picture)
 {
     ProgramFrames out;
     const fs::path log = dir / "frames.log";
@@ -590,6 +520,9 @@ int main(int argc, char** argv)
         if (key == "--keep") keep = argv[i + 1];
         ++i;
     }
+    // The programs given, the earlier first.
+    for (const std::string& given : {before, program})
+        if (!given.empty() && !bench::programStarts(fs::absolute(given).string())) return 1;
     const fs::path self = fs::canonical(fs::path("/proc/self/exe"));
     if (program.empty()) program = (self.parent_path().parent_path() / "bin" / "kyronax").string();
     const std::string shim = (self.parent_path() / "libframe_capture.so").string();
@@ -601,12 +534,12 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     GDALAllRegister();
 
-    std::vector<Row> chosen;
-    for (const Row& r : rows())
+    std::vector<bench::BigScene> chosen;
+    for (const bench::BigScene& r : bench::bigScenes())
         if (only.empty() || ("," + only + ",").find("," + r.name + ",") != std::string::npos) chosen.push_back(r);
     if (chosen.empty()) {
         std::fprintf(stderr, "no such row; the rows are:");
-        for (const Row& r : rows()) std::fprintf(stderr, " %s", r.name.c_str());
+        for (const bench::BigScene& r : bench::bigScenes()) std::fprintf(stderr, " %s", r.name.c_str());
         std::fprintf(stderr, "\n");
         return 1;
     }
@@ -630,7 +563,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     fs::path dxf;
     bool failed = false;
-    for (const Row& row : chosen) {
+    for (const bench::BigScene& row : chosen) {
         const fs::path folder = dir / row.name;
         fs::create_directories(folder);
         const std::string setUp = row.make(folder, scale);
@@ -653,7 +586,8 @@ int main(int argc, char** argv)
                 // The peer draws what this build drew.
                 const bool mine = &side == &sides.back();
                 const ProgramFrames p = programFrames(side.program, shim, folder, setUp, frames,
-                                                      mine ? capture : folder / "before.feedback", pictures && mine);
+                                                      mine ? capture : folder / "before.feedback",
+                                                      !pictures ? "" : mine ? "program.png" : "before.png");
                 if (!p.ok) {
                     side.failure = p.failure;
                     continue;

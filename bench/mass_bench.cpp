@@ -421,7 +421,7 @@ int typeTable(const std::string& program, const std::string& before, const fs::p
                 "objects left in the list after the deletion: %.0f at most; load average %s before, %s after\n",
                 runs, sides.size() > 1 ? ", the two builds one after the other, taking turns at going first" : "",
                 frames, left, loadBefore.c_str(), bench::loadAverages().c_str());
-    return 0;
+    return bench::exitStatus();
 }
 
 } // namespace
@@ -440,6 +440,8 @@ int main(int argc, char** argv)
         if (key == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
         if (key == "--program") program = argv[i + 1];
     }
+    for (const std::string& given : {earlier, program})
+        if (!given.empty() && !bench::programStarts(fs::absolute(given).string())) return 1;
     if (program.empty())
         program = (fs::absolute(argv[0]).parent_path().parent_path() / "bin" / "kyronax").string();
     program = fs::absolute(program).string();

@@ -3,7 +3,8 @@
 # by side, each within a time limit: a check that each still runs its real
 # path to its end and prints its tables. The figures of such a run mean
 # nothing and are kept nowhere. frame_shots, which times nothing, takes the
-# pictures of every scene instead and compares them with themselves.
+# pictures of every scene instead (its big scenes small) and compares them
+# with themselves.
 #
 #   bench/run-small.sh [build folder]          (default build)
 #
@@ -44,7 +45,7 @@ one() {
   local b=$1 log="$logs/$1.log" start status=0 why=""
   start=$(date +%s)
   if [ "$b" = frame_shots ]; then
-    { timeout -k 10 "$seconds" "$build/bench/frame_shots" take "$build/bin/kyronax" "$logs/shots" &&
+    { timeout -k 10 "$seconds" "$build/bench/frame_shots" take --small "$build/bin/kyronax" "$logs/shots" &&
         timeout -k 10 60 "$build/bench/frame_shots" compare "$logs/shots" "$logs/shots"; } > "$log" 2>&1 ||
       status=$?
   else

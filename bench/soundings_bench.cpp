@@ -660,7 +660,8 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--cell")) g = std::atof(argv[i + 1]);
         if (!std::strcmp(argv[i], "--idle-count")) idleCount = std::atol(argv[i + 1]);
         if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--program")) program = argv[i + 1];
+        // The runs start it from a folder of their own.
+        if (!std::strcmp(argv[i], "--program")) program = boost::filesystem::absolute(argv[i + 1]).string();
         if (!std::strcmp(argv[i], "--program-counts")) {
             programCounts.clear();
             std::istringstream list(argv[i + 1]);
@@ -675,7 +676,8 @@ int main(int argc, char** argv)
     const bool haveGmt = std::system("command -v gmt > /dev/null 2>&1") == 0;
     if (!haveGmt) bench::sideFailed("gmt is not installed: no blockmean rows");
     if (!programOnly) coreRows(dir, count, idleCount, g, region, haveGmt);
-    programRows(dir, programCounts, runs, g, region, haveGmt, program);
+    if (program.empty() || bench::programStarts(program))
+        programRows(dir, programCounts, runs, g, region, haveGmt, program);
     std::printf("\n%s\n", bench::loadAverage().c_str());
     std::system(("rm -rf " + dir).c_str());
     return bench::exitStatus();
