@@ -310,8 +310,9 @@ proc layerOf {cell label} {
 )tcl";
 
 // The big scenes of frames_bench whose pictures come out the same in every
-// run. The drawing of 200,000 lines is not among them: its second picture
-// of a run differs from its first.
+// run. The drawing of 200,000 lines is not among them: its refinement
+// redraws ten lines of each of its eight layers a cycle, some 2,500 cycles,
+// and each picture is taken part way through it, the second further on.
 const char* const bigShots[] = {"ais-10k", "chart-100k", "texts-100k"};
 
 // The scenes; scale is that of the big scenes' counts.
