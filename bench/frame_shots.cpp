@@ -24,9 +24,10 @@
 // start (a copy of it that finds no interface scripts beside it) is named
 // and take exits with 2 before any scene.
 //
-// Besides its small scenes, take shows three of frames_bench's big ones,
-// made by the same code, at the view each sets before its key is held:
-// 100,000 texts, a chart cell of 100,000 features and 10,000 AIS targets.
+// Besides its small scenes, take shows frames_bench's big ones, made by
+// the same code, at the view each sets before its key is held: 100,000
+// texts, a chart cell of 100,000 features, 10,000 AIS targets and a DXF
+// drawing of 200,000 lines (whose refinement is given the cycles it needs).
 // With --small they are made at frames_bench's small size (a hundredth of
 // the counts), which takes a few seconds: pictures to compare with those
 // of another take at that size only.
@@ -159,6 +160,7 @@ long differingPixels(const fs::path& a, const fs::path& b, std::string& said)
 const char* const shotScript = R"tcl(
 set ::views {}
 set ::shotWindows {}
+if {![info exists ::refinementCycles]} { set ::refinementCycles 240 }
 proc view {name window {framing {}}} {
     set window [uplevel 1 [list subst $window]]
     lappend ::views $name $window $framing
@@ -199,7 +201,7 @@ proc takeViews {} {
     foreach round {1 2} {
         foreach {name window framing} $::views {
             uplevel #0 $framing
-            finish [expr {$round * 240}]
+            finish [expr {$round * $::refinementCycles}]
             puts "view $name [winfo width $window]x[winfo height $window]"
             picture $window shot-$name-$round.png
         }
@@ -309,11 +311,16 @@ proc layerOf {cell label} {
 }
 )tcl";
 
-// The big scenes of frames_bench whose pictures come out the same in every
-// run. The drawing of 200,000 lines is not among them: its refinement
-// redraws ten lines of each of its eight layers a cycle, some 2,500 cycles,
-// and each picture is taken part way through it, the second further on.
-const char* const bigShots[] = {"ais-10k", "chart-100k", "texts-100k"};
+// The big scenes of frames_bench that frame_shots takes.
+const char* const bigShots[] = {"ais-10k", "chart-100k", "texts-100k", "dxf-200k"};
+
+// The idle cycles a big scene's refinement needs: a drawing's refinement
+// redraws ten lines of each of its eight layers a cycle, and a picture taken
+// part way through it would differ from one taken further on.
+long refinementCycles(const std::string& scene, double scale)
+{
+    return scene == "dxf-200k" ? 240 + bench::scaled(200000, scale) / 64 : 240;
+}
 
 // The scenes; scale is that of the big scenes' counts.
 std::vector<Scene> scenes(double scale)
@@ -613,7 +620,7 @@ proc setUp {} {
     source big-scene.tcl
     view {} {$::toglPath(main)}
 }
-)tcl"});
+set ::refinementCycles )tcl" + std::to_string(refinementCycles(big.name, scale)) + "\n"});
     }
 
     return all;

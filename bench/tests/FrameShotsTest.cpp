@@ -89,10 +89,10 @@ TEST(FrameShotsProgram, TakesTheBigScenesAtTheirSmallSizeTheSameTwice)
     kyrx::test::TempFolder folder("frame-shots-test");
     int status = -1;
     const std::string said = kyrx::test::commandOutput(tool + " take --small '" + KYRX_BINARY_DIR + "/bin/kyronax' '" +
-                                                           folder.file("shots") + "' texts-100k chart-100k ais-10k 2>&1",
+                                                           folder.file("shots") + "' texts-100k chart-100k ais-10k dxf-200k 2>&1",
                                                        &status);
     ASSERT_EQ(status, 0) << said;
-    EXPECT_EQ(said, "texts-100k.png: taken\nchart-100k.png: taken\nais-10k.png: taken\n");
+    EXPECT_EQ(said, "texts-100k.png: taken\nchart-100k.png: taken\nais-10k.png: taken\ndxf-200k.png: taken\n");
 }
 
 } // namespace
