@@ -185,6 +185,10 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
 // -nav script's) takes the interface from the working folder when there is
 // one there, else the program's own; an interface that cannot be found is
 // reported.
+// The program's own file, through any symbolic links to it (normalising a
+// name below it resolves the link that the name itself is).
+#define KY_PROGRAM_FILE "[file dirname [file normalize [file join [info nameofexecutable] _]]]"
+
 #define KY_CONFIGURATION_STEPS                                                                \
     "proc kySourceConfiguration {file} {\n"                                                   \
     "  if {[catch {uplevel #0 [list source $file]} message]} {\n"                             \
@@ -226,7 +230,7 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
     "unset -nocomplain kyGlobalsBefore kyName kyConfigured(kyGlobalsBefore) kyConfigured(kyName)\n" \
     "set configfilepath $cfpath\n"                                                            \
     "set appdir [file nativename $appdir]\n"                                                  \
-    "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"                    \
+    "set bindir [file dirname " KY_PROGRAM_FILE "]\n"                                      \
     "set mainRight [expr {$mainScreen eq {right} ? 1 : 0}]\n"                                 \
     "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n"                               \
     "if {$appdir eq {} && ![file exists $tcl_rcFileName]} {\n"                                \
@@ -237,7 +241,7 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
     "}\n"
 
 // The interface scripts installed beside the program.
-#define KY_PROGRAM_APPDIR "[file normalize [file join [file dirname [info nameofexecutable]] ../lib/KyronaX]]"
+#define KY_PROGRAM_APPDIR "[file normalize [file join [file dirname " KY_PROGRAM_FILE "] ../lib/KyronaX]]"
 
 #define KY_DEFAULT_APPDIR "set appdir " KY_PROGRAM_APPDIR "\n"
 

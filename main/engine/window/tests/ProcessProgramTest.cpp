@@ -227,6 +227,34 @@ TEST(ProcessProgram, ToolsSeeTheProgramsNameAndWhatItStartsGetsTheUsersEnvironme
     }
 }
 
+// Started through a symbolic link to it (one put in a folder on the path,
+// or a link to that link), the program finds its interface beside its own
+// file, not beside the link.
+TEST(ProcessProgram, ALinkToTheProgramStartsItWithItsInterface)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    const fs::path links = fs::path(run.root) / "links";
+    fs::create_directories(links);
+    fs::create_symlink(ProgramRun::program(), links / "kyronax");
+    fs::create_symlink(links / "kyronax", links / "ky");
+    for (const char* name : {"kyronax", "ky"}) {
+        run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
+whenReady {
+    puts "objects=[ky posable list Object]"
+    ky exit
+}
+)");
+        run.binary = (links / name).string();
+        ASSERT_EQ(run.run({"g.tarn"}), 0) << name << "\n" << run.out << run.err;
+        const auto lines = namedLines(run.out, '=');
+        EXPECT_NE(lines.count("objects") ? lines.at("objects").find("g_tarn") : std::string::npos, std::string::npos)
+            << name << "\n" << run.out << run.err;
+        EXPECT_EQ(run.err.find("was not found"), std::string::npos) << name << "\n" << run.err;
+    }
+}
+
 // Started by valgrind (its plainest tool) or by the dynamic loader named
 // on the command line, the program runs as it does by itself: it loads
 // the file it is given and ends when asked.
