@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -48,9 +50,11 @@ struct Counts {
 // scene.kyx.
 Shot photographScene(ProgramRun& run)
 {
-    Shot shot;
+    // Empty until the picture loads: a run that left none fails the checks
+    // instead of ending the test.
+    Shot shot(boost::make_shared<Shot::RasterType>());
     if (PictureTools::photographScene(run, "scene.kyx")) {
-        EXPECT_NO_THROW(shot.Load(run.path("work/shot.png")));
+        EXPECT_NO_THROW(shot.Load(run.path("work/shot.png"))) << run.out << run.err;
     }
     return shot;
 }

@@ -49,10 +49,12 @@ Shot drapedShot(ProgramRun& run, const std::string& texture, std::string& err)
 {
     run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture +
                                     "\" label=\"drape\"/>\n<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
-    Shot shot;
+    // Empty until the picture loads: a run that left none fails the checks
+    // instead of ending the test.
+    Shot shot(boost::make_shared<Shot::RasterType>());
     PictureTools::photographScene(run, "scene.kyx");
     err = run.err;
-    EXPECT_NO_THROW(shot.Load(run.path("work/shot.png"))) << texture;
+    EXPECT_NO_THROW(shot.Load(run.path("work/shot.png"))) << texture << "\n" << run.out << run.err;
     return shot;
 }
 
