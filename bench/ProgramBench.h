@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -90,6 +91,15 @@ inline bool programStarts(const std::string& program)
         if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
     sideFailed("The program " + program + " " + what + (last.empty() ? "" : " (its last words: " + last + ")"));
     return false;
+}
+
+/// Whether every program given starts (programStarts, in the order given,
+/// each by its absolute name); names left empty were not given.
+inline bool givenProgramsStart(std::initializer_list<std::string> given)
+{
+    for (const std::string& program : given)
+        if (!program.empty() && !programStarts(boost::filesystem::absolute(program).string())) return false;
+    return true;
 }
 
 /// Tcl for a configuration script: whenReady runs its script a second

@@ -389,8 +389,7 @@ int main(int argc, char** argv)
         if (key == "--before") before = argv[i + 1];
         if (key == "--keep") keep = argv[i + 1];
     }
-    for (const std::string& given : {before, program})
-        if (!given.empty() && !bench::programStarts(fs::absolute(given).string())) return 1;
+    if (!bench::givenProgramsStart({before, program})) return 1;
     if (program.empty())
         program = (fs::absolute(argv[0]).parent_path().parent_path() / "bin" / "kyronax").string();
     program = fs::absolute(program).string();

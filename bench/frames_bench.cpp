@@ -521,8 +521,7 @@ int main(int argc, char** argv)
         ++i;
     }
     // The programs given, the earlier first.
-    for (const std::string& given : {before, program})
-        if (!given.empty() && !bench::programStarts(fs::absolute(given).string())) return 1;
+    if (!bench::givenProgramsStart({before, program})) return 1;
     const fs::path self = fs::canonical(fs::path("/proc/self/exe"));
     if (program.empty()) program = (self.parent_path().parent_path() / "bin" / "kyronax").string();
     const std::string shim = (self.parent_path() / "libframe_capture.so").string();

@@ -378,8 +378,7 @@ int main(int argc, char** argv)
     }
     std::vector<Side> sides{{"this build", program.empty() ? std::string() : fs::absolute(program).string()}};
     if (!before.empty()) sides.insert(sides.begin(), Side{"before", fs::absolute(before).string()});
-    for (const Side& side : sides)
-        if (!side.binary.empty() && !bench::programStarts(side.binary)) return 1;
+    if (!bench::givenProgramsStart({before, program})) return 1;
     auto wanted = [&](const char* part) { return ("," + parts + ",").find(std::string(",") + part + ",") != std::string::npos; };
 
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("kyronax-idle-bench-%%%%");

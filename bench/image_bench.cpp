@@ -172,7 +172,7 @@ int main(int argc, char** argv)
         std::cerr << ProgramRun::missing() << std::endl;
         return 1;
     }
-    if (!before.empty() && !bench::programStarts(before)) return 1;
+    if (!bench::givenProgramsStart({before})) return 1;
     kyrx::test::OffscreenContext context(256, 256);
     if (!context.valid() || !context.makeCurrent()) {
         std::cerr << "no OpenGL context: " << context.error() << std::endl;

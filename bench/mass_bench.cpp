@@ -440,8 +440,7 @@ int main(int argc, char** argv)
         if (key == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
         if (key == "--program") program = argv[i + 1];
     }
-    for (const std::string& given : {earlier, program})
-        if (!given.empty() && !bench::programStarts(fs::absolute(given).string())) return 1;
+    if (!bench::givenProgramsStart({earlier, program})) return 1;
     if (program.empty())
         program = (fs::absolute(argv[0]).parent_path().parent_path() / "bin" / "kyronax").string();
     program = fs::absolute(program).string();

@@ -676,7 +676,7 @@ int main(int argc, char** argv)
     const bool haveGmt = std::system("command -v gmt > /dev/null 2>&1") == 0;
     if (!haveGmt) bench::sideFailed("gmt is not installed: no blockmean rows");
     if (!programOnly) coreRows(dir, count, idleCount, g, region, haveGmt);
-    if (program.empty() || bench::programStarts(program))
+    if (bench::givenProgramsStart({program}))
         programRows(dir, programCounts, runs, g, region, haveGmt, program);
     std::printf("\n%s\n", bench::loadAverage().c_str());
     std::system(("rm -rf " + dir).c_str());

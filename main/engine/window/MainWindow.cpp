@@ -174,6 +174,10 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
 
 } // namespace
 
+// The program's own file, through any symbolic links to it (normalising a
+// name below it resolves the link that the name itself is).
+#define KY_PROGRAM_FILE "[file dirname [file normalize [file join [info nameofexecutable] _]]]"
+
 // What every start-up script does after its own settings: source the
 // configuration files from $KYRONAX, ~/.KyronaX/ and the working directory,
 // in that order, then derive the remaining settings. A failing file is
@@ -185,10 +189,6 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
 // -nav script's) takes the interface from the working folder when there is
 // one there, else the program's own; an interface that cannot be found is
 // reported.
-// The program's own file, through any symbolic links to it (normalising a
-// name below it resolves the link that the name itself is).
-#define KY_PROGRAM_FILE "[file dirname [file normalize [file join [info nameofexecutable] _]]]"
-
 #define KY_CONFIGURATION_STEPS                                                                \
     "proc kySourceConfiguration {file} {\n"                                                   \
     "  if {[catch {uplevel #0 [list source $file]} message]} {\n"                             \

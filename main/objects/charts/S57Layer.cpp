@@ -247,11 +247,10 @@ void S57Layer::DrawOrtho(const DrawContext& context)
 {
     // The children are looked over again only once something was added to
     // a collection (this one among them).
-    if (!othersLooked_ || othersLookedAt_ != additionCount) {
+    if (othersLookedAt_ != additionCount) {
         ClassCast<S57_object> asFeature;
         othersAmong_ = false;
         forEachChild([&](Object* child) { othersAmong_ = othersAmong_ || !asFeature(child); });
-        othersLooked_ = true;
         othersLookedAt_ = additionCount;
     }
     if (othersAmong_) ObjectCollection::DrawOrtho(context);

@@ -102,10 +102,10 @@ private:
     };
     std::vector<KeptFor> kept_;
     /// Whether a child is not a chart feature, as found at the count of
-    /// additions to collections noted (none noted: not looked for yet).
+    /// additions to collections noted (one the count never reaches: not
+    /// looked for yet).
     bool othersAmong_ = false;
-    bool othersLooked_ = false;
-    unsigned long othersLookedAt_ = 0;
+    unsigned long othersLookedAt_ = ~0ul;
 };
 
 #endif
