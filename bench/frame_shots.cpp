@@ -17,7 +17,8 @@
 // files, its view, its scene time (the clock stopped, replays preloaded)
 // and its window size; the idle cycles are driven by hand until the
 // refinement is done, so the picture is the finished one; and each view
-// is taken twice in the run, drawn afresh the second time, and must come
+// is taken twice in the run, the second time after the main view has been
+// moved through the scene by held arrow keys and put back, and must come
 // out the same both times. A scene whose two pictures differ, or a run
 // that fails, is reported and take exits with 1 (the second picture is
 // kept beside the first as <picture>.again.png). A program that does not
@@ -167,25 +168,28 @@ proc view {name window {framing {}}} {
     if {[lsearch -exact $::shotWindows $window] < 0} { lappend ::shotWindows $window }
 }
 # The frame-time governor chooses the level of detail of a low-resolution
-# frame from the time the frames before it took. Frames that each follow a
-# pause of over 50 ms take it to its coarsest level and hold it there, so
-# that the last low-resolution frame, and with it whatever the refinement
-# leaves of it, is the same in every run on a busy machine or a quiet one.
-proc pausedFrames {render} {
+# frame from the time the frames before it took. Frames of the idle cycle
+# that each follow a pause of over 50 ms take it to its coarsest level and
+# hold it there, so that the last low-resolution frame, and with it
+# whatever the refinement leaves of it, is the same in every run on a busy
+# machine or a quiet one, and after fast frames as before any. The view's
+# framing, set again, has the cycle draw each of them.
+proc pausedFrames {render framing} {
     set main $::toglPath(main)
     for {set i 0} {$i < 14} {incr i} {
         after 60
         if {$render} { foreach w $::shotWindows { $w render } }
+        uplevel #0 $framing
         idles $main 1
     }
 }
 # Draws the windows afresh and drives the idle cycles until the pictures
 # are finished: the refinement of every transparency level, then, for
 # scenes that redraw at every cycle, low-resolution frames after pauses.
-proc finish {cycles} {
-    pausedFrames 1
+proc finish {cycles framing} {
+    pausedFrames 1 $framing
     idles $::toglPath(main) $cycles
-    pausedFrames 0
+    pausedFrames 0 {}
 }
 proc picture {w file} {
     image create photo kyShot
@@ -194,14 +198,34 @@ proc picture {w file} {
     kyShot write [file join [pwd] $file] -format png
     image delete kyShot
 }
-# Each view twice: the second time drawn afresh and refined twice as long,
-# so that a picture still refining shows as well as one that is not
-# repeatable.
+# Moves the main view through the scene as a user would, the right and
+# then the up arrow key held for some frames, and puts it back.
+proc moveThrough {} {
+    set main $::toglPath(main)
+    foreach key {65363 65362} {
+        $main keyboard 200 200 0 {} 0 $key
+        idles $main 12
+        $main keyboard 200 200 0 {} 1 $key
+        idles $main 2
+    }
+    puts "moved to [ky posable get Window.main xyzphrs]"
+}
+# Each view twice: the second time after the view has moved through the
+# scene and come back, drawn afresh and refined twice as long, so that a
+# picture still refining, one that is not repeatable and one that moving
+# left changed all show. A view without a framing of its own is framed as
+# the set-up left it.
 proc takeViews {} {
+    set views {}
+    foreach {name window framing} $::views {
+        if {$framing eq {}} { set framing [list ky posable set Window.main xyzphrs {*}[ky posable get Window.main xyzphrs]] }
+        lappend views $name $window $framing
+    }
     foreach round {1 2} {
-        foreach {name window framing} $::views {
+        foreach {name window framing} $views {
+            if {$round == 2} moveThrough
             uplevel #0 $framing
-            finish [expr {$round * $::refinementCycles}]
+            finish [expr {$round * $::refinementCycles}] $framing
             puts "view $name [winfo width $window]x[winfo height $window]"
             picture $window shot-$name-$round.png
         }

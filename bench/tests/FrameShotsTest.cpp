@@ -7,6 +7,8 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,27 @@ TEST(FrameShotsProgram, TakeWritesAViewThatCameOutTheSameTwiceAtTheViewsSize)
     const std::string size = log.substr(at + 7, log.find('\n', at + 1) - at - 7);
     EXPECT_EQ(kyrx::test::commandOutput("identify -format %wx%h '" + folder.file("shots/dxf.png") + "'"), size);
     EXPECT_FALSE(fs::exists(folder / "shots" / "dxf.again.png"));
+}
+
+TEST(FrameShotsProgram, AViewMovedThroughAndBackComesOutAsBefore)
+{
+    // Translucent grounds refined over the last fast frame: that frame's
+    // level of detail, which the fast frames of the move lowered, shows.
+    kyrx::test::TempFolder folder("frame-shots-test");
+    int status = -1;
+    const std::string said = kyrx::test::commandOutput(
+        tool + " take '" + KYRX_BINARY_DIR + "/bin/kyronax' '" + folder.file("shots") + "' textures 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "textures.png: taken\n");
+    // The view did move: away from the scene's framing at 452600 5712450,
+    // heading -20.
+    const std::string log = kyrx::test::commandOutput("cat '" + folder.file("shots/textures.log") + "'");
+    const std::size_t at = log.find("moved to ");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::istringstream pose(log.substr(at + 9));
+    double x = 0, y = 0, z = 0, pitch = 0, heading = 0;
+    pose >> x >> y >> z >> pitch >> heading;
+    EXPECT_GT(std::hypot(x - 452600, y - 5712450) + std::fabs(heading + 20), 1.0) << log;
 }
 
 TEST(FrameShotsProgram, TakesTheBigScenesAtTheirSmallSizeTheSameTwice)
