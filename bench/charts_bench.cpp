@@ -33,6 +33,7 @@
 #include "testsupport/S57CellWriter.h"
 #include "testsupport/TestDrawContext.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "GdalRead.h"
 #include "ProgramBench.h"
@@ -380,15 +381,16 @@ int main(int argc, char** argv)
     int features = small ? 500 : 40000, runs = small ? 1 : 5, frames = small ? 1 : 10;
     std::string program, before;
     fs::path keep;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        if (key == "--features") features = std::max(100, std::atoi(argv[i + 1]));
-        if (key == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        if (key == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
-        if (key == "--program") program = argv[i + 1];
-        if (key == "--before") before = argv[i + 1];
-        if (key == "--keep") keep = argv[i + 1];
-    }
+    bench::Options()
+        .value("--features", "n", "features of the chart cell (at least 100)",
+               [&](const char* v) { features = std::max(100, std::atoi(v)); })
+        .value("--runs", "n", "runs of the program", [&](const char* v) { runs = std::max(1, std::atoi(v)); })
+        .value("--frames", "n", "frames drawn a run", [&](const char* v) { frames = std::max(1, std::atoi(v)); })
+        .value("--program", "path", "the program run (this build's by default)", [&](const char* v) { program = v; })
+        .value("--before", "path", "an earlier build's program, run in turn with this one",
+               [&](const char* v) { before = v; })
+        .value("--keep", "folder", "the folder of its files, kept after the run", [&](const char* v) { keep = v; })
+        .take(argc, argv);
     if (!bench::givenProgramsStart({before, program})) return 1;
     if (program.empty())
         program = (fs::absolute(argv[0]).parent_path().parent_path() / "bin" / "kyronax").string();

@@ -18,6 +18,7 @@
 //
 // Needs an X display (Xvfb is fine) for the program.
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "ConsoleClient.h"
 #include "kyrx/io/TCPSocket.h"
@@ -36,7 +37,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -111,20 +111,14 @@ int main(int argc, char** argv)
     int trips = small ? 50 : 1500, runs = small ? 1 : 9, batch = small ? 200 : 10000, idle = small ? 20 : 900;
     double idleSeconds = small ? 0.3 : 3;
     std::string scene = KYRONAX_EXAMPLES_DIR "/harbour.tarn";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--trips"))
-            trips = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--runs"))
-            runs = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--batch"))
-            batch = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--scene"))
-            scene = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--idle"))
-            idle = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--idle-seconds"))
-            idleSeconds = std::atof(argv[i + 1]);
-    }
+    bench::Options()
+        .value("--trips", "n", "round trips a run", [&](const char* v) { trips = std::atoi(v); })
+        .value("--runs", "n", "runs of each server", [&](const char* v) { runs = std::atoi(v); })
+        .value("--batch", "n", "commands sent in one write", [&](const char* v) { batch = std::atoi(v); })
+        .value("--scene", "file", "the scene the program shows (\"\" for none)", [&](const char* v) { scene = v; })
+        .value("--idle", "n", "idle clients connected besides the one", [&](const char* v) { idle = std::atoi(v); })
+        .value("--idle-seconds", "s", "seconds of each idle CPU figure", [&](const char* v) { idleSeconds = std::atof(v); })
+        .take(argc, argv);
     if (!scene.empty() && ::access(scene.c_str(), R_OK) != 0) {
         std::fprintf(stderr, "console_bench: cannot read the scene %s\n", scene.c_str());
         return 1;

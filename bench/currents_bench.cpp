@@ -17,6 +17,7 @@
 #include "objects/currents/CurrentLayer.h"
 #include "objects/currents/Floater.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "kyrx/XmlDoc.h"
 
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -215,11 +215,11 @@ int main(int argc, char** argv)
     installInput();
     const bool small = bench::smallSize(argc, argv);
     int n = small ? 20000 : 2000000, rows = small ? 40 : 200, steps = small ? 6 : 48;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--queries")) n = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--steps")) steps = std::atoi(argv[i + 1]);
-    }
+    bench::Options()
+        .value("--queries", "n", "velocity queries", [&](const char* v) { n = std::atoi(v); })
+        .value("--rows", "n", "rows (and columns) of the grid", [&](const char* v) { rows = std::atoi(v); })
+        .value("--steps", "n", "time steps of the grid", [&](const char* v) { steps = std::atoi(v); })
+        .take(argc, argv);
     queries(n, rows, steps);
     floaters(small ? 20 : 60, small ? 5 : 25);
     return bench::exitStatus();

@@ -17,6 +17,7 @@
 #include "objects/glyphs/Glyph.h"
 #include "objects/dxf/DXF.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "kyrx/testsupport/OffscreenContext.h"
 #include "kyrx/testsupport/TempFolder.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
 {
     // At the small size every count is a hundredth.
     const int scale = bench::smallSize(argc, argv) ? 100 : 1;
+    bench::Options().take(argc, argv);
     // The objects register for picking, as in the program.
     installInput();
     installObjectTypes();

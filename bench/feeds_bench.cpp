@@ -22,6 +22,7 @@
 //
 // The program parts need an X display (Xvfb is fine).
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "SceneFiles.h"
 
@@ -418,28 +419,17 @@ int main(int argc, char** argv)
     double seconds = small ? 1 : 5;
     int ships = small ? 200 : 10000;
     std::string parts;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--data")
-            data = argv[i + 1];
-        else if (option == "--ais-sentences")
-            aisSentences = std::atol(argv[i + 1]);
-        else if (option == "--passes")
-            passes = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--repeat-nmea")
-            repeatNmea = std::atoi(argv[i + 1]);
-        else if (option == "--parts")
-            parts = argv[i + 1];
-        else if (option == "--ships")
-            ships = std::atoi(argv[i + 1]);
-        else if (option == "--seconds")
-            seconds = std::atof(argv[i + 1]);
-        else if (option == "--rates") {
-            rates.clear();
-            std::stringstream list(argv[i + 1]);
-            for (std::string r; std::getline(list, r, ',');) rates.push_back(std::atoi(r.c_str()));
-        }
-    }
+    bench::Options()
+        .value("--data", "folder", "the test data (tests/data)", [&](const char* v) { data = v; })
+        .value("--ais-sentences", "n", "AIS sentences, the log repeated to as many",
+               [&](const char* v) { aisSentences = std::atol(v); })
+        .value("--passes", "n", "passes of each row", [&](const char* v) { passes = std::max(1, std::atoi(v)); })
+        .value("--repeat-nmea", "n", "times the NMEA logs are repeated", [&](const char* v) { repeatNmea = std::atoi(v); })
+        .value("--parts", "ais,ships,nmea,loopback", "the parts run (all by default)", [&](const char* v) { parts = v; })
+        .value("--ships", "n", "ships of the generated log", [&](const char* v) { ships = std::atoi(v); })
+        .value("--seconds", "s", "seconds of each loopback rate", [&](const char* v) { seconds = std::atof(v); })
+        .value("--rates", "n,...", "loopback rates, sentences a second", [&](const char* v) { rates = bench::numbers<int>(v); })
+        .take(argc, argv);
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("kyronax-feeds-%%%%%%");
     fs::create_directories(dir);
     auto wanted = [&parts](const char* part) { return parts.empty() || parts.find(part) != std::string::npos; };

@@ -61,6 +61,7 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "BigScenes.h"
 #include "ProgramBench.h"
@@ -765,11 +766,13 @@ int compare(const fs::path& before, const fs::path& after)
     return differ ? 1 : 0;
 }
 
+const char* const usageLines = "usage: frame_shots take [--small] <kyronax> <folder> [scene ...]\n"
+                               "       frame_shots compare <before folder> <after folder>\n"
+                               "       frame_shots list";
+
 int usage()
 {
-    std::cerr << "usage: frame_shots take [--small] <kyronax> <folder> [scene ...]\n"
-                 "       frame_shots compare <before folder> <after folder>\n"
-                 "       frame_shots list\n";
+    std::cerr << usageLines << "\n";
     return 2;
 }
 
@@ -778,12 +781,18 @@ int usage()
 int main(int argc, char** argv)
 {
     const double scale = bench::smallSize(argc, argv) ? 0.01 : 1;
-    const std::string action = argc > 1 ? argv[1] : "";
-    if (action == "take" && argc >= 4)
-        return take(fs::absolute(argv[2]).string(), fs::absolute(argv[3]),
-                    std::vector<std::string>(argv + 4, argv + argc), scale);
-    if (action == "compare" && argc == 4) return compare(argv[2], argv[3]);
-    if (action == "list" && argc == 2) {
+    std::vector<std::string> words;
+    bench::Options()
+        .usage(usageLines)
+        .small("with take, the big scenes at a hundredth of their counts")
+        .words(words)
+        .take(argc, argv);
+    const std::string action = words.empty() ? "" : words[0];
+    if (action == "take" && words.size() >= 3)
+        return take(fs::absolute(words[1]).string(), fs::absolute(words[2]),
+                    std::vector<std::string>(words.begin() + 3, words.end()), scale);
+    if (action == "compare" && words.size() == 3) return compare(words[1], words[2]);
+    if (action == "list" && words.size() == 1) {
         for (const Scene& scene : scenes(scale)) std::cout << scene.name << ": " << scene.summary << "\n";
         return 0;
     }

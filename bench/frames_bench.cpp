@@ -31,6 +31,7 @@
 // folder of --keep. Needs an X display (xvfb-run -a). Exits with 1 when a
 // scene did not run on a side, or a program given did not start.
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "BigScenes.h"
 #include "GdalRead.h"
@@ -504,22 +505,19 @@ int main(int argc, char** argv)
     std::string program, before, only;
     fs::path keep;
     bool pictures = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string key = argv[i];
-        if (key == "--pictures") {
-            pictures = true;
-            continue;
-        }
-        if (i + 1 >= argc) break;
-        if (key == "--scale") scale = std::max(1e-4, std::atof(argv[i + 1]));
-        if (key == "--frames") frames = std::max(2, std::atoi(argv[i + 1]));
-        if (key == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        if (key == "--rows") only = argv[i + 1];
-        if (key == "--program") program = argv[i + 1];
-        if (key == "--before") before = argv[i + 1];
-        if (key == "--keep") keep = argv[i + 1];
-        ++i;
-    }
+    std::string rows;
+    for (const bench::BigScene& r : bench::bigScenes()) rows += (rows.empty() ? "" : ",") + r.name;
+    bench::Options()
+        .value("--scale", "s", "every scene's count multiplied by s", [&](const char* v) { scale = std::max(1e-4, std::atof(v)); })
+        .value("--frames", "n", "frames a run (at least 2)", [&](const char* v) { frames = std::max(2, std::atoi(v)); })
+        .value("--runs", "n", "runs of each row", [&](const char* v) { runs = std::max(1, std::atoi(v)); })
+        .value("--rows", "name,...", "the rows run, of " + rows + " (all by default)", [&](const char* v) { only = v; })
+        .value("--program", "path", "the program run (this build's by default)", [&](const char* v) { program = v; })
+        .value("--before", "path", "an earlier build's program, run in turn with this one",
+               [&](const char* v) { before = v; })
+        .value("--keep", "folder", "the folder of its files, kept after the run", [&](const char* v) { keep = v; })
+        .flag("--pictures", "each scene's last frames left in its folder of --keep", [&] { pictures = true; })
+        .take(argc, argv);
     // The programs given, the earlier first.
     if (!bench::givenProgramsStart({before, program})) return 1;
     const fs::path self = fs::canonical(fs::path("/proc/self/exe"));

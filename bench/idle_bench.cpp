@@ -24,6 +24,7 @@
 // turns run by run. Prints Markdown tables (medians of the runs) and the
 // machine's load. Needs an X display (Xvfb is fine).
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "ConsoleClient.h"
 #include "ProgramBench.h"
@@ -334,15 +335,6 @@ void newobjectPart(const std::vector<Side>& sides, const std::string& texts, int
     std::printf("\nmedians of %d runs; load after: %s\n\n", runs, bench::loadAverages().c_str());
 }
 
-std::vector<int> numbers(const std::string& list)
-{
-    std::vector<int> out;
-    std::stringstream in(list);
-    std::string item;
-    while (std::getline(in, item, ',')) out.push_back(std::atoi(item.c_str()));
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -351,27 +343,24 @@ int main(int argc, char** argv)
     int runs = 3, chart = 100000, ships = 10000, texts = 100000, sceneTexts = 10000;
     double seconds = 5, limit = 120;
     std::vector<int> calls = {1000, 10000};
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--small") {
-            runs = 1, chart = 300, ships = 20, texts = 300, sceneTexts = 100;
-            seconds = 0.5, limit = 30;
-            calls = {20, 200};
-        }
-    for (int i = 1; i < argc; ++i) {
-        const std::string key = argv[i];
-        if (key == "--small" || i + 1 == argc) continue;
-        if (key == "--parts") parts = argv[i + 1];
-        if (key == "--runs") runs = std::atoi(argv[i + 1]);
-        if (key == "--seconds") seconds = std::atof(argv[i + 1]);
-        if (key == "--chart") chart = std::atoi(argv[i + 1]);
-        if (key == "--ships") ships = std::atoi(argv[i + 1]);
-        if (key == "--texts") texts = std::atoi(argv[i + 1]);
-        if (key == "--calls") calls = numbers(argv[i + 1]);
-        if (key == "--call-limit") limit = std::atof(argv[i + 1]);
-        if (key == "--program") program = argv[i + 1];
-        if (key == "--before") before = argv[i + 1];
-        ++i;
+    if (bench::smallSize(argc, argv)) {
+        runs = 1, chart = 300, ships = 20, texts = 300, sceneTexts = 100;
+        seconds = 0.5, limit = 30;
+        calls = {20, 200};
     }
+    bench::Options()
+        .value("--parts", "idle,moving,newobject", "the parts run", [&](const char* v) { parts = v; })
+        .value("--runs", "n", "runs of each part", [&](const char* v) { runs = std::atoi(v); })
+        .value("--seconds", "s", "seconds of each figure", [&](const char* v) { seconds = std::atof(v); })
+        .value("--chart", "n", "features of the chart cell", [&](const char* v) { chart = std::atoi(v); })
+        .value("--ships", "n", "AIS targets", [&](const char* v) { ships = std::atoi(v); })
+        .value("--texts", "n", "texts of the idle scene", [&](const char* v) { texts = std::atoi(v); })
+        .value("--calls", "n,...", "`ky newobject` calls of each row", [&](const char* v) { calls = bench::numbers<int>(v); })
+        .value("--call-limit", "s", "seconds the calls of a row may take", [&](const char* v) { limit = std::atof(v); })
+        .value("--program", "path", "the program run (this build's by default)", [&](const char* v) { program = v; })
+        .value("--before", "path", "an earlier build's program, run in turn with this one",
+               [&](const char* v) { before = v; })
+        .take(argc, argv);
     if (!ProgramRun::available()) {
         std::fprintf(stderr, "idle_bench needs an X display and the built program\n");
         return 1;

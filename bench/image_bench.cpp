@@ -20,6 +20,7 @@
 #include "testsupport/ProgramRun.h"
 #include "utilities/Pk_Raster.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "ProgramBench.h"
 #include "kyrx/testsupport/OffscreenContext.h"
@@ -159,15 +160,12 @@ int main(int argc, char** argv)
     const bool small = bench::smallSize(argc, argv);
     int n = small ? 256 : 4096, runs = small ? 1 : 5;
     std::string before;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--size")
-            n = std::atoi(argv[i + 1]);
-        else if (option == "--runs")
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--before")
-            before = fs::absolute(argv[i + 1]).string();
-    }
+    bench::Options()
+        .value("--size", "n", "the picture's side in pixels", [&](const char* v) { n = std::atoi(v); })
+        .value("--runs", "n", "start-ups of each scene", [&](const char* v) { runs = std::max(1, std::atoi(v)); })
+        .value("--before", "path", "an earlier build's program, run in turn with this one",
+               [&](const char* v) { before = fs::absolute(v).string(); })
+        .take(argc, argv);
     if (!ProgramRun::available()) {
         std::cerr << ProgramRun::missing() << std::endl;
         return 1;

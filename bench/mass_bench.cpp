@@ -32,6 +32,7 @@
 //
 // Needs an X display (Xvfb is fine).
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "ProgramBench.h"
 #include "SceneFiles.h"
@@ -431,15 +432,15 @@ int main(int argc, char** argv)
     const bool small = bench::smallSize(argc, argv);
     int objects = small ? 300 : 10000, runs = small ? 1 : 3, frames = small ? 1 : 5;
     std::string program, types, earlier;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--types") types = argv[i + 1];
-        if (std::string(argv[i]) == "--before") earlier = argv[i + 1];
-        const std::string key = argv[i];
-        if (key == "--objects") objects = std::max(10, std::atoi(argv[i + 1]));
-        if (key == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        if (key == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
-        if (key == "--program") program = argv[i + 1];
-    }
+    bench::Options()
+        .value("--objects", "n", "objects of each scene (at least 10)", [&](const char* v) { objects = std::max(10, std::atoi(v)); })
+        .value("--runs", "n", "runs of each side", [&](const char* v) { runs = std::max(1, std::atoi(v)); })
+        .value("--frames", "n", "frames drawn after the first", [&](const char* v) { frames = std::max(1, std::atoi(v)); })
+        .value("--program", "path", "the program run (this build's by default)", [&](const char* v) { program = v; })
+        .value("--types", "all|name,...", "a row per object type instead", [&](const char* v) { types = v; })
+        .value("--before", "path", "with --types, an earlier build's program, run in turn with this one",
+               [&](const char* v) { earlier = v; })
+        .take(argc, argv);
     if (!bench::givenProgramsStart({earlier, program})) return 1;
     if (program.empty())
         program = (fs::absolute(argv[0]).parent_path().parent_path() / "bin" / "kyronax").string();

@@ -30,6 +30,7 @@
 #include "engine/window/Window3D.h"
 #include "objects/terrain/Tarn.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "kyrx/testsupport/CommandOutput.h"
 #include "kyrx/testsupport/OffscreenContext.h"
@@ -278,21 +279,14 @@ int main(int argc, char** argv)
     int frames = small ? 10 : 300, runs = small ? 1 : 3, subframes = 1;
     fs::path dir = fs::temp_directory_path() / fs::unique_path("movie_bench-%%%%%%");
     std::string scene = KYRONAX_EXAMPLES_DIR "/harbour.tarn", clut = KYRONAX_EXAMPLES_DIR "/harbour.clut";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--frames")
-            frames = std::atoi(argv[i + 1]);
-        else if (option == "--runs")
-            runs = std::atoi(argv[i + 1]);
-        else if (option == "--subframes")
-            subframes = std::atoi(argv[i + 1]);
-        else if (option == "--dir")
-            dir = argv[i + 1];
-        else if (option == "--scene")
-            scene = argv[i + 1];
-        else if (option == "--clut")
-            clut = argv[i + 1];
-    }
+    bench::Options()
+        .value("--frames", "n", "frames of the movie", [&](const char* v) { frames = std::atoi(v); })
+        .value("--runs", "n", "runs of each side", [&](const char* v) { runs = std::atoi(v); })
+        .value("--subframes", "n", "weighted sub-frames drawn a frame", [&](const char* v) { subframes = std::atoi(v); })
+        .value("--dir", "folder", "the folder the movies go into", [&](const char* v) { dir = v; })
+        .value("--scene", "file", "the grid drawn (the example harbour)", [&](const char* v) { scene = v; })
+        .value("--clut", "file", "its colour table", [&](const char* v) { clut = v; })
+        .take(argc, argv);
     if (frames < 1 || runs < 1 || subframes < 1) {
         std::cerr << "usage: movie_bench [--frames 300] [--runs 3] [--subframes 1] [--dir folder] [--scene file] "
                      "[--clut file] [--small]\n";

@@ -187,7 +187,10 @@ int main(int argc, char** argv)
         ++argc;
     }
     benchmark::Initialize(&argc, args.data());
-    if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, args.data())) {
+        std::fprintf(stderr, "pose_bench takes Google Benchmark's options (--help lists them) and --small\n");
+        return 2;
+    }
     MarkdownTable table;
     if (benchmark::RunSpecifiedBenchmarks(&table) == 0) bench::sideFailed("no benchmark ran");
     benchmark::Shutdown();

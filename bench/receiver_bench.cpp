@@ -11,6 +11,7 @@
 // --small: 2,000 datagrams at 50,000 a second and unpaced, once, to check
 // that it runs.
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "kyrx/io/SocketReceiver.h"
 #include "kyrx/io/ThreadedQueue.h"
@@ -152,15 +153,6 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-std::vector<long> Numbers(const std::string& text)
-{
-    std::vector<long> numbers;
-    std::istringstream in(text);
-    for (std::string item; std::getline(in, item, ',');)
-        numbers.push_back(std::atol(item.c_str()));
-    return numbers;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,23 +163,13 @@ int main(int argc, char** argv)
         settings.rates = {50000, 0};
         settings.repeat = 1;
     }
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        const std::string value = argv[i + 1];
-        if (option == "--count")
-            settings.count = std::atol(value.c_str());
-        else if (option == "--size")
-            settings.size = std::size_t(std::atol(value.c_str()));
-        else if (option == "--rates")
-            settings.rates = Numbers(value);
-        else if (option == "--repeat")
-            settings.repeat = std::atoi(value.c_str());
-        else {
-            std::fprintf(stderr, "usage: receiver_bench [--count n] [--size bytes] [--rates r1,r2,...] [--repeat n] "
-                                 "[--small]\n");
-            return 2;
-        }
-    }
+    bench::Options()
+        .value("--count", "n", "datagrams a run", [&](const char* v) { settings.count = std::atol(v); })
+        .value("--size", "bytes", "bytes of each datagram", [&](const char* v) { settings.size = std::size_t(std::atol(v)); })
+        .value("--rates", "n,...", "rates sent, datagrams a second (0 unpaced)",
+               [&](const char* v) { settings.rates = bench::numbers<long>(v); })
+        .value("--repeat", "n", "runs of each rate", [&](const char* v) { settings.repeat = std::atoi(v); })
+        .take(argc, argv);
     if (settings.count <= 0 || settings.size < sizeof(long) || settings.size > std::size_t(kyrx::SocketReceiver::BufferSize) ||
         settings.repeat <= 0 || settings.rates.empty()) {
         std::fprintf(stderr, "receiver_bench: a count above 0, a size of 8 to 65000 bytes and at least one rate\n");

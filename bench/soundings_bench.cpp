@@ -32,6 +32,7 @@
 
 #include "testsupport/ProgramRun.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "ProgramBench.h"
 
@@ -47,7 +48,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -652,22 +652,18 @@ int main(int argc, char** argv)
     int runs = small ? 1 : 3;
     std::string program;
     bool programOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const bool value = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--program-only")) programOnly = true;
-        if (!value) continue;
-        if (!std::strcmp(argv[i], "--count")) count = std::atol(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--cell")) g = std::atof(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--idle-count")) idleCount = std::atol(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+    bench::Options()
+        .value("--count", "n", "soundings gridded in this process", [&](const char* v) { count = std::atol(v); })
+        .value("--cell", "g", "the cell size", [&](const char* v) { g = std::atof(v); })
+        .value("--idle-count", "n", "soundings gridded in idle cycles", [&](const char* v) { idleCount = std::atol(v); })
+        .value("--program-counts", "n,...", "soundings of the program's files",
+               [&](const char* v) { programCounts = bench::numbers<long>(v); })
+        .value("--runs", "n", "runs of the program's rows", [&](const char* v) { runs = std::max(1, std::atoi(v)); })
         // The runs start it from a folder of their own.
-        if (!std::strcmp(argv[i], "--program")) program = boost::filesystem::absolute(argv[i + 1]).string();
-        if (!std::strcmp(argv[i], "--program-counts")) {
-            programCounts.clear();
-            std::istringstream list(argv[i + 1]);
-            for (std::string n; std::getline(list, n, ',');) programCounts.push_back(std::atol(n.c_str()));
-        }
-    }
+        .value("--program", "path", "the program run (this build's by default)",
+               [&](const char* v) { program = boost::filesystem::absolute(v).string(); })
+        .flag("--program-only", "only the program's rows", [&] { programOnly = true; })
+        .take(argc, argv);
     installObjectTypes();
     const std::string dir = "/tmp/soundings_bench_" + std::to_string(getpid());
     std::system(("mkdir -p " + dir).c_str());

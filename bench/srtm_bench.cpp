@@ -18,6 +18,7 @@
 #include "engine/scene/Scene3D.h"
 #include "objects/terrain/Srtm.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "kyrx/testsupport/OffscreenContext.h"
 
@@ -68,8 +69,9 @@ int main(int argc, char** argv)
     installInput();
     const bool small = bench::smallSize(argc, argv);
     int runs = small ? 1 : 3;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    bench::Options()
+        .value("--runs", "n", "runs of each row", [&](const char* v) { runs = std::max(1, std::atoi(v)); })
+        .take(argc, argv);
 
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("srtm-bench-%%%%");
     fs::create_directories(dir);

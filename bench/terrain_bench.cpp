@@ -16,6 +16,7 @@
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TarnStrip.h"
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "SceneFiles.h"
 #include "kyrx/testsupport/OffscreenContext.h"
@@ -243,18 +244,11 @@ int main(int argc, char** argv)
     std::vector<int> sizes = small ? std::vector<int>{64} : std::vector<int>{512, 2048, 4096};
     fs::path dir = fs::temp_directory_path() / fs::unique_path("terrain-bench-%%%%");
     int frames = small ? 2 : 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string key = argv[i];
-        if (key == "--sizes") {
-            sizes.clear();
-            std::stringstream s(argv[i + 1]);
-            for (std::string w; std::getline(s, w, ',');) sizes.push_back(std::atoi(w.c_str()));
-        } else if (key == "--dir") {
-            dir = argv[i + 1];
-        } else if (key == "--frames") {
-            frames = std::max(1, std::atoi(argv[i + 1]));
-        }
-    }
+    bench::Options()
+        .value("--sizes", "n,...", "the grids' sides", [&](const char* v) { sizes = bench::numbers<int>(v); })
+        .value("--dir", "folder", "the folder of the grids' files", [&](const char* v) { dir = v; })
+        .value("--frames", "n", "frames drawn of each grid", [&](const char* v) { frames = std::max(1, std::atoi(v)); })
+        .take(argc, argv);
     fs::create_directories(dir);
 
     kyrx::test::OffscreenContext context(viewWidth, viewHeight);

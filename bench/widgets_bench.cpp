@@ -13,6 +13,7 @@
 //
 // Needs an X display (Xvfb is fine) for the program.
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "testsupport/ProgramRun.h"
 
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -53,9 +53,10 @@ int main(int argc, char** argv)
 {
     const bool small = bench::smallSize(argc, argv);
     int presses = small ? 10 : 200;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--presses") == 0)
-            presses = std::max(10, std::atoi(argv[i + 1]));
+    bench::Options()
+        .value("--presses", "n", "presses of each row (at least 10)",
+               [&](const char* v) { presses = std::max(10, std::atoi(v)); })
+        .take(argc, argv);
     if (!ProgramRun::available()) {
         std::fprintf(stderr, "widgets_bench: %s\n", ProgramRun::missing().c_str());
         return 1;
