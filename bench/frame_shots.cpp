@@ -633,7 +633,10 @@ proc setUp {} {
     // frames_bench's small one.
     for (const bench::BigScene& big : bench::bigScenes()) {
         if (std::find(std::begin(bigShots), std::end(bigShots), big.name) == std::end(bigShots)) continue;
-        all.push_back({big.name, big.what + ", frames_bench's scene at its first view", {},
+        all.push_back({big.name,
+                       big.what + (scale < 1 ? " at a hundredth of its counts" : "") +
+                           ", frames_bench's scene at its first view",
+                       {},
                        [big, scale](ProgramRun& run) {
                            const std::string setUp = big.make(run.work, scale);
                            if (setUp.empty()) return std::string("its files could not be made");
@@ -653,6 +656,12 @@ set ::refinementCycles )tcl" + std::to_string(refinementCycles(big.name, scale))
 
 int take(const std::string& program, const fs::path& folder, const std::vector<std::string>& only, double scale)
 {
+    const std::vector<Scene> all = scenes(scale);
+    for (const std::string& name : only)
+        if (std::none_of(all.begin(), all.end(), [&](const Scene& scene) { return scene.name == name; })) {
+            std::cerr << "no such scene: " << name << " (frame_shots list names them)" << std::endl;
+            return 2;
+        }
     if (::access(program.c_str(), X_OK) != 0) {
         std::cerr << "no program at " << program << std::endl;
         return 2;
@@ -660,10 +669,8 @@ int take(const std::string& program, const fs::path& folder, const std::vector<s
     if (!bench::programStarts(program)) return 2;
     fs::create_directories(folder);
     bool failed = false;
-    int taken = 0;
-    for (const Scene& scene : scenes(scale)) {
+    for (const Scene& scene : all) {
         if (!only.empty() && std::find(only.begin(), only.end(), scene.name) == only.end()) continue;
-        ++taken;
         ProgramRun run;
         run.binary = program;
         const std::string problem = scene.files(run);
@@ -717,10 +724,6 @@ int take(const std::string& program, const fs::path& folder, const std::vector<s
                       << (differ > 0 ? std::to_string(differ) + " pixels differ from " : said + "; see ")
                       << again.string() << std::endl;
         }
-    }
-    if (taken == 0) {
-        std::cerr << "no such scene" << std::endl;
-        return 2;
     }
     return failed ? 1 : 0;
 }

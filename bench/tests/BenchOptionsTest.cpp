@@ -56,6 +56,8 @@ TEST(BenchOptions, AnOptionNotTakenEndsTheBenchmarkNamingIt)
         {"soundings_bench --runs --program-only", 2, {"--runs wants a value"}},
         {"frame_shots take --keep x y", 2, {"unknown option --keep"}},
         {"data_bench 3", 2, {"unknown argument 3"}},
+        // A scene it does not have, beside one it has, before any picture.
+        {"frame_shots take /bin/true /nonexistent dxf nosuch", 2, {"no such scene: nosuch"}},
     };
     cases.insert(cases.end(), more.begin(), more.end());
     for (const char* bench : {"frames_bench", "soundings_bench", "feeds_bench"}) {
