@@ -253,7 +253,8 @@ int Gps::takeRmcDate(const char* dateText)
     }
     dateKnown = 1;
     dateFromRmc = 1;
-    datedSecondOfDay = DayTime(timeOfDay).secondOfDay();
+    // A time of day beyond any day is refused by the decoding below.
+    if (timeOfDayValid()) datedSecondOfDay = DayTime(timeOfDay).secondOfDay();
     if (decodeTime(true)) return 1;
     // A refused date leaves the one known before.
     putBack();

@@ -306,6 +306,22 @@ TEST(Gps, ARefusedRmcDateLeavesTheDateKnownBefore)
     }
 }
 
+// An RMC report whose time of day is beyond any day (too large for the
+// hours to be counted) dates nothing: the date and time known before stay.
+TEST(Gps, AnRmcTimeBeyondAnyDayLeavesTheDateAndTimeKnownBefore)
+{
+    for (const std::string time : {std::string("2") + std::string(76, '9') + ".99", std::string("99999999999.5"),
+                                   std::string("240000"), std::string("-1")}) {
+        SCOPED_TRACE(time);
+        Receiver gps;
+        gps.feed("$GPRMC,101500,A,4807.038,N,01131.000,E,0.0,0.0,040710,,,A");
+        gps.feed("$GPRMC," + time + ",A,4807.038,N,01131.000,E,0.0,0.0,280319,,,A");
+        EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 0), gps.tickTime());
+        gps.feed("$GPRMC,101501,A,4807.038,N,01131.000,E,0.0,0.0,,,,A");
+        EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 1), gps.tickTime());
+    }
+}
+
 // A stray date of the receiver's own (ZDA, TT or "$Date") that the year
 // window refuses leaves the date known before it: the GGA fixes after it
 // are dated as before.
