@@ -48,9 +48,12 @@ public:
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
     bool isPlainGrouping() const override { return false; }
-    /// The common attributes, then publishObjects, encfile and dim.
+    /// The common attributes, then publishObjects, encfile, the layers
+    /// shown and hidden (shownLayers, hiddenLayers: labels separated by
+    /// ";") and dim.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
-    /// One Object element that reads the same cell back with the same settings.
+    /// One Object element that reads the same cell back with the same
+    /// settings and the same layers shown.
     bool SaveXMLbyFile() const override;
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     /// The middle of the cell's extent.
@@ -97,6 +100,9 @@ private:
     bool publishObjects;
     /// The cell read, for saving; empty until one was read.
     boost::filesystem::path cellPath;
+    /// Whether each layer (by its label) was shown when the cell was read:
+    /// a saved scene names the layers whose visibility has changed since.
+    std::map<std::string, bool> shownAtLoad;
     /// The source read, until it is closed, and the idle cycles to wait
     /// for before closing it.
     std::unique_ptr<kyrx::ogr::DataSource> readSource;

@@ -187,6 +187,60 @@ whenReady {
     EXPECT_LT(undredged.darkGrey, shown.darkGrey / 2) << "dredged areas drawn until hidden";
 }
 
+// The layers a user showed or hid come back so from the saved scene; a
+// scene file that says nothing of them (one saved before they were
+// written) loads the cell's own: the soundings hidden, the rest shown.
+TEST(ChartProgram, ALayerShownOrHiddenComesBackSoFromTheSavedScene)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/AA500001.000", fileBytes(testCell("AA500001.000")));
+    run.write("work/older.kyx", "<KY><Object type=\"S57\" encfile=\"AA500001.000\"/></KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + treeProcs + R"(
+proc layers {when} {
+    set cell [lindex [[tree] children {}] end]
+    foreach item [[tree] children $cell] {
+        puts "$when [label $item] [ky tellObject [id $item] attribute value visible]"
+    }
+}
+proc reload {file} {
+    ky clearScene
+    update
+    ky loadobject [file join [pwd] $file]
+    update
+}
+whenReady {
+    ky loadobject AA500001.000
+    set cell [lindex [[tree] children {}] end]
+    ky tellObject [id [layerOf $cell Sounding]] show
+    ky tellObject [id [layerOf $cell Dredged_area]] hide
+    layers saved
+    puts "save=[catch {ky savescene [file join [pwd] saved.kyx] [pwd]} m] $m"
+    reload saved.kyx
+    layers reloaded
+    reload older.kyx
+    layers older
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    ASSERT_NE(run.out.find("save=0"), std::string::npos) << run.out << run.err;
+    auto listed = [&](const std::string& when) {
+        std::string lines;
+        std::istringstream out(run.out);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind(when + " ", 0) == 0) lines += line.substr(when.size() + 1) + "\n";
+        return lines;
+    };
+    const std::string saved = listed("saved");
+    EXPECT_NE(saved.find("Sounding 1\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Dredged_area 0\n"), std::string::npos) << saved;
+    EXPECT_EQ(listed("reloaded"), saved);
+    const std::string older = listed("older");
+    EXPECT_NE(older.find("Sounding 0\n"), std::string::npos) << older;
+    EXPECT_NE(older.find("Dredged_area 1\n"), std::string::npos) << older;
+}
+
 // A harbour cell of our own: a lateral buoy with a light, a missing
 // reference and a text description, a sounding group and an island.
 void writeHarbour(ProgramRun& run, const std::string& name = "HARBOUR.000")
