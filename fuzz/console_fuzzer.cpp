@@ -16,9 +16,11 @@
 #include <tcl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <utility>
@@ -92,16 +94,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     evaluated.clear();
     {
-        // Each piece is sent at once (no coalescing of small writes), so that
-        // everything has come before the pause below.
-        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(c.localPort()));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) std::abort();
+        // A loaded machine may have no port to spare for a moment; a console
+        // that no longer listens, or a process out of descriptors, is a fault.
+        int client = -1;
+        for (int attempt = 0; client < 0; ++attempt) {
+            client = ::socket(AF_INET, SOCK_STREAM, 0);
+            // Each piece is sent at once (no coalescing of small writes), so
+            // that everything has come before the pause below.
+            const int one = 1;
+            if (client >= 0 && ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0 &&
+                ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                break;
+            const int error = errno;
+            if (client >= 0) ::close(client);
+            client = -1;
+            if (attempt < 50 && (error == EADDRNOTAVAIL || error == EAGAIN || error == EINTR || error == ETIMEDOUT)) {
+                serve(20);
+                continue;
+            }
+            std::fprintf(stderr, "no connection to the console's port %d: %s\n", c.localPort(), std::strerror(error));
+            std::abort();
+        }
         serve(2);
         for (std::size_t at = 0; at < text.size(); at += piece) {
             if (::send(client, text.data() + at, std::min(piece, text.size() - at), MSG_NOSIGNAL) < 0) break;
