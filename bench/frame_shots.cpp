@@ -19,9 +19,13 @@
 // refinement is done, so the picture is the finished one; and each view
 // is taken twice in the run, the second time after the main view has been
 // moved through the scene by held arrow keys and put back, and must come
-// out the same both times. A scene whose two pictures differ, or a run
+// out the same both times; then once more after the scene was saved
+// (ky savescene), cleared and loaded back, and must come out the same
+// again (but for a current model, which a scene file cannot hold, and a
+// vessel's wake, laid as it moves). A scene whose pictures differ, or a run
 // that fails, is reported and take exits with 1 (the second picture is
-// kept beside the first as <picture>.again.png). A program that does not
+// kept beside the first as <picture>.again.png, the one from the saved
+// scene as <picture>.resaved.png). A program that does not
 // start (a copy of it that finds no interface scripts beside it) is named
 // and take exits with 2 before any scene.
 //
@@ -163,6 +167,9 @@ const char* const shotScript = R"tcl(
 set ::views {}
 set ::shotWindows {}
 if {![info exists ::refinementCycles]} { set ::refinementCycles 240 }
+# The views taken once more after the scene was saved and loaded back:
+# all, or those named, or none ({}).
+if {![info exists ::resaved]} { set ::resaved all }
 proc view {name window {framing {}}} {
     set window [uplevel 1 [list subst $window]]
     lappend ::views $name $window $framing
@@ -230,6 +237,23 @@ proc takeViews {} {
             puts "view $name [winfo width $window]x[winfo height $window]"
             picture $window shot-$name-$round.png
         }
+    }
+    if {$::resaved eq {}} return
+    # The scene saved, cleared and loaded back from its file, at the scene
+    # time it was saved at.
+    set time [kytime get]
+    ky savescene [file join [pwd] resaved.kyx] [pwd]
+    ky clearScene
+    idles $::toglPath(main) 2
+    ky loadobject [file join [pwd] resaved.kyx]
+    idles $::toglPath(main) 2
+    kytime set $time
+    kytime stop
+    foreach {name window framing} $views {
+        if {$::resaved ne "all" && [lsearch -exact $::resaved $name] < 0} continue
+        uplevel #0 $framing
+        finish [expr {2 * $::refinementCycles}] $framing
+        picture $window shot-$name-3.png
     }
 }
 whenReady {
@@ -412,6 +436,9 @@ proc setUp {} {
     view wake $w [list ky posable set Window.main xyzphrs [expr {$x + 4}] [expr {$y + 5}] 0 50 300 0 0.011]
     view ais $w {ky posable set Window.main xyzphrs -526560 5964780 0 70 0 0 0.0007}
 }
+# The wake is laid as the vessel moves, and the vessel loaded back has not
+# moved since.
+set ::resaved ais
 )tcl"});
 
     all.push_back({"currents", "a current model over the harbour with a grid of floaters drifting in it", {},
@@ -448,6 +475,8 @@ proc setUp {} {
     kytime set 400
     view {} {$::toglPath(main)} $framing
 }
+# A scene file holds no current model: its data lives in the netCDF file.
+set ::resaved {}
 )tcl"});
 
     all.push_back({"annotations", "a caption, a label and a coordinate grid", {},
@@ -713,16 +742,28 @@ int take(const std::string& program, const fs::path& folder, const std::vector<s
             const long differ = differingPixels(first, second, said);
             fs::copy_file(first, folder / picture, fs::copy_option::overwrite_if_exists);
             const fs::path again = folder / (picture.substr(0, picture.size() - 4) + ".again.png");
-            if (differ == 0) {
-                fs::remove(again);
-                std::cout << picture << ": taken" << std::endl;
+            const fs::path third = fs::path(run.work) / ("shot-" + view + "-3.png");
+            const fs::path resaved = folder / (picture.substr(0, picture.size() - 4) + ".resaved.png");
+            fs::remove(again);
+            fs::remove(resaved);
+            if (differ != 0) {
+                failed = true;
+                if (fs::exists(second)) fs::copy_file(second, again);
+                std::cout << picture << ": not repeatable, "
+                          << (differ > 0 ? std::to_string(differ) + " pixels differ from " : said + "; see ")
+                          << again.string() << std::endl;
                 continue;
             }
-            failed = true;
-            if (fs::exists(second)) fs::copy_file(second, again, fs::copy_option::overwrite_if_exists);
-            std::cout << picture << ": not repeatable, "
-                      << (differ > 0 ? std::to_string(differ) + " pixels differ from " : said + "; see ")
-                      << again.string() << std::endl;
+            const long changed = fs::exists(third) ? differingPixels(first, third, said) : 0;
+            if (changed != 0) {
+                failed = true;
+                fs::copy_file(third, resaved);
+                std::cout << picture << ": not the same from the saved scene, "
+                          << (changed > 0 ? std::to_string(changed) + " pixels differ from " : said + "; see ")
+                          << resaved.string() << std::endl;
+                continue;
+            }
+            std::cout << picture << ": taken" << std::endl;
         }
     }
     return failed ? 1 : 0;
@@ -734,7 +775,9 @@ std::vector<std::string> pictures(const fs::path& folder)
     if (!fs::is_directory(folder)) return names;
     for (fs::directory_iterator it(folder), end; it != end; ++it) {
         const std::string name = it->path().filename().string();
-        if (it->path().extension() == ".png" && name.find(".again.png") == std::string::npos) names.push_back(name);
+        if (it->path().extension() == ".png" && name.find(".again.png") == std::string::npos &&
+            name.find(".resaved.png") == std::string::npos)
+            names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

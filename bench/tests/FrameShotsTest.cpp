@@ -107,6 +107,19 @@ TEST(FrameShotsProgram, AViewMovedThroughAndBackComesOutAsBefore)
     EXPECT_GT(std::hypot(x - 452600, y - 5712450) + std::fabs(heading + 20), 1.0) << log;
 }
 
+TEST(FrameShotsProgram, ASceneSavedAndLoadedBackComesOutAsBefore)
+{
+    // The chart scene shows the soundings its cell loads hidden.
+    kyrx::test::TempFolder folder("frame-shots-test");
+    int status = -1;
+    const std::string said = kyrx::test::commandOutput(
+        tool + " take '" + KYRX_BINARY_DIR + "/bin/kyronax' '" + folder.file("shots") + "' chart 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "chart.png: taken\n");
+    EXPECT_TRUE(fs::exists(folder / "shots" / "chart.png"));
+    EXPECT_FALSE(fs::exists(folder / "shots" / "chart.resaved.png"));
+}
+
 TEST(FrameShotsProgram, TakesTheBigScenesAtTheirSmallSizeTheSameTwice)
 {
     kyrx::test::TempFolder folder("frame-shots-test");
