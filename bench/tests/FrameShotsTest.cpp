@@ -18,6 +18,15 @@ namespace {
 
 const std::string tool = std::string(KYRX_BINARY_DIR) + "/bench/frame_shots";
 
+// What take says of the scenes (options first), this build's program
+// taking them into the folder's "shots".
+std::string take(const kyrx::test::TempFolder& folder, const std::string& scenes, int& status)
+{
+    return kyrx::test::commandOutput(tool + " take '" + KYRX_BINARY_DIR + "/bin/kyronax' '" + folder.file("shots") + "' " +
+                                         scenes + " 2>&1",
+                                     &status);
+}
+
 // A picture of w x h pixels of one colour, with one red pixel where asked.
 void writePicture(const fs::path& file, int w, int h, bool marked)
 {
@@ -73,8 +82,7 @@ TEST(FrameShotsProgram, TakeWritesAViewThatCameOutTheSameTwiceAtTheViewsSize)
 {
     kyrx::test::TempFolder folder("frame-shots-test");
     int status = -1;
-    const std::string said = kyrx::test::commandOutput(
-        tool + " take '" + KYRX_BINARY_DIR + "/bin/kyronax' '" + folder.file("shots") + "' dxf 2>&1", &status);
+    const std::string said = take(folder, "dxf", status);
     ASSERT_EQ(status, 0) << said;
     EXPECT_EQ(said, "dxf.png: taken\n");
     // The log names the view's size as the program saw it.
@@ -92,8 +100,7 @@ TEST(FrameShotsProgram, AViewMovedThroughAndBackComesOutAsBefore)
     // level of detail, which the fast frames of the move lowered, shows.
     kyrx::test::TempFolder folder("frame-shots-test");
     int status = -1;
-    const std::string said = kyrx::test::commandOutput(
-        tool + " take '" + KYRX_BINARY_DIR + "/bin/kyronax' '" + folder.file("shots") + "' textures 2>&1", &status);
+    const std::string said = take(folder, "textures", status);
     ASSERT_EQ(status, 0) << said;
     EXPECT_EQ(said, "textures.png: taken\n");
     // The view did move: away from the scene's framing at 452600 5712450,
@@ -112,8 +119,7 @@ TEST(FrameShotsProgram, ASceneSavedAndLoadedBackComesOutAsBefore)
     // The chart scene shows the soundings its cell loads hidden.
     kyrx::test::TempFolder folder("frame-shots-test");
     int status = -1;
-    const std::string said = kyrx::test::commandOutput(
-        tool + " take '" + KYRX_BINARY_DIR + "/bin/kyronax' '" + folder.file("shots") + "' chart 2>&1", &status);
+    const std::string said = take(folder, "chart", status);
     ASSERT_EQ(status, 0) << said;
     EXPECT_EQ(said, "chart.png: taken\n");
     EXPECT_TRUE(fs::exists(folder / "shots" / "chart.png"));
@@ -124,9 +130,7 @@ TEST(FrameShotsProgram, TakesTheBigScenesAtTheirSmallSizeTheSameTwice)
 {
     kyrx::test::TempFolder folder("frame-shots-test");
     int status = -1;
-    const std::string said = kyrx::test::commandOutput(tool + " take --small '" + KYRX_BINARY_DIR + "/bin/kyronax' '" +
-                                                           folder.file("shots") + "' texts-100k chart-100k ais-10k dxf-200k 2>&1",
-                                                       &status);
+    const std::string said = take(folder, "--small texts-100k chart-100k ais-10k dxf-200k", status);
     ASSERT_EQ(status, 0) << said;
     EXPECT_EQ(said, "texts-100k.png: taken\nchart-100k.png: taken\nais-10k.png: taken\ndxf-200k.png: taken\n");
 }
