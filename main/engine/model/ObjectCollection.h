@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +108,19 @@ public:
     /// Adds the element of every child to the element; false when one could
     /// not be written.
     virtual bool SaveXMLChildren(XmlElement& element, const boost::filesystem::path& dir);
+    /// The object's attributes; for a collection whose children were read
+    /// from its file (a chart's or a drawing's layers), also the children
+    /// shown or hidden since (shownLayers, hiddenLayers: their labels
+    /// separated by ";").
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
+    /// Notes whether each child (by its label) is shown, once the children
+    /// have been read from the collection's file.
+    void noteLayersShown();
+    /// Writes shownLayers and hiddenLayers (see SaveXMLattributes).
+    void writeLayersShown(XmlElement& element);
+    /// Shows and hides the children an element's shownLayers and
+    /// hiddenLayers name; a child named in neither keeps its visibility.
+    void applyLayersShown(XmlNode node);
     /// Writes every direct child as one Object line through the Tcl channel
     /// in the variable outfile.
     virtual void WriteToScene(std::string dir);
@@ -243,6 +257,9 @@ protected:
 private:
     friend class Object;
     bool dying;
+    /// Whether each child read from the collection's file was shown then,
+    /// by its label (empty for other collections).
+    std::map<std::string, bool> shownAtLoad;
     /// Whether the collection was given times of its own, and their span
     /// (kept here while it has no extra bounds).
     bool ownTimes = false;

@@ -18,6 +18,10 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <set>
+#include <sstream>
+#include <string>
+
 namespace {
 
 // A new object for a type: a leading "." names a file extension.
@@ -136,6 +140,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
         object = ObjectScene::installed().loadObject(path);
         if (!object) return nullptr;
         object->Object::LoadXML(node, dir, file);
+        if (ObjectCollection* collection = dynamic_cast<ObjectCollection*>(object)) collection->applyLayersShown(node);
     } else {
         return nullptr;
     }
@@ -208,6 +213,54 @@ bool ObjectCollection::SaveXMLelement(XmlElement& parentElement, const boost::fi
     const bool all = SaveXMLChildren(element, dir);
     parentElement.add(std::move(element));
     return all;
+}
+
+void ObjectCollection::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    writeLayersShown(element);
+}
+
+void ObjectCollection::writeLayersShown(XmlElement& element)
+{
+    if (shownAtLoad.empty()) return;
+    std::string shown, hidden;
+    forEachChild([&](Object* child) {
+        const std::string name = child->GetLabel();
+        const bool visible = child->isVisible();
+        const auto atLoad = shownAtLoad.find(name);
+        if (name.empty() || name.find(';') != std::string::npos || (atLoad != shownAtLoad.end() && atLoad->second == visible))
+            return;
+        std::string& list = visible ? shown : hidden;
+        list += (list.empty() ? "" : ";") + name;
+    });
+    if (!shown.empty()) element.set("shownLayers", shown);
+    if (!hidden.empty()) element.set("hiddenLayers", hidden);
+}
+
+void ObjectCollection::noteLayersShown()
+{
+    shownAtLoad.clear();
+    forEachChild([this](Object* child) { shownAtLoad.emplace(child->GetLabel(), child->isVisible()); });
+}
+
+void ObjectCollection::applyLayersShown(XmlNode node)
+{
+    for (const char* list : {"shownLayers", "hiddenLayers"}) {
+        auto a = node.GetFirstAttribute(list);
+        if (!a) continue;
+        std::set<std::string> names;
+        std::istringstream in(a.Value());
+        for (std::string name; std::getline(in, name, ';');) names.insert(name);
+        const bool shown = list[0] == 's';
+        forEachChild([&](Object* child) {
+            if (!names.count(child->GetLabel())) return;
+            if (shown)
+                child->SetVisible(-1);
+            else
+                child->SetInvisible(-1);
+        });
+    }
 }
 
 bool ObjectCollection::SaveXMLChildren(XmlElement& element, const boost::filesystem::path& dir)

@@ -361,6 +361,8 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
         writeOrigin(element);
         writeOrientation(element);
         writeAttributes(element, dir);
+        // As do the layers of its file that were shown or hidden since.
+        if (ObjectCollection* collection = dynamic_cast<ObjectCollection*>(&object)) collection->writeLayersShown(element);
         return true;
     }
     element.set("type", entry->className);

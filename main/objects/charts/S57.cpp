@@ -105,23 +105,8 @@ Object* S57::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
     Object::LoadXML(node, dir, file);
     node.GetFirstAttribute("publishObjects").GetFlag(publishObjects);
     if (auto a = node.GetFirstAttribute("encfile")) LoadS57(SceneFile::Resolve(dir, a.Value()));
-    // The layers shown or hidden when the scene was saved; a layer named in
-    // neither (one of a file saved before they were written) keeps the
-    // visibility it loads with.
-    for (const char* list : {"shownLayers", "hiddenLayers"})
-        if (auto a = node.GetFirstAttribute(list)) {
-            std::set<std::string> names;
-            std::istringstream in(a.Value());
-            for (std::string name; std::getline(in, name, ';');) names.insert(name);
-            const bool shown = list[0] == 's';
-            forEachChild([&](Object* layer) {
-                if (!names.count(layer->GetLabel())) return;
-                if (shown)
-                    layer->SetVisible(-1);
-                else
-                    layer->SetInvisible(-1);
-            });
-        }
+    // The layers shown or hidden when the scene was saved.
+    applyLayersShown(node);
     if (auto a = node.GetFirstAttribute("dim")) {
         try {
             dim = a.Value<float>();
@@ -137,20 +122,6 @@ bool S57::SaveXMLbyFile() const { return false; }
 void S57::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
 {
     if (!cellPath.empty()) element.set("encfile", cellPath.string());
-    // The layers the user showed or hid come back so with the scene (the
-    // soundings, say, that a cell loads hidden).
-    std::string shown, hidden;
-    forEachChild([&](Object* layer) {
-        const std::string name = layer->GetLabel();
-        const bool visible = layer->isVisible();
-        const auto atLoad = shownAtLoad.find(name);
-        if (name.empty() || name.find(';') != std::string::npos || (atLoad != shownAtLoad.end() && atLoad->second == visible))
-            return;
-        std::string& list = visible ? shown : hidden;
-        list += (list.empty() ? "" : ";") + name;
-    });
-    if (!shown.empty()) element.set("shownLayers", shown);
-    if (!hidden.empty()) element.set("hiddenLayers", hidden);
     element.setFlag("publishObjects", publishObjects);
     element.set("dim", dim);
     ObjectCollection::SaveXMLattributes(element, dir);
@@ -197,8 +168,7 @@ int S57::LoadS57(const boost::filesystem::path& cell)
         for (std::size_t i = 0; i < reader.size(); ++i) extractLayer(reader, i, lnamMap, projector);
     }
     noteReferencesNotShown(*source, hiddenLayers, lnamMap);
-    shownAtLoad.clear();
-    forEachChild([this](Object* layer) { shownAtLoad.emplace(layer->GetLabel(), layer->isVisible()); });
+    noteLayersShown();
     const boost::filesystem::path directory = cellPath.parent_path();
     for (auto& entry : lnamMap)
         if (entry.second) entry.second->resolveReferences(lnamMap, directory);

@@ -100,9 +100,6 @@ private:
     bool publishObjects;
     /// The cell read, for saving; empty until one was read.
     boost::filesystem::path cellPath;
-    /// Whether each layer (by its label) was shown when the cell was read:
-    /// a saved scene names the layers whose visibility has changed since.
-    std::map<std::string, bool> shownAtLoad;
     /// The source read, until it is closed, and the idle cycles to wait
     /// for before closing it.
     std::unique_ptr<kyrx::ogr::DataSource> readSource;

@@ -260,6 +260,9 @@ int DXF::readFrom(std::FILE* file)
         reportError(refusal.what());
         return 1;
     }
+    // The drawing's own layers, as its file gave them (a layer or block
+    // reads on within the drawing's file).
+    if (file) noteLayersShown();
     return 0;
 }
 

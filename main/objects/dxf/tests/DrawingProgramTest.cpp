@@ -138,6 +138,44 @@ whenReady {
     EXPECT_GT(find(run.path("work/hidden.png"), Hue::Blue).count, mark.count / 2);
 }
 
+// A layer the user hid stays hidden in the scene saved and loaded back.
+TEST(DrawingProgram, ALayerHiddenStaysHiddenInTheSceneSavedAndLoadedBack)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    ASSERT_EQ(ezdxfDrawing(run, "plan.dxf", R"(doc.layers.add('SQUARE', color=3)
+doc.layers.add('CROSS', color=1)
+msp.add_lwpolyline([(0, 0), (40, 0), (40, 40), (0, 40)], close=True, dxfattribs={'layer': 'SQUARE'})
+msp.add_line((0, 0), (40, 40), dxfattribs={'layer': 'CROSS'})
+)"),
+              "");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + procs + R"(
+proc layers {when} {
+    set plan [lindex [[tree] children {}] end]
+    foreach item [[tree] children $plan] {
+        puts "$when [label $item] [ky tellObject [id $item] attribute value visible]"
+    }
+}
+whenReady {
+    ky loadobject plan.dxf
+    set plan [lindex [[tree] children {}] end]
+    ky tellObject [id [childNamed $plan SQUARE]] hide
+    layers saved
+    puts "save=[catch {ky savescene [file join [pwd] saved.kyx] [pwd]} m] $m"
+    ky clearScene
+    update
+    ky loadobject [file join [pwd] saved.kyx]
+    update
+    layers reloaded
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    ASSERT_NE(run.out.find("save=0"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("saved SQUARE 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("reloaded SQUARE 0\nreloaded CROSS 1\n"), std::string::npos) << run.out;
+}
+
 // A drawing in map coordinates, far from the origin, with the empty layers
 // every drawing has: loaded into an empty scene, the view frames the
 // drawing itself, not the ground between it and the origin.
