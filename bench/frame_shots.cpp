@@ -181,7 +181,8 @@ proc view {name window {framing {}}} {
 # hold it there, so that the last low-resolution frame, and with it
 # whatever the refinement leaves of it, is the same in every run on a busy
 # machine or a quiet one, and after fast frames as before any. The view's
-# framing, set again, has the cycle draw each of them.
+# framing, set after the render (whose frame would answer the request), has
+# the cycle draw each of them; the first frames the view.
 proc pausedFrames {render framing} {
     set main $::toglPath(main)
     for {set i 0} {$i < 14} {incr i} {
@@ -232,7 +233,6 @@ proc takeViews {} {
     foreach round {1 2} {
         foreach {name window framing} $views {
             if {$round == 2} moveThrough
-            uplevel #0 $framing
             finish [expr {$round * $::refinementCycles}] $framing
             puts "view $name [winfo width $window]x[winfo height $window]"
             picture $window shot-$name-$round.png
@@ -251,7 +251,6 @@ proc takeViews {} {
     kytime stop
     foreach {name window framing} $views {
         if {$::resaved ne "all" && [lsearch -exact $::resaved $name] < 0} continue
-        uplevel #0 $framing
         finish [expr {2 * $::refinementCycles}] $framing
         picture $window shot-$name-3.png
     }

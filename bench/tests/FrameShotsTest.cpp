@@ -27,6 +27,17 @@ std::string take(const kyrx::test::TempFolder& folder, const std::string& scenes
                                      &status);
 }
 
+// Takes the one scene, which must come out taken; answers the scene's log,
+// what the program said in its run.
+std::string takeOne(const kyrx::test::TempFolder& folder, const std::string& scene)
+{
+    int status = -1;
+    const std::string said = take(folder, scene, status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said, scene + ".png: taken\n");
+    return kyrx::test::commandOutput("cat '" + folder.file("shots/" + scene + ".log") + "'");
+}
+
 // A picture of w x h pixels of one colour, with one red pixel where asked.
 void writePicture(const fs::path& file, int w, int h, bool marked)
 {
@@ -81,12 +92,8 @@ TEST(FrameShots, CompareCountsTheDifferingPixelsOfEachPictureAndFailsOnAny)
 TEST(FrameShotsProgram, TakeWritesAViewThatCameOutTheSameTwiceAtTheViewsSize)
 {
     kyrx::test::TempFolder folder("frame-shots-test");
-    int status = -1;
-    const std::string said = take(folder, "dxf", status);
-    ASSERT_EQ(status, 0) << said;
-    EXPECT_EQ(said, "dxf.png: taken\n");
     // The log names the view's size as the program saw it.
-    const std::string log = kyrx::test::commandOutput("cat '" + folder.file("shots/dxf.log") + "'");
+    const std::string log = takeOne(folder, "dxf");
     const std::size_t at = log.find("\nview  ");
     ASSERT_NE(at, std::string::npos) << log;
     const std::string size = log.substr(at + 7, log.find('\n', at + 1) - at - 7);
@@ -99,13 +106,9 @@ TEST(FrameShotsProgram, AViewMovedThroughAndBackComesOutAsBefore)
     // Translucent grounds refined over the last fast frame: that frame's
     // level of detail, which the fast frames of the move lowered, shows.
     kyrx::test::TempFolder folder("frame-shots-test");
-    int status = -1;
-    const std::string said = take(folder, "textures", status);
-    ASSERT_EQ(status, 0) << said;
-    EXPECT_EQ(said, "textures.png: taken\n");
     // The view did move: away from the scene's framing at 452600 5712450,
     // heading -20.
-    const std::string log = kyrx::test::commandOutput("cat '" + folder.file("shots/textures.log") + "'");
+    const std::string log = takeOne(folder, "textures");
     const std::size_t at = log.find("moved to ");
     ASSERT_NE(at, std::string::npos) << log;
     std::istringstream pose(log.substr(at + 9));
@@ -118,10 +121,7 @@ TEST(FrameShotsProgram, ASceneSavedAndLoadedBackComesOutAsBefore)
 {
     // The chart scene shows the soundings its cell loads hidden.
     kyrx::test::TempFolder folder("frame-shots-test");
-    int status = -1;
-    const std::string said = take(folder, "chart", status);
-    ASSERT_EQ(status, 0) << said;
-    EXPECT_EQ(said, "chart.png: taken\n");
+    takeOne(folder, "chart");
     EXPECT_TRUE(fs::exists(folder / "shots" / "chart.png"));
     EXPECT_FALSE(fs::exists(folder / "shots" / "chart.resaved.png"));
 }
