@@ -53,7 +53,7 @@ public:
     /// One load's reckoning: what it has taken and drawn, and why it was
     /// refused. An object that goes on loading after its load has ended (a
     /// stream) keeps one of its own.
-    class Account;
+    struct Account;
     static std::shared_ptr<Account> NewAccount(std::string const& name);
 
     /// Makes a load current on this thread for as long as it lives.

@@ -59,7 +59,6 @@ bool Persistence::SetLabel(const std::string& newLabel)
     return true;
 }
 
-void Persistence::SaveXML(std::FILE*, const char*) {}
 
 void Persistence::SetTypeAndVersion(const char* newType, int newVersion, int newRevision)
 {

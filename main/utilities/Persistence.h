@@ -30,7 +30,6 @@ public:
 
     /// Stores the label; true.
     virtual bool SetLabel(const std::string& label);
-    virtual void SaveXML(std::FILE* file, const char* dir);
 
     // Setup
     void SetTypeAndVersion(const char* type, int version, int revision);

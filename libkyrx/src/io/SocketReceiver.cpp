@@ -44,7 +44,7 @@ const unsigned kBatch = 8;
 // Allocated once and never cleared: a receive writes only what arrives.
 class DatagramBatch {
 public:
-    explicit DatagramBatch(std::size_t capacity) : bytes_(new char[kBatch * capacity]), capacity_(capacity)
+    explicit DatagramBatch(std::size_t capacity) : bytes_(new char[kBatch * capacity])
     {
         std::memset(messages_, 0, sizeof messages_);
         for (unsigned i = 0; i < kBatch; ++i) {
@@ -79,7 +79,6 @@ public:
 
 private:
     std::unique_ptr<char[]> bytes_;
-    std::size_t capacity_;
     iovec parts_[kBatch];
     mmsghdr messages_[kBatch];
 };

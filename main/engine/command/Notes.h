@@ -8,7 +8,7 @@
 
 #include <string>
 
-class CommandWords;
+struct CommandWords;
 class DrawContext;
 class Window3D;
 struct Tcl_Interp;

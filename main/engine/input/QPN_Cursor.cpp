@@ -20,7 +20,7 @@ const unsigned short QPN_Cursor::outlineRows[24] = {
     0x800c, 0x8006, 0x8018, 0x8060, 0x8620, 0x9a20, 0xe110, 0x8110, 0x0088, 0x0088, 0x0058, 0x0060};
 
 QPN_Cursor::QPN_Cursor(int* stereo)
-    : WindowCursor("oneEyedCursor", 1), mouseTracking(0), mouseX(0), mouseY(0), drawnX(0), drawnY(0), windowWidth(0),
+    : WindowCursor("oneEyedCursor", 1), mouseX(0), mouseY(0), drawnX(0), drawnY(0), windowWidth(0),
       windowHeight(0), stereoFlag(stereo), window(nullptr), outline{}, fill{}, saved{}, oneEyedFlag(nullptr),
       savedReadBuffer(0), savedDrawBuffer(0), depth2D(0)
 {

@@ -44,7 +44,6 @@ private:
     unsigned frontBuffer() const;
     void lowerLeft(int& x, int& y) const;
 
-    unsigned char mouseTracking;
     int mouseX, mouseY;
     int drawnX, drawnY;
     int windowWidth, windowHeight;

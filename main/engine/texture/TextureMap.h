@@ -38,7 +38,6 @@ public:
     virtual void Init() = 0;
     /// 0 on success, 1 on failure.
     virtual int Save(const boost::filesystem::path& path) = 0;
-    using Persistence::SaveXML;
     /// Enables drawing with coordinates generated from the vertices of an
     /// object whose origin is at position (x, y, z); true when enabled.
     virtual bool Enable(const double* position) = 0;

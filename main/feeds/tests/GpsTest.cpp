@@ -310,7 +310,7 @@ TEST(Gps, ARefusedRmcDateLeavesTheDateKnownBefore)
 // hours to be counted) dates nothing: the date and time known before stay.
 TEST(Gps, AnRmcTimeBeyondAnyDayLeavesTheDateAndTimeKnownBefore)
 {
-    for (const std::string time : {std::string("2") + std::string(76, '9') + ".99", std::string("99999999999.5"),
+    for (const std::string& time : {std::string("2") + std::string(76, '9') + ".99", std::string("99999999999.5"),
                                    std::string("240000"), std::string("-1")}) {
         SCOPED_TRACE(time);
         Receiver gps;

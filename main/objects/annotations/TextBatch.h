@@ -51,7 +51,6 @@ private:
         std::size_t first, count;
     };
     bool open_ = false;
-    bool usable_ = false;
     DrawState* state_ = nullptr;
     float projection_[16] = {};
     std::vector<float> clip_;

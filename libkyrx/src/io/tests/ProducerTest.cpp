@@ -92,7 +92,7 @@ TEST(Producer, AllQueuesSeeOneOrderUnderConcurrentSenders)
     producer.AddOutQueue(second);
 
     const int senders = 4, perSender = 1000, total = senders * perSender;
-    auto drain = [total](boost::shared_ptr<kyrx::ThreadedQueue<int>> queue) {
+    auto drain = [](boost::shared_ptr<kyrx::ThreadedQueue<int>> queue) {
         std::vector<int> got;
         while (static_cast<int>(got.size()) < total)
             got.push_back(queue->pop());

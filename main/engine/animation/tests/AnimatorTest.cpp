@@ -25,8 +25,6 @@ namespace {
 
 using Point = kyrx::Point<double>;
 
-constexpr long all = PoseMask::AllCurrent;
-
 // A pose of current values only, with its own depth of continuous change.
 struct Pose : TwoClassPose {
     Pose(double x = 0, double y = 0, double z = 0) { setPosition(x, y, z, PoseMask::CurrentPosition); }

@@ -12,7 +12,7 @@
 
 namespace {
 
-class Item : public Cacheable {
+class Item final : public Cacheable {
 public:
     Item(float bytes, double measure) : full(bytes), measure(measure) {}
     float load(float, float room, int) override

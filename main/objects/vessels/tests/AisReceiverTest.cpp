@@ -472,9 +472,9 @@ TEST_F(AisReceiverTest, TagBlockedLogsDecodeAsTheReferenceDecodes)
         SCOPED_TRACE(report);
         BasicAisVessel* ship = target(mmsi.c_str());
         ASSERT_NE(nullptr, ship);
-        auto number = [&report](const std::string& name) {
-            const std::size_t at = report.find("\"" + name + "\":");
-            return std::stod(report.substr(at + name.size() + 3));
+        auto number = [&text = report](const std::string& name) {
+            const std::size_t at = text.find("\"" + name + "\":");
+            return std::stod(text.substr(at + name.size() + 3));
         };
         EXPECT_NEAR(number("lat"), ship->latitude, 1e-6);
         EXPECT_NEAR(number("lon"), ship->longitude, 1e-6);
