@@ -23,6 +23,14 @@ public:
     virtual bool take(Object& child, float detail, int pass, const DrawContext& context, int& done) = 0;
     /// Draws what was taken; the batch then holds nothing.
     virtual void flush() = 0;
+
+protected:
+    /// Whether drawing now takes vertices to the window through the
+    /// matrices alone: in the render mode of drawing, into no display list,
+    /// through no program, the model-view matrix selected, without fog, a
+    /// texture or a clip plane. Where it does not, the children a batch of
+    /// clip coordinates would take draw themselves.
+    static bool matricesAlone();
 };
 
 #endif

@@ -19,13 +19,6 @@ namespace {
 // worked out.
 const std::size_t pieceVertices = 131072;
 
-GLint integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 } // namespace
 
 TextBatch& TextBatch::shared()
@@ -36,16 +29,7 @@ TextBatch& TextBatch::shared()
 
 bool TextBatch::open(const DrawContext& context)
 {
-    // Each of these takes the vertices through more than the matrices (or
-    // keeps them for elsewhere): the texts then draw themselves.
-    if (integer(GL_RENDER_MODE) != GL_RENDER || integer(GL_LIST_INDEX) != 0 || integer(GL_CURRENT_PROGRAM) != 0 ||
-        integer(GL_MATRIX_MODE) != GL_MODELVIEW)
-        return false;
-    for (GLenum mode : {GL_FOG, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
-        if (DrawState::isEnabled(mode)) return false;
-    const GLint planes = integer(GL_MAX_CLIP_PLANES);
-    for (GLint i = 0; i < planes; ++i)
-        if (DrawState::isEnabled(static_cast<GLenum>(GL_CLIP_PLANE0 + i))) return false;
+    if (!matricesAlone()) return false;
     glGetFloatv(GL_PROJECTION_MATRIX, projection_);
     state_ = &context.state();
     pace_.reset(new DrawingPace);
@@ -67,7 +51,12 @@ bool TextBatch::take(Object& child, float, int pass, const DrawContext& context,
     // view, where the batch would place every letter of it.
     if (text.text.size() > longText) return false;
     if (!open_ && !open(context)) return false;
-    if (!add(text, context)) return false;
+    if (!add(text, context)) {
+        // What was taken before it is drawn first; and the batch opened
+        // for it does not stay open into another drawing.
+        flush();
+        return false;
+    }
     if (pass >= 0) done = text.drewHighRes(pass, context.dominantEye());
     return true;
 }

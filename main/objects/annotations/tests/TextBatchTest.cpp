@@ -6,93 +6,41 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "objects/ObjectTypes.h"
+#include "testsupport/CollectionPictures.h"
 #include "testsupport/ReportCatcher.h"
 
 #include "kyrx/XmlDoc.h"
 #include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
+
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-class TextsTogether : public kyrx::test::GLTest {
+class TextsTogether : public CollectionPictures {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
+        CollectionPictures::SetUp();
         if (IsSkipped()) return;
         installObjectTypes();
         Text::loadLetters(KYRONAX_APPDIR_DEFAULT);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        // A perspective view over the texts from the south, as a window's.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-0.4, 0.4, -0.4, 0.4, 1.0, 5000.0);
-        glTranslated(0, 0, -160);
-        glRotated(-55, 1, 0, 0);
-        glRotated(12, 0, 0, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glClearColor(0, 0, 0, 1);
     }
     void TearDown() override
     {
         Object::setSelectedObject(nullptr, 1);
-        glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        GLTest::TearDown();
+        CollectionPictures::TearDown();
     }
-    // The colour buffer after a drawing, and its depths.
-    template <class Draw>
-    std::vector<GLfloat> picture(Draw draw)
-    {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        draw();
-        const std::size_t n = static_cast<std::size_t>(viewport[2]) * viewport[3];
-        std::vector<GLfloat> pixels(5 * n);
-        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_FLOAT, pixels.data());
-        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_DEPTH_COMPONENT, GL_FLOAT, &pixels[4 * n]);
-        return pixels;
-    }
-    static std::size_t lit(const std::vector<GLfloat>& pixels)
-    {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < pixels.size() / 5 * 4; i += 4) n += pixels[i] + pixels[i + 1] + pixels[i + 2] > 0;
-        return n;
-    }
-    static std::size_t differing(const std::vector<GLfloat>& a, const std::vector<GLfloat>& b)
-    {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
-        return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
-    }
-    // Each child under its own transform, as the collection draws a child
-    // of no batch.
-    static void oneByOne(ObjectCollection& texts, int pass, const DrawContext& context)
-    {
-        std::vector<Object*> children;
-        if (!texts.Reset())
-            for (Object* o = texts.GetObjectPtr(); o; o = texts.Next()) children.push_back(o);
-        for (Object* child : children) {
-            if (pass < 0)
-                texts.DrawObjectLowRes(child, 0.0f, context);
-            else
-                texts.DrawObjectHighRes(child, pass, context);
-        }
-    }
-    GLint viewport[4] = {0, 0, 1, 1};
 };
 
 TEST_F(TextsTogether, DrawTheirLettersAsEachTextDrawnAloneDoes)
@@ -134,28 +82,61 @@ TEST_F(TextsTogether, DrawTheirLettersAsEachTextDrawnAloneDoes)
     glColor4fv(colour);
     glEnable(GL_LIGHTING);
 
-    const std::vector<GLfloat> alone = picture([&] { oneByOne(texts, -1, context); });
-    const std::vector<GLfloat> together = picture([&] { texts.DrawLowRes(0.0f, context); });
-    EXPECT_GT(lit(alone), 3000u);
-    EXPECT_EQ(differing(together, alone), 0u);
-
-    texts.ResetHighRes();
-    const std::vector<GLfloat> aloneHigh = picture([&] { oneByOne(texts, 2, context); });
-    texts.ResetHighRes();
-    int done = 0;
-    const std::vector<GLfloat> togetherHigh = picture([&] { done = texts.DrawHighRes(2, context); });
-    EXPECT_EQ(done, 1);
-    EXPECT_EQ(differing(togetherHigh, aloneHigh), 0u);
+    expectDrawnAsAlone(texts, context, 3000);
     // Done, they draw nothing more.
     const std::vector<GLfloat> again = picture([&] { texts.DrawHighRes(2, context); });
     EXPECT_EQ(lit(again), 0u);
 
     // The colour and the lighting as they were.
-    GLfloat now[4];
-    glGetFloatv(GL_CURRENT_COLOR, now);
-    EXPECT_EQ(std::vector<GLfloat>(now, now + 4), std::vector<GLfloat>(colour, colour + 4));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    expectColourAndLighting(colour);
     EXPECT_EQ(messages.lines.size(), 0u) << messages.all();
+}
+
+TEST_F(TextsTogether, ATextThatDrawsItselfFirstLeavesNoBatchOpenForTheNextDrawing)
+{
+    // Letters of a font of one's own: "a" drawn in a colour of its own (so
+    // a text of it draws itself), "b" a segment.
+    kyrx::test::TempFolder font("kyrx-letters");
+    boost::filesystem::create_directories(font.path() / "dxf");
+    auto letter = [&](const char* name, const char* colour) {
+        std::ofstream(font.path() / "dxf" / name)
+            << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n" << colour
+            << "10\n0\n20\n0\n30\n0\n11\n0.8\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    };
+    letter("a.dxf", "62\n1\n");
+    letter("b.dxf", "");
+    {
+        // The letters it has not are missing, and said so.
+        ReportCatcher missing;
+        Text::loadLetters(font.path());
+    }
+    ReportCatcher messages;
+    auto textOf = [](const char* letters, double x, double y) {
+        kyrx::xml::Doc doc;
+        char element[256];
+        std::snprintf(element, sizeof element,
+                      "<Object type=\"Text\" color=\"1 1 0\" local_origin=\"%.1f %.1f 0\" scale=\"8\"/>", x, y);
+        doc.Parse(element);
+        Text* text = new Text;
+        text->LoadXML(doc.GetFirstNode(), KYRONAX_APPDIR_DEFAULT, kyrx::netcdf::File());
+        text->setText(letters);
+        return text;
+    };
+    ObjectCollection first(1, 0), next(1, 0);
+    first.AddObject(textOf("a", 50, 40), 0);
+    for (int i = 0; i < 4; ++i) next.AddObject(textOf("bbb", 20.0 + 15 * i, 30.0 + 10 * i), 0);
+    DrawContext context;
+    EXPECT_GT(lit(picture([&] { first.DrawLowRes(0.0f, context); })), 0u);
+    // The next drawing is of another view.
+    glMatrixMode(GL_PROJECTION);
+    glRotated(25, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    const std::vector<GLfloat> alone = picture([&] { oneByOne(next, -1, context); });
+    const std::vector<GLfloat> together = picture([&] { next.DrawLowRes(0.0f, context); });
+    EXPECT_GT(lit(alone), 20u);
+    EXPECT_EQ(differing(together, alone), 0u);
+    EXPECT_EQ(messages.lines.size(), 0u) << messages.all();
+    Text::loadLetters(KYRONAX_APPDIR_DEFAULT);
 }
 
 } // namespace
