@@ -202,6 +202,8 @@ public:
     {
         return (surroundings && (surroundings->spheroid || surroundings->acousticDisc)) || history || hud;
     }
+    /// Whether any of them draws now (a history path drawn only when shown).
+    bool drawsExtras() const;
     /// The object takes over the identity of old, which is destroyed.
     void replace(Object* old);
     /// Destroys old, whose place this object takes: when both addresses hang

@@ -173,6 +173,12 @@ ObjectSurroundings& Object::ensureSurroundings()
     return *surroundings;
 }
 
+bool Object::drawsExtras() const
+{
+    return (surroundings && (surroundings->spheroid || surroundings->acousticDisc)) ||
+           (history && history->isVisible()) || hud;
+}
+
 void Object::drawObjectExtras(float detail, const DrawContext& context)
 {
     if (surroundings && surroundings->spheroid) {

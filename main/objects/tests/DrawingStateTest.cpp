@@ -604,6 +604,27 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
              return "<Object type='BasicVessel' local_origin='25 25 0' hull_size='8 40 6' draw_cmg='yes' "
                     "show_depth='yes'/>";
          }},
+        {"vessels drawn together",
+         [](DrawingState& t, Scene3D& scene) {
+             // Targets that draw markers and hulls alone, on courses, one
+             // opaque, in a collection of their own.
+             auto* targets = new ObjectCollection(1, 0);
+             for (int i = 0; i < 3; ++i) {
+                 auto* vessel = new BasicVessel;
+                 kyrx::xml::Doc doc;
+                 doc.Parse(i == 1 ? "<Object type='BasicVessel' hull_size='8 40 6' target_inner_color='1 0 1'/>"
+                                  : "<Object type='BasicVessel' hull_size='8 40 6'/>");
+                 vessel->LoadXML(doc.GetFirstNode(), "", kyrx::netcdf::File());
+                 const char* opaque[] = {"opaque", "1"};
+                 if (i == 2) EXPECT_EQ(vessel->perform(2, opaque, t.interp), TCL_OK);
+                 vessel->getPosable()->setPosition(15.0 + 15 * i, 20.0 + 5 * i, 0.0, PoseMask::CurrentPosition);
+                 vessel->getPosable()->setOrientation(0.0, 30.0 + 100 * i, PoseMask::CurrentOrientation);
+                 targets->AddObject(vessel, 0);
+             }
+             scene.getRootCollection()->AddObject(targets, 0);
+             return "";
+         },
+         0, "ObjectCollection"},
         {"Vessel",
          [](DrawingState& t, Scene3D& scene) {
              // Its cross-track line to a path.

@@ -66,6 +66,9 @@ public:
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void DrawLowRes(float detail, const DrawContext& context) override;
     int DrawHighRes(int pass, const DrawContext& context) override;
+    /// A plain vessel or AIS target is drawn with the others of its
+    /// collection (VesselBatch) where it draws markers and hull alone.
+    ChildBatch* childBatch() override;
     void ShowInfo(unsigned* names, int count) override;
     void Idle(double time) override;
     /// While its telemetry socket is open, every cycle takes what came.
@@ -150,6 +153,7 @@ public:
 
 protected:
     friend struct BasicVesselWords;
+    friend class VesselBatch;
 
     /// Makes the course-made-good pose and its coupling, as they stand
     /// after the last calculateOffsets.

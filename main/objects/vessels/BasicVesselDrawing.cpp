@@ -4,6 +4,9 @@
 // and speed text; and the flat outline the predictor draws.
 #include "objects/vessels/BasicVessel.h"
 
+#include "objects/vessels/BasicAisVessel.h"
+#include "objects/vessels/VesselBatch.h"
+
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawStateScope.h"
 #include "engine/draw/PointerLocator.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <typeinfo>
 
 namespace {
 
@@ -309,6 +313,13 @@ void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
         textState.colour(1, 1, 1);
         painter->printAt(0, 0, 0, text.str().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 10, 5, false);
     }
+}
+
+ChildBatch* BasicVessel::childBatch()
+{
+    // A kind of vessel of its own (the own ship) draws more.
+    return typeid(*this) == typeid(BasicVessel) || typeid(*this) == typeid(BasicAisVessel) ? &VesselBatch::shared()
+                                                                                             : nullptr;
 }
 
 int BasicVessel::DrawHighRes(int pass, const DrawContext& context)

@@ -34,11 +34,14 @@ public:
     /// is none).
     const float* lastNormal() const;
 
-private:
+    /// A section: its offset, and its quads' normals and vertices.
     struct Section {
         float x, y, z;
         std::vector<float> normals, vertices;
     };
+    const std::vector<Section>& parts() const { return sections; }
+
+private:
     bool made = false;
     Sizes madeOf{};
     std::vector<Section> sections;
