@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <array>
-#include <cstring>
 
 namespace {
 
@@ -26,7 +24,7 @@ namespace {
 const std::size_t pieceVertices = 131072;
 // The screen is told apart in squares of this many pixels, and around the
 // viewport by this many (wide points and lines reach past it).
-const int cellSize = 8;
+const int cellSize = 4;
 const int border = 64;
 
 GLint integer(GLenum name)
@@ -174,7 +172,12 @@ bool VesselBatch::add(BasicVessel& vessel, const DrawContext& context)
         clip.resize(4 * (at + n));
         eye.resize(3 * (at + n));
         FixedFunctionTransform::toClip(ps, ps + 12, section.vertices.data(), n, &clip[4 * at]);
-        FixedFunctionTransform::toEye(normal, section.normals.data(), n, &eye[3 * at]);
+        // A quad's corners share its normal: taken to the eye once.
+        for (std::size_t corner = 0; corner < n; corner += 4) {
+            float* out = &eye[3 * (at + corner)];
+            FixedFunctionTransform::toEye(normal, &section.normals[3 * corner], 1, out);
+            for (std::size_t k = 1; k < 4 && corner + k < n; ++k) std::copy(out, out + 3, out + 3 * k);
+        }
     }
 
     // A vessel wholly beyond one side of the view, by more than half the
@@ -253,23 +256,11 @@ void VesselBatch::draw()
 {
     std::fill(cells_.begin(), cells_.end(), 0);
     if (entries_.empty()) return;
-    // Wave by wave, and in a wave those drawn alike together; the arrays
-    // in that order.
+    // Wave by wave, each in the order taken; the arrays in that order.
     order_.resize(entries_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
-    // (By the bits of the numbers: a colour of a word's "NaN" sorts too.)
-    auto key = [](const Entry& e) {
-        const Point &o = e.outerPoint, &i = e.innerPoint;
-        const float values[11] = {o.size,      i.size,      o.colour[0], o.colour[1], o.colour[2], i.colour[0],
-                                  i.colour[1], i.colour[2], e.hull[0],   e.hull[1],   e.hull[2]};
-        std::array<std::uint32_t, 13> k{e.wave, static_cast<std::uint32_t>(e.mode)};
-        std::memcpy(&k[2], values, sizeof values);
-        return k;
-    };
-    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const auto ka = key(entries_[a]), kb = key(entries_[b]);
-        return ka < kb || (ka == kb && a < b);
-    });
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return entries_[a].wave < entries_[b].wave; });
     sorted_.clear();
     sortedMarkers_.clear();
     sortedClip_.clear();

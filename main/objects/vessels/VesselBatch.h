@@ -47,7 +47,8 @@ private:
     bool add(BasicVessel& vessel, const DrawContext& context);
     /// Draws what was taken and empties the batch.
     void draw();
-    /// Draws the vessels [first, end) of one wave (of sorted_).
+    /// Draws the vessels [first, end) of one wave (of sorted_), those drawn
+    /// alike one after the other together.
     void drawWave(DrawStateScope& state, std::size_t first, std::size_t end);
     /// The wave of a vessel whose place covers the rectangle (cells,
     /// inclusive): the one after the last wave of any vessel taken before
