@@ -18,10 +18,10 @@
 
 namespace {
 
-// The clip coordinates drawn at a time: the renderer is handed a couple of
-// megabytes at once, not the whole run, and draws them while the next are
-// worked out.
-const std::size_t pieceVertices = 131072;
+// The vertices drawn at a time: the renderer is handed some 15 MB at once,
+// not the whole collection, and draws them while the next are worked out.
+// A piece starts its waves anew; pieces of fewer vertices would make more.
+const std::size_t pieceVertices = 524288;
 // The screen is told apart in squares of this many pixels, and around the
 // viewport by this many (wide points and lines reach past it).
 const int cellSize = 4;
