@@ -20,16 +20,19 @@ class DrawStateScope;
 ///
 /// Each vessel draws its markers before its hull, the markers through
 /// whatever lies in front: where two vessels cover the same pixels the
-/// order of the two shows. The vessels are therefore taken in runs whose
-/// places on the screen do not meet; a run's markers go out together, then
-/// its hulls, and a vessel that meets one of its run starts the next run.
+/// order of the two shows. The vessels are therefore drawn in waves: a
+/// vessel joins the wave after the last one that holds a vessel whose
+/// place on the screen meets its own, and each wave draws its markers,
+/// then its hulls. Two vessels that share a pixel are so drawn in their
+/// own order.
 ///
 /// A vessel that draws more than markers and hull (a model, a wake, the
 /// course made good, a shadow, texts, extras of its object), that is
-/// selected or transparent, or whose view straight down leaves its normals
-/// to other arithmetic draws itself, and so do all vessels drawn into a
-/// display list, in another render mode than drawing, through a program,
-/// with fog, a texture, a clip plane or a light the eye's place changes.
+/// selected or transparent, or whose model-view turns nothing (its normals
+/// then taken by other arithmetic) draws itself, and so do all vessels
+/// drawn into a display list, in another render mode than drawing, through
+/// a program, with fog, a texture, a clip plane, a light the eye's place
+/// changes or a buffer object bound.
 class VesselBatch : public ChildBatch {
 public:
     /// The one batch of the process: one collection draws at a time.
