@@ -69,6 +69,8 @@ public:
     /// A plain vessel or AIS target is drawn with the others of its
     /// collection (VesselBatch) where it draws markers and hull alone.
     ChildBatch* childBatch() override;
+    /// Whether the drawing shows the AIS name, the pointer being near.
+    bool nameShown(const DrawContext& context) const;
     void ShowInfo(unsigned* names, int count) override;
     void Idle(double time) override;
     /// While its telemetry socket is open, every cycle takes what came.

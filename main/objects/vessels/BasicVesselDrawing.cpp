@@ -275,17 +275,10 @@ void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
     }
 
     const TextPainter* painter = context.textPainter();
-    const PointerLocator* pointer = context.pointerLocator();
-    if (painter && pointer && !getAisName().empty()) {
-        double x = 0, y = 0;
-        if (pointer->pointOnPlane(P[2], x, y)) {
-            const double dx = x - P[0], dy = y - P[1];
-            if (dx * dx + dy * dy < 900.0 * s * s) {
-                state.disable(GL_LIGHTING);
-                glColor4f(1, 1, 1, 0.7f);
-                painter->printAt(0, 0, P[2] + 3, getAisName().c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
-            }
-        }
+    if (nameShown(context)) {
+        state.disable(GL_LIGHTING);
+        glColor4f(1, 1, 1, 0.7f);
+        painter->printAt(0, 0, P[2] + 3, getAisName().c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
     }
 
     std::ostringstream text;
@@ -313,6 +306,19 @@ void BasicVessel::DrawLowRes(float detail, const DrawContext& context)
         textState.colour(1, 1, 1);
         painter->printAt(0, 0, 0, text.str().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 10, 5, false);
     }
+}
+
+bool BasicVessel::nameShown(const DrawContext& context) const
+{
+    const PointerLocator* pointer = context.pointerLocator();
+    if (!context.textPainter() || !pointer || getAisName().empty()) return false;
+    // Within 30 pixels of the pointer, at the vessel's height.
+    const kyrx::Point<double> P = posable->getPosition(PoseMask::CurrentPosition);
+    const double s = 0.002 / context.viewScale();
+    double x = 0, y = 0;
+    if (!pointer->pointOnPlane(P[2], x, y)) return false;
+    const double dx = x - P[0], dy = y - P[1];
+    return dx * dx + dy * dy < 900.0 * s * s;
 }
 
 ChildBatch* BasicVessel::childBatch()

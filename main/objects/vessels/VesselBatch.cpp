@@ -4,8 +4,6 @@
 #include "engine/draw/DrawContext.h"
 #include "engine/draw/DrawStateScope.h"
 #include "engine/draw/FixedFunctionTransform.h"
-#include "engine/draw/PointerLocator.h"
-#include "engine/draw/TextPainter.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
@@ -92,17 +90,7 @@ bool VesselBatch::take(Object& child, float, int pass, const DrawContext& contex
     if (vessel.toggle != 0 || !vessel.IsEmpty() || vessel.getShadowObject() || vessel.drawTail || vessel.drawCMG ||
         vessel.showDepth || (vessel.particulars && !vessel.particulars->speedSeries.empty()))
         return false;
-    const kyrx::Point<double> P = vessel.posable->getPosition(PoseMask::CurrentPosition);
-    const double s = 0.002 / context.viewScale();
-    const PointerLocator* pointer = context.pointerLocator();
-    if (context.textPainter() && pointer && !vessel.getAisName().empty()) {
-        // The name shows near the pointer.
-        double x = 0, y = 0;
-        if (pointer->pointOnPlane(P[2], x, y)) {
-            const double dx = x - P[0], dy = y - P[1];
-            if (dx * dx + dy * dy < 900.0 * s * s) return false;
-        }
-    }
+    if (vessel.nameShown(context)) return false;
     if (!open_ && !open(context)) return false;
     if (!add(vessel, context)) {
         // What was taken before it is drawn first; and the batch opened
